@@ -1,0 +1,3 @@
+#include "error_state.h"
+
+VLIBERRCODE VLIBErrGet() { return VLIBIErrState().code; }

@@ -1,0 +1,3 @@
+#include "error_state.h"
+
+const char *VLIBErrGetFile() { return VLIBIErrState().file; }

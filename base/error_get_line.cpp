@@ -1,0 +1,3 @@
+#include "error_state.h"
+
+int VLIBErrGetLine() { return VLIBIErrState().line; }

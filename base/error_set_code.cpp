@@ -1,0 +1,3 @@
+#include "error_state.h"
+
+void VLIBErrSetCode(VLIBERRCODE code) { VLIBErrSet(code, nullptr, 0); }

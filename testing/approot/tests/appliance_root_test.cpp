@@ -1,0 +1,89 @@
+#include "approot/appliance_root.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+using approot::ApplianceRoot;
+
+TEST(ApplianceRoot, RunsShellToolsChrootedAndCapturesOutput) {
+  ApplianceRoot root;
+  root.writeFile("/etc/hello", "from the root\n");
+  auto result = root.run({"/bin/sh", "-c", "cat /etc/hello; echo oops >&2; exit 3"});
+  ASSERT_TRUE(result.exited());
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_EQ(result.standardOutput, "from the root\n");
+  EXPECT_EQ(result.standardError, "oops\n");
+}
+
+TEST(ApplianceRoot, WritesStayInsideTheRoot) {
+  ApplianceRoot root;
+  auto result = root.run({"/bin/sh", "-c", "echo x > /etc/approot-probe && mkdir -p /tmp/lock"});
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/approot-probe"), "x\n");
+  EXPECT_TRUE(root.exists("/tmp/lock"));
+  EXPECT_FALSE(std::ifstream("/etc/approot-probe").good());
+}
+
+TEST(ApplianceRoot, RunsInPrivatePidAndNetworkNamespaces) {
+  ApplianceRoot root;
+  auto result = root.run({"/bin/sh", "-c", "echo $$; ls /sys/class/net 2>/dev/null | wc -l; cat /proc/net/dev | wc -l"});
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput.substr(0, 2), "2\n");  // the namespace's init is 1
+  EXPECT_NE(result.standardOutput.find("\n3\n"), std::string::npos);  // only "lo" in /proc/net/dev
+}
+
+TEST(ApplianceRoot, RecordsStandInCommandLines) {
+  ApplianceRoot root;
+  root.installStandIn("/usr/velt/bin/veltlogset1", 4, "printed\n");
+  auto result = root.run({"/bin/sh", "-c", "/usr/velt/bin/veltlogset1 -a 'two words'; echo status=$?"});
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "printed\nstatus=4\n");
+  ASSERT_EQ(root.recordedCommands(), std::vector<std::string>{"/usr/velt/bin/veltlogset1 -a two words"});
+}
+
+TEST(ApplianceRoot, BodiesSeeTheRootAndSyslogArrives) {
+  ApplianceRoot root;
+  auto result = root.runBody([] {
+    if (access(approot::kTestRootMarker, F_OK) != 0) return 1;
+    openlog("probe", 0, LOG_USER);
+    for (int i = 0; i < 50; ++i) syslog(LOG_ERR, "line %d", i);
+    return 0;
+  });
+  ASSERT_EQ(result.exitStatus, 0);
+  auto messages = root.syslogMessages();
+  ASSERT_EQ(messages.size(), 50u);
+  EXPECT_EQ(messages.front(), "line 0");
+  EXPECT_EQ(messages.back(), "line 49");
+}
+
+TEST(ApplianceRoot, ReportsSignalsAndTimeOuts) {
+  ApplianceRoot root;
+  auto killed = root.runBody([] {
+    raise(SIGKILL);
+    return 0;
+  });
+  EXPECT_EQ(killed.signal, SIGKILL);
+
+  approot::RunOptions quick;
+  quick.timeoutSeconds = 1;
+  auto stuck = root.run({"/bin/sleep", "30"}, quick);
+  EXPECT_TRUE(stuck.timedOut);
+}
+
+TEST(ApplianceRoot, CanStartWithStandardInputClosed) {
+  ApplianceRoot root;
+  approot::RunOptions closed;
+  closed.closeStandardInput = true;
+  auto result = root.runBody([] { return fcntl(0, F_GETFD) == -1 ? 0 : 1; }, closed);
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+}  // namespace
