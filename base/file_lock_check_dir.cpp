@@ -1,0 +1,56 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "lock_table.h"
+#include "vlib/error.h"
+#include "vlib/lock.h"
+
+namespace {
+
+// Every program of the appliance trusts the lock files under this folder, so
+// it must be a real folder that only root can change.
+bool lockFolderIsTrusted(const std::string &folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == 0 && (info.st_mode & S_IWOTH) == 0;
+}
+
+// Creates a missing lock file without truncating or following anything; an
+// existing entry must be a regular file.
+bool ensureLockFile(const char *path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return false;
+  struct stat info;
+  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  return regular;
+}
+
+}  // namespace
+
+int VLIBFileLockCheckDir() {
+  std::string folder(VLIB_LOCK_FOLDER);
+  folder.pop_back();  // lstat the folder itself, not what a trailing "/" resolves
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0) {
+    if (errno != ENOENT || mkdir(folder.c_str(), 0700) != 0 || chmod(folder.c_str(), 0755) != 0) {
+      VLIBErrSet(VLIB_ERR_LOCK_FOLDER, "file_lock_check_dir", __LINE__);
+      return -1;
+    }
+  }
+  if (!lockFolderIsTrusted(folder)) {
+    VLIBErrSet(VLIB_ERR_LOCK_FOLDER, "file_lock_check_dir", __LINE__);
+    return -1;
+  }
+  for (const VLIBLOCKROW &row : VLIBILockTable()) {
+    if (!ensureLockFile(row.path)) {
+      VLIBErrSet(VLIB_ERR_OPEN, "file_lock_check_dir", __LINE__);
+      return -1;
+    }
+  }
+  return 0;
+}
