@@ -25,6 +25,11 @@ arm: deps
 	cmake --build $(BUILD)/arm -j $(JOBS)
 
 win: deps
+	for arch in x86_64:win64 i686:win32; do \
+	  cmake -S . -B $(BUILD)/$${arch#*:} -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-$${arch%:*}.cmake && \
+	  cmake --build $(BUILD)/$${arch#*:} -j $(JOBS) || exit 1; \
+	done
 
 test: build test-host test-win
 
@@ -33,7 +38,15 @@ test-host:
 	ARM_UPDATER=$(ROOT)/$(BUILD)/arm/updater/updater \
 	  ctest --test-dir $(BUILD)/host --output-on-failure -j $(JOBS)
 
+# The x86_64 tests run under wine64 inside a throwaway X server, with a fresh
+# Wine prefix in the build folder for each run (32-bit builds are not run).
 test-win:
+	rm -rf $(BUILD)/win64/wineprefix
+	WINEPREFIX=$(ROOT)/$(BUILD)/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+	  timeout 1800 xvfb-run -a sh -c '\
+	    timeout 300 wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
+	    ctest --test-dir $(BUILD)/win64 --output-on-failure --timeout 120 -j $(JOBS); rc=$$?; \
+	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
 demo: host arm
 	tools/demo $(BUILD)
