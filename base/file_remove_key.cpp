@@ -1,0 +1,29 @@
+#include "key_line.h"
+#include "line_reader.h"
+#include "rewrite_file.h"
+#include "vlib/error.h"
+#include "vlib/file.h"
+
+int VLIBFileRemoveKey(const char *file, const char *key) {
+  if (file == nullptr || key == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_remove_key", __LINE__);
+    return -1;
+  }
+  return VLIBIRewriteFile({.path = file}, [&](std::FILE *input, VLIBIRewriteOutput &output) {
+    int dropped = 0;
+    VLIBILineReader reader;
+    while (reader.next(input)) {
+      std::string_view line = reader.line();
+      if (!VLIBIIsCommentLine(line) && VLIBISplitKeyLine(line).key == key) {
+        ++dropped;
+      } else if (!output.write(line)) {
+        return -1;
+      }
+    }
+    if (reader.failed()) {
+      VLIBErrSet(VLIB_ERR_READ, "file_remove_key", __LINE__);
+      return -1;
+    }
+    return dropped;
+  });
+}

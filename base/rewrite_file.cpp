@@ -1,0 +1,119 @@
+#include "rewrite_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "vlib/error.h"
+
+bool VLIBIRewriteOutput::write(std::string_view text) {
+  if (text.empty()) return true;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
+    VLIBErrSet(VLIB_ERR_WRITE, "rewrite_file", __LINE__);
+    return false;
+  }
+  lineOpen_ = text.back() != '\n';
+  return true;
+}
+
+bool VLIBIRewriteOutput::endOpenLine() { return !lineOpen_ || write("\n"); }
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE *stream) const { std::fclose(stream); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The temporary file until it is renamed over the target: removed when the
+// rewrite ends early.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const char *target) : path_(std::string(target) + ".XXXXXX") {}
+  ~TemporaryFile() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    if (created_ && !kept_) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile &) = delete;
+  TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+  bool create() {
+    int descriptor = mkostemp(path_.data(), O_CLOEXEC);
+    if (descriptor < 0) return false;
+    created_ = true;
+    stream_ = fdopen(descriptor, "w");
+    if (stream_ == nullptr) close(descriptor);
+    return stream_ != nullptr;
+  }
+  std::FILE *stream() const { return stream_; }
+
+  // Flushes, syncs, gives the file its owner and mode and closes it; false
+  // with VLIB_ERR_WRITE.
+  bool finish(const struct stat *owner, mode_t mode) {
+    int descriptor = fileno(stream_);
+    bool written = std::fflush(stream_) == 0 && fsync(descriptor) == 0 &&
+                   (owner == nullptr || fchown(descriptor, owner->st_uid, owner->st_gid) == 0) &&
+                   fchmod(descriptor, mode & 07777) == 0;
+    bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!written || !closed) VLIBErrSet(VLIB_ERR_WRITE, "rewrite_file", __LINE__);
+    return written && closed;
+  }
+  bool renameOver(const char *target) {
+    if (rename(path_.c_str(), target) != 0) {
+      VLIBErrSet(VLIB_ERR_RENAME, "rewrite_file", __LINE__);
+      kept_ = true;  // a failed rename leaves the temporary file for inspection
+      return false;
+    }
+    kept_ = true;
+    return true;
+  }
+
+ private:
+  std::string path_;
+  std::FILE *stream_ = nullptr;
+  bool created_ = false;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody &body) {
+  UniqueFile input(std::fopen(request.path, "re"));
+  struct stat status {};
+  if (input == nullptr) {
+    // Only a file that is not there is made anew: any other failure to
+    // open it (rights, descriptors) must not replace what it holds.
+    if (errno != ENOENT || !request.createWhenMissing) {
+      VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+      return -1;
+    }
+  } else if (fstat(fileno(input.get()), &status) != 0) {
+    VLIBErrSet(VLIB_ERR_STAT, "rewrite_file", __LINE__);
+    return -1;
+  } else if (S_ISDIR(status.st_mode)) {
+    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    return -1;
+  }
+
+  TemporaryFile temporary(request.path);
+  if (!temporary.create()) {
+    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    return -1;
+  }
+  VLIBIRewriteOutput output(temporary.stream());
+  int count = body(input.get(), output);
+  if (count < 0) return -1;
+  if (count == 0) {
+    VLIBErrSet(VLIB_ERR_NOT_FOUND, "rewrite_file", __LINE__);
+    return 0;
+  }
+  bool created = input == nullptr;
+  if (!temporary.finish(created ? nullptr : &status, created ? request.createMode : status.st_mode)) return -1;
+  if (!temporary.renameOver(request.path)) return -1;
+  return count;
+}

@@ -1,0 +1,310 @@
+// Reading and rewriting keys of key/value files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "scratch_folder.h"
+#include "vlib/error.h"
+#include "vlib/file.h"
+
+namespace {
+
+struct ReadCase {
+  const char *content;
+  const char *key;
+  int flags;
+  int result;        // length + 1, or 0 when absent
+  const char *value;  // expected value when found
+};
+
+class KeyValueRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(KeyValueRead, FollowsTheKeyAndValueRules) {
+  const ReadCase &c = GetParam();
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", c.content);
+  char buffer[64] = "untouched";
+  int result = VLIBFileGetKeyValue(file.c_str(), c.key, buffer, sizeof buffer, c.flags);
+  EXPECT_EQ(result, c.result);
+  if (c.result > 0) {
+    EXPECT_STREQ(buffer, c.value);
+  } else {
+    EXPECT_EQ(VLIBErrGet(), VLIB_ERR_NOT_FOUND);
+    EXPECT_STREQ(buffer, "untouched");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeyValueRead,
+    testing::Values(ReadCase{"key=value\n", "key", 0, 6, "value"},  //
+                    ReadCase{"key=\n", "key", 0, 0, nullptr},       // empty value part
+                    ReadCase{"key\n", "key", 0, 0, nullptr},        // no "=" at all
+                    ReadCase{"key=  \n", "key", 0, 1, ""},          // blanks only
+                    ReadCase{"key=\"\"\n", "key", 0, 1, ""},        // one pair of quotes only
+                    ReadCase{"key = \" a \" \n", "key", 0, 4, " a "},
+                    ReadCase{"key=\"\"a\"\"\n", "key", 0, 4, "\"a\""},  // only one pair removed
+                    ReadCase{"#key=1\n", "key", 0, 0, nullptr},
+                    ReadCase{";key=1\n", "key", 0, 0, nullptr},
+                    ReadCase{" #key=1\n", "#key", 0, 2, "1"},  // a comment only in the first column
+                    ReadCase{"\"key\" = 5\n", "key", 0, 2, "5"},
+                    ReadCase{"Key=1\n", "key", 0, 0, nullptr},  // keys are case-sensitive
+                    ReadCase{"keyring=1\nkey=2\n", "key", 0, 2, "2"},
+                    ReadCase{"=key=v\n", "key", 0, 2, "v"},  // leading "=": the key lies between
+                    ReadCase{"key=a=b\n", "key", 0, 4, "a=b"},
+                    ReadCase{"key=v\r\n", "key", 0, 2, "v"},
+                    ReadCase{"key=last line", "key", 0, 10, "last line"},
+                    ReadCase{"a=1\na=\na=3\n", "a", 0, 2, "1"},
+                    ReadCase{"a=1\na=\na=3\n", "a", OP_FIND_LAST, 2, "3"},
+                    ReadCase{"a=1\na=\n", "a", OP_FIND_LAST, 2, "1"},
+                    ReadCase{"a=\na=1\n", "a", 0, 0, nullptr},  // the first key line decides
+                    ReadCase{"", "a", 0, 0, nullptr}));
+
+TEST(KeyValueRead, ReportsTheSizeAndRefusesShortBuffers) {
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", "name=appliance\n");
+  EXPECT_EQ(VLIBFileGetKeyValue(file.c_str(), "name", nullptr, 0, 0), 10);
+
+  char buffer[9] = "";
+  EXPECT_EQ(VLIBFileGetKeyValue(file.c_str(), "name", buffer, sizeof buffer, 0), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BUFFER_SIZE);
+  char exact[10];
+  EXPECT_EQ(VLIBFileGetKeyValue(file.c_str(), "name", exact, sizeof exact, 0), 10);
+  EXPECT_STREQ(exact, "appliance");
+}
+
+TEST(KeyValueRead, RefusesBadArgumentsAndReportsOpenAndReadFailures) {
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", "a=1\n");
+  std::string folderPath = folder.path("");
+  char buffer[8];
+  struct Case {
+    const char *file;
+    const char *key;
+    char *buffer;
+    int size;
+    int flags;
+    int code;
+  } cases[] = {
+      {nullptr, "a", buffer, 8, 0, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), nullptr, buffer, 8, 0, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "a", buffer, 8, -1, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "a", nullptr, 8, 0, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "a", buffer, -1, 0, VLIB_ERR_BAD_PARAMETER},
+      {"/nonexistent-folder/settings.conf", "a", buffer, 8, 0, VLIB_ERR_OPEN},
+      // A folder opens but cannot be read: that is a read error, not an
+      // absent key.
+      {folderPath.c_str(), "a", buffer, 8, 0, VLIB_ERR_READ},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(VLIBFileGetKeyValue(c.file, c.key, c.buffer, c.size, c.flags), -1);
+    EXPECT_EQ(VLIBErrGet(), c.code);
+  }
+}
+
+struct WriteCase {
+  const char *before;
+  const char *key;
+  const char *value;
+  const char *format;
+  const char *after;
+};
+
+class KeyValueWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(KeyValueWrite, RewritesTheFirstKeyLineDropsTheOthersOrAppends) {
+  const WriteCase &c = GetParam();
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", c.before);
+  EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), c.key, c.value, c.format), 1);
+  EXPECT_EQ(folder.read("settings.conf"), c.after);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.conf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeyValueWrite,
+    testing::Values(WriteCase{"a=1\nb=2\n", "a", "9", nullptr, "a=9\nb=2\n"},
+                    WriteCase{"  key = old\n", "key", "new", nullptr, "  key =new\n"},  // key kept as written
+                    WriteCase{"a=1\nb=2\na=3\n", "a", "x", nullptr, "a=x\nb=2\n"},
+                    WriteCase{"b=1", "a", "2", nullptr, "b=1\na=2\n"},  // an unfinished last line is ended
+                    WriteCase{"#a=1\n", "a", "2", nullptr, "#a=1\na=2\n"},
+                    WriteCase{"a\nb=1\n", "a", "2", nullptr, "a=2\nb=1\n"},
+                    WriteCase{"=a=1\n", "a", "2", nullptr, "=a=2\n"},  // still reads back as key a
+                    WriteCase{"", "a", "1", nullptr, "a=1\n"},
+                    WriteCase{"a=\"1\"\n", "a", "two words", VLIB_QUOTED_KEY_VALUE_FORMAT, "a=\"two words\"\n"},
+                    WriteCase{"a=1\n", "a", "50%", "%s: %s%%\n", "a: 50%%\n"}));
+
+TEST(KeyValueWrite, ReadsBackWhatItWrote) {
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", "=a=1\n  b = \" x \"\n");
+  ASSERT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "new a"), 1);
+  ASSERT_EQ(VLIBFileSetKeyValue(file.c_str(), "b", " y ", VLIB_QUOTED_KEY_VALUE_FORMAT), 1);
+  char value[16];
+  ASSERT_EQ(VLIBFileGetKeyValue(file.c_str(), "a", value, sizeof value, 0), 6);
+  EXPECT_STREQ(value, "new a");
+  ASSERT_EQ(VLIBFileGetKeyValue(file.c_str(), "b", value, sizeof value, 0), 4);
+  EXPECT_STREQ(value, " y ");
+}
+
+TEST(KeyValueWrite, CreatesAMissingFilePrivately) {
+  ScratchFolder folder;
+  std::string file = folder.path("new.conf");
+  ASSERT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "1", VLIB_QUOTED_KEY_VALUE_FORMAT), 1);
+  EXPECT_EQ(folder.read("new.conf"), "a=\"1\"\n");
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST(KeyValueWrite, KeepsOwnerGroupAndMode) {
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", "a=1\n", 0640);
+  ASSERT_EQ(chown(file.c_str(), 1234, 5678), 0) << "the tests run as root";
+  ASSERT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "2"), 1);
+  ASSERT_EQ(VLIBFileRemoveKey(file.c_str(), "a"), 1);
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, 1234u);
+  EXPECT_EQ(status.st_gid, 5678u);
+}
+
+TEST(KeyValueWrite, RefusesTextsThatWouldBreakTheLineAndLeavesTheFile) {
+  ScratchFolder folder;
+  const std::string before = "a=1\n";
+  std::string file = folder.write("settings.conf", before);
+  struct Case {
+    const char *key;
+    const char *value;
+    const char *format;
+  } cases[] = {
+      {"a", "1\nb=2", nullptr},
+      {"a", "1\r", nullptr},
+      {"a\nb", "1", nullptr},
+      {"", "1", nullptr},
+      {"a", "say \"hi\"", VLIB_QUOTED_KEY_VALUE_FORMAT},
+      {"a", "1", "%s=%d\n"},
+      {"a", "1", "%s\n"},
+      {"a", "1", "%s=%s=%s\n"},
+      {nullptr, "1", nullptr},
+      {"a", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "null");
+    EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), c.key, c.value, c.format), -1);
+    EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
+  }
+  EXPECT_EQ(folder.read("settings.conf"), before);
+  EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "say \"hi\""), 1) << "quotes are fine unquoted";
+}
+
+// Runs body in a child process with limits lowered and returns its exit
+// status (the child exits with body's result + 1, the code in a pipe).
+struct ChildResult {
+  int result;
+  int code;
+};
+ChildResult InLimitedChild(int resource, rlim_t limit, int (*body)(const char *), const char *file) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {-99, 0};
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (resource == RLIMIT_NOFILE) {
+      // Use up the descriptors below the limit so the next open fails.
+      rlimit low{limit, limit};
+      setrlimit(resource, &low);
+      while (dup(0) >= 0) {
+      }
+    } else {
+      rlimit low{limit, limit};
+      setrlimit(resource, &low);
+    }
+    int result = body(file);
+    int code = VLIBErrGet();
+    ChildResult out{result, code};
+    (void)!write(pipeEnds[1], &out, sizeof out);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  ChildResult out{-99, 0};
+  (void)!read(pipeEnds[0], &out, sizeof out);
+  close(pipeEnds[0]);
+  waitpid(child, nullptr, 0);
+  return out;
+}
+
+TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {
+  ScratchFolder folder;
+  const std::string before = "a=1\n# comment\nb=2";
+  std::string file = folder.write("settings.conf", before);
+  using Writer = int (*)(const char *);
+  struct Case {
+    const char *what;
+    int resource;
+    rlim_t limit;
+    Writer writer;
+    int code;
+  } cases[] = {
+      // An open failing for want of descriptors must not look like a
+      // missing file and empty the settings.
+      {"descriptors", RLIMIT_NOFILE, 64, [](const char *f) { return VLIBFileSetKeyValue(f, "c", "3"); },
+       VLIB_ERR_OPEN},
+      {"descriptors", RLIMIT_NOFILE, 64, [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, VLIB_ERR_OPEN},
+      {"file size", RLIMIT_FSIZE, 4, [](const char *f) { return VLIBFileSetKeyValue(f, "c", "3"); }, VLIB_ERR_WRITE},
+      {"file size", RLIMIT_FSIZE, 4, [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, VLIB_ERR_WRITE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildResult result = InLimitedChild(c.resource, c.limit, c.writer, file.c_str());
+    EXPECT_EQ(result.result, -1);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(folder.read("settings.conf"), before);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.conf"});
+  }
+
+  // A folder is no settings file.
+  EXPECT_EQ(VLIBFileSetKeyValue(folder.path("").c_str(), "a", "1"), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
+}
+
+struct RemoveCase {
+  const char *before;
+  const char *key;
+  int result;
+  const char *after;
+};
+
+class KeyRemoval : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(KeyRemoval, DropsEveryKeyLineOrReportsNone) {
+  const RemoveCase &c = GetParam();
+  ScratchFolder folder;
+  std::string file = folder.write("settings.conf", c.before);
+  EXPECT_EQ(VLIBFileRemoveKey(file.c_str(), c.key), c.result);
+  if (c.result == 0) {
+    EXPECT_EQ(VLIBErrGet(), VLIB_ERR_NOT_FOUND);
+  }
+  EXPECT_EQ(folder.read("settings.conf"), c.after);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.conf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KeyRemoval,
+                         testing::Values(RemoveCase{"a=1\nb=2\n a = 3\n", "a", 2, "b=2\n"},
+                                         RemoveCase{"#a=1\n;a=2\nb=3\n", "a", 0, "#a=1\n;a=2\nb=3\n"},
+                                         RemoveCase{"a\nb=3", "a", 1, "b=3"},
+                                         RemoveCase{"", "a", 0, ""}));
+
+TEST(KeyRemoval, DoesNotCreateAMissingFile) {
+  ScratchFolder folder;
+  EXPECT_EQ(VLIBFileRemoveKey(folder.path("missing.conf").c_str(), "a"), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
+  EXPECT_TRUE(folder.entries().empty());
+}
+
+}  // namespace
