@@ -1,0 +1,20 @@
+#include <unicode/ucol.h>
+
+#include "vlib/error.h"
+#include "vlib/unicode.h"
+
+UCollator *VLIBUnicodeOpenCollator() {
+  static UCollator *collator;
+  if (collator != nullptr) return collator;
+  const char *locale = nullptr;
+  if (VLIBUnicodeGetLocale(nullptr, &locale) < 0) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  UCollator *opened = ucol_open(locale, &status);  // "" is the root locale
+  if (U_FAILURE(status) || opened == nullptr) {
+    if (opened != nullptr) ucol_close(opened);
+    VLIBErrSet(VLIB_ERR_OPEN, "unicode_open_collator", __LINE__);
+    return nullptr;
+  }
+  collator = opened;
+  return collator;
+}

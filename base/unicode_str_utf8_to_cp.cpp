@@ -1,0 +1,63 @@
+#include <unicode/ucnv.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "unicode_internal.h"
+#include "vlib/error.h"
+#include "vlib/unicode.h"
+
+namespace {
+
+// Copies a result of length bytes when it fits with its terminator, else
+// leaves the empty text; the caller detects the overflow by the length.
+void deliver(const char *result, int length, char *out, int size) {
+  if (length < size) {
+    memcpy(out, result, length);
+    out[length] = '\0';
+  } else if (size > 0) {
+    out[0] = '\0';
+  }
+}
+
+}  // namespace
+
+int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
+  if (text == nullptr || size < 0 || (out == nullptr && size > 0)) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
+    return -1;
+  }
+  if (index == VLIB_CONVERTER_UTF8) {
+    size_t length = strlen(text);
+    if (length > INT_MAX) {
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
+      return -1;
+    }
+    deliver(text, static_cast<int>(length), out, size);
+    return static_cast<int>(length);
+  }
+  UConverter *converter = VLIBUnicodeOpenConvertor(index);
+  if (converter == nullptr) return -1;
+  UChar *units = nullptr;
+  int unitCount = VLIBIUnicodeUTF8ToUTF16(text, &units);
+  if (unitCount < 0) return -1;
+  long long capacity = static_cast<long long>(ucnv_getMaxCharSize(converter)) * unitCount + 1;
+  char *converted = capacity > INT_MAX ? nullptr : static_cast<char *>(malloc(capacity));
+  if (converted == nullptr) {
+    free(units);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_str_utf8_to_cp", __LINE__);
+    return -1;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  int length = ucnv_fromUChars(converter, converted, static_cast<int32_t>(capacity), units, unitCount, &status);
+  free(units);
+  if (U_FAILURE(status)) {
+    free(converted);
+    VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_str_utf8_to_cp", __LINE__);
+    return -1;
+  }
+  deliver(converted, length, out, size);
+  free(converted);
+  return length;
+}
