@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "flash/mtd_requests.h"
+#include "flash_sim.h"
+
+namespace flashsim {
+namespace {
+
+uint64_t offsetOf(const StateRecord &state, uint32_t address, uint32_t length) {
+  if (address < state.chipBase || uint64_t{address} - state.chipBase + length > state.chipSize)
+    throw std::out_of_range("flash simulator: address outside the chip");
+  return uint64_t{address} - state.chipBase;
+}
+
+}  // namespace
+
+int deviceIndexOf(const char *path) {
+  std::string_view text(path);
+  constexpr std::string_view prefix = "/dev/mtd";
+  if (text.size() != prefix.size() + 1 || !text.starts_with(prefix)) return -1;
+  char digit = text.back();
+  return digit >= '0' && digit < '0' + kDevices ? digit - '0' : -1;
+}
+
+std::string describeArgument(uint32_t request, const void *argument) {
+  if (argument == nullptr) return "";
+  char text[64] = "";
+  if (request == MEMERASE || request == MEMLOCK || request == MEMUNLOCK || request == MTD_VENDOR_SET_PARTITION) {
+    const auto *range = static_cast<const uint32_t *>(argument);
+    std::snprintf(text, sizeof text, " start=0x%X length=0x%X", range[0], range[1]);
+  } else if (request == MTD_VENDOR_SET_FIS_ENTRY) {
+    const char *name = static_cast<const char *>(argument);
+    std::snprintf(text, sizeof text, " name=%.16s", name);
+  }
+  return text;
+}
+
+Chip Chip::create(const std::filesystem::path &folder, const Geometry &geometry) {
+  Session::create(folder, geometry);
+  return Chip(folder);
+}
+
+void Chip::setWindow(int device, Window window) {
+  Session session(folder_);
+  if (device < 0 || device >= kDevices) throw std::out_of_range("flash simulator: no such device");
+  offsetOf(session.view(), window.start, window.size);
+  session.state().windows[device] = {1, window.start, window.size, 0};
+}
+
+std::optional<Window> Chip::window(int device) const {
+  Session session(folder_);
+  const WindowRecord &record = session.view().windows[device];
+  if (!record.present) return std::nullopt;
+  return Window{record.start, record.size};
+}
+
+uint32_t Chip::chipBase() const { return Session(folder_).view().chipBase; }
+uint32_t Chip::chipSize() const { return Session(folder_).view().chipSize; }
+uint32_t Chip::eraseBlock() const { return Session(folder_).view().eraseBlock; }
+
+std::vector<uint8_t> Chip::read(uint32_t address, uint32_t length) const {
+  Session session(folder_);
+  std::vector<uint8_t> bytes(length);
+  if (!session.readChip(offsetOf(session.view(), address, length), bytes.data(), length))
+    throw std::runtime_error("flash simulator: chip read failed");
+  return bytes;
+}
+
+void Chip::write(uint32_t address, const std::vector<uint8_t> &bytes) {
+  Session session(folder_);
+  uint32_t length = static_cast<uint32_t>(bytes.size());
+  if (!session.writeChip(offsetOf(session.view(), address, length), bytes.data(), length))
+    throw std::runtime_error("flash simulator: chip write failed");
+}
+
+std::vector<uint8_t> Chip::image() const { return read(chipBase(), chipSize()); }
+
+std::vector<uint8_t> Chip::deviceBytes(int device) const {
+  std::optional<Window> place = window(device);
+  if (!place) throw std::out_of_range("flash simulator: no such device");
+  return read(place->start, place->size);
+}
+
+bool Chip::locked(uint32_t address) const {
+  Session session(folder_);
+  return session.lockView()[offsetOf(session.view(), address, 1) / session.view().eraseBlock] != 0;
+}
+
+void Chip::setAllLocks(bool locked) {
+  Session session(folder_);
+  std::fill(session.locks().begin(), session.locks().end(), locked ? 1 : 0);
+}
+
+void Chip::answerFlashKind(uint32_t flags, int error) {
+  Session session(folder_);
+  session.state().kindFlags = flags;
+  session.state().kindError = error;
+}
+
+void Chip::answerDriverBuffer(int freeError, int allocateError) {
+  Session session(folder_);
+  session.state().bufferError[0] = freeError;
+  session.state().bufferError[1] = allocateError;
+}
+
+void Chip::failNth(OpKind kind, int device, uint32_t nth, int error) {
+  Session session(folder_);
+  for (FaultRecord &fault : session.state().faults) {
+    if (!fault.active) {
+      fault = {1, kind, device, nth, error};
+      return;
+    }
+  }
+  throw std::length_error("flash simulator: too many faults");
+}
+
+void Chip::flipOnRead(int device, uint32_t offset, uint8_t mask, uint32_t times) {
+  Session session(folder_);
+  session.state().flip = {device, offset, mask, times};
+}
+
+void Chip::cutPowerAt(uint64_t operation) {
+  Session session(folder_);
+  session.state().cutAt = operation;
+}
+
+bool Chip::powerFailed() const { return Session(folder_).view().dead != 0; }
+
+uint64_t Chip::operations() const { return Session(folder_).view().requests; }
+
+std::vector<std::string> Chip::journal() const {
+  std::ifstream file(folder_ / "journal");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace flashsim

@@ -1,0 +1,44 @@
+// The flash plan: for every partition of the edition's table, where it lies,
+// how large it is, how many bytes of the new image go into it and how many
+// erase blocks are left over; the balancing of blocks between partitions
+// when an image outgrows its partition, and the name lookups the flash paths
+// share.
+#pragma once
+
+#include <cstdint>
+
+#include "velt/mtd.h"
+
+// One partition of the plan. A record with a null name ends a table.
+struct PATCHINFO {
+  const char *name;      // partition name as in the FIS directory
+  const char *file;      // image file in the patch folder
+  uint32_t start;        // flash address of the partition
+  uint32_t datalen;      // bytes to write
+  uint32_t size;         // partition size in bytes
+  int32_t balance;       // erase blocks left over
+  int32_t delta;         // blocks gained (+) or given away (-) by the balancing
+  int32_t fneedupdate;   // 1 when the partition is to be written
+};
+
+// Erase-block size of the flash, set by the planning.
+extern uint32_t gEraseBlockSize;
+
+// Fills gPatchInfo from the FIS directory, balances the blocks when an image
+// no longer fits, and checks the result. 0 or -1.
+int UPDTInitPatchInfo(const FISEntry *entries, int count);
+// 1 when any of the first count records has a negative balance.
+int UPDTNeedResize(const PATCHINFO *records, int count);
+// Moves blocks to the records with a negative balance and moves the
+// partitions behind the changed ones. 0 or -1.
+int ErrUPDTAdjustPartitionSize(PATCHINFO *records, int count);
+// 1 when no two windows of the table overlap, every window lies inside
+// [flashStart, flashStart + flashSize) and every image to be written fits its
+// partition; else 0 (each fault logged).
+int UPDTPlanIsSound(const PATCHINFO *records, int count, uint32_t flashStart, uint32_t flashSize);
+// 1 for "veltcfg", "vendor", "RedBoot Config" and "FIS Directory" (any case).
+int IsFixedPartition(const char *name);
+// Index of the first entry named name (any case), or -1.
+int GetIdxByName(const char *name, const FISEntry *entries, int count);
+// Device path of the partition named name in gDevMap (any case), or null.
+const char *SzUPDTGetDeviceByName(const char *name);
