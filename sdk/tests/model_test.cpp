@@ -1,0 +1,69 @@
+// The model and edition queries, answered inside a throwaway appliance root.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "approot/appliance_root.h"
+#include "velt/model.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+struct EditionCase {
+  const char *name;
+  const char *veltinfo;  // "/etc.defaults/veltinfo.conf"
+  int expected;
+};
+
+class VondelEdition : public testing::TestWithParam<EditionCase> {};
+
+TEST_P(VondelEdition, FollowsTheModelIdentifier) {
+  ApplianceRoot root;
+  root.writeFile("/etc.defaults/veltinfo.conf", GetParam().veltinfo);
+  auto result = root.runBody([] { return VELTIsVondelEdition(); });
+  EXPECT_EQ(result.exitStatus, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Identifiers, VondelEdition,
+    testing::Values(EditionCase{"NineLettersEndingInVondel", "unique=\"ab_vondel\"\n", 1},
+                    EditionCase{"VondelAloneIsTooShortForTheSuffix", "unique=\"vondel\"\n", 0},
+                    EditionCase{"SdkDebugPrefix", "unique=\"sdkdebug\"\n", 1},
+                    EditionCase{"SuffixIsCaseSensitive", "unique=\"nestora_VONDEL\"\n", 0},
+                    EditionCase{"StandardModel", "unique=\"veltrion_powerpc_808q+_1hd\"\n", 0},
+                    EditionCase{"ShortIdentifier", "unique=\"abc\"\n", 0},
+                    EditionCase{"NoIdentifier", "supportraid=\"yes\"\n", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(VondelEdition, UnreadableSettingsCountAsStandard) {
+  ApplianceRoot root;
+  auto result = root.runBody([] { return VELTIsVondelEdition(); });
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+struct RaidCase {
+  const char *name;
+  const char *answer;  // what "/bin/get_key_value" prints
+  int expected;
+};
+
+class SupportRaid : public testing::TestWithParam<RaidCase> {};
+
+TEST_P(SupportRaid, ReadsTheFactorySetting) {
+  ApplianceRoot root;
+  root.installStandIn("/bin/get_key_value", 0, GetParam().answer);
+  auto result = root.runBody([] { return VELTConfSupportRaid(); });
+  EXPECT_EQ(result.exitStatus, GetParam().expected);
+  EXPECT_EQ(root.recordedCommands(),
+            std::vector<std::string>{"/bin/get_key_value /etc.defaults/veltinfo.conf supportraid"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SupportRaid,
+                         testing::Values(RaidCase{"Yes", "yes\n", 1}, RaidCase{"AnyCase", "YeS\n", 1},
+                                         RaidCase{"MoreTextAfterYes", "yesterday\n", 1},
+                                         RaidCase{"TwoLetters", "ye\n", 0}, RaidCase{"No", "no\n", 0},
+                                         RaidCase{"NoAnswer", "", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
