@@ -1,0 +1,51 @@
+#include "finishing_steps.h"
+
+#include <sys/stat.h>
+#include <syslog.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fis_flash.h"
+#include "shell_command.h"
+#include "update_execute.h"
+#include "updater_state.h"
+#include "velt/model.h"
+
+namespace {
+
+constexpr std::size_t kCommandSize = 256;
+
+std::string InPatchFolder(const char *name) { return std::string(gszPatchDir) + "/" + name; }
+
+}  // namespace
+
+void UPDTMoveSystemArchive(void) {
+  std::string archive = InPatchFolder(kSystemArchive);
+  struct stat status;
+  if (stat(archive.c_str(), &status) != 0) return;
+  std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
+  char command[kCommandSize];
+  if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", SzUPDTShellQuote(archive).c_str(),
+                        SzUPDTShellQuote(target).c_str()) != 0 ||
+      UPDTExecute(command) != 0)
+    syslog(LOG_ERR, "%s(%d): mv %s to %s/%s fail.", "main", __LINE__, kSystemArchive, gszVolume, kMovedSystemArchive);
+}
+
+int UPDTRemoveWorkFolder(void) {
+  char command[kCommandSize];
+  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s",
+                        SzUPDTShellQuote(InPatchFolder(kBackupFolder)).c_str()) != 0)
+    return -1;
+  syslog(LOG_ERR, "szCmd=[%s]", command);
+  return UPDTExecute(command);
+}
+
+void UPDTMarkNormalShutdown(void) {
+  if (gRamdisk) {
+    std::system(VELTConfSupportRaid() ? "mount /dev/md0 /tmpRoot" : "mount /dev/hda1 /tmpRoot");
+    std::system("touch /tmpRoot/.NormalShutdown");
+  } else {
+    std::system("touch /.NormalShutdown");
+  }
+}

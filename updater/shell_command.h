@@ -1,0 +1,16 @@
+// Building shell command lines from paths: every path goes in as one
+// single-quoted argument, and a command that does not fit its buffer is
+// refused rather than run cut short.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// text as one single-quoted shell argument; a quote inside becomes '\''.
+std::string SzUPDTShellQuote(std::string_view text);
+
+// printf into buffer (size bytes). 0, or -1 (logged, buffer emptied) when
+// the command would not fit.
+int UPDTFormatCommand(char *buffer, std::size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));

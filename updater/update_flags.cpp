@@ -1,0 +1,3 @@
+#include "update_flags.h"
+
+UpdateFlags gUpdateFlags;
