@@ -1,0 +1,69 @@
+// A buffered reader over one connection: connect, send a text, receive an
+// exact number of bytes, read a text line. Every receive goes through one
+// 65536-byte buffer, so reading a line byte by byte costs one system call
+// per buffer refill.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "stream_connection.h"
+
+// What a CR followed by the peer closing means to a line reader.
+enum class CloseAfterCr { Fails, EndsLine };
+
+class VGSocket {
+ public:
+  static constexpr int kBufferSize = 65536;
+  static constexpr int kLineSize = 2048;
+
+  explicit VGSocket(ConnectionFactory connections);
+  virtual ~VGSocket();
+  VGSocket(const VGSocket &) = delete;
+  VGSocket &operator=(const VGSocket &) = delete;
+
+  void SetTarget(const std::string &host, int port);
+  // 0 when connected, 4 when not. Making the connection may throw.
+  int Connect();
+  // Sends text up to its NUL; length, or -1.
+  int Send(const char *text, int length);
+  // n when all n bytes came; fewer when the peer closed; -1 when a receive
+  // failed before anything was delivered.
+  int ReceiveBytes(char *destination, int n);
+  // One line into a buffer of kLineSize bytes; its length, kLineSize when it
+  // was cut, -1 on a receive failure.
+  int ReadLine(char *line);
+  // The same into a buffer of capacity bytes.
+  int ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr);
+
+  // Bulk access for scanners: the unread bytes, refilling the buffer when it
+  // is empty (an empty view when the peer closed or the receive failed;
+  // failed() tells which), and dropping the bytes the scanner has used.
+  std::string_view Buffered(bool &failed);
+  void Consume(int n);
+
+  // Called by another thread to end a blocked receive: the connection is
+  // shut down and no new one is made afterwards.
+  void Shutdown();
+
+  bool IsConnected() const { return m_bConnected; }
+
+ private:
+  // Result of one buffer refill: bytes received, 0 closed, -1 failed.
+  int Refill();
+  void ClearBuffer();
+
+  std::array<char, kBufferSize> m_buffer{};
+  int m_nReadPos = 0;
+  int m_nBytesLeft = 0;
+  std::string m_strHost;
+  bool m_bConnected = false;
+  int m_nPort = -1;
+  std::unique_ptr<StreamConnection> m_pClient;
+  ConnectionFactory m_connections;
+  std::mutex m_clientLock;  // guards m_pClient against Shutdown from another thread
+  bool m_bShutDown = false;
+};
