@@ -32,10 +32,17 @@ int UPDTNeedResize(const PATCHINFO *records, int count);
 // Moves blocks to the records with a negative balance and moves the
 // partitions behind the changed ones. 0 or -1.
 int ErrUPDTAdjustPartitionSize(PATCHINFO *records, int count);
+// The flash the FIS directory describes: from the "zImage" partition to the
+// end of the "FIS Directory" partition. 0, or -1 (logged) when the directory
+// gives no such range.
+int UPDTGetFlashExtent(const FISEntry *entries, int count, uint32_t *flashStart, uint32_t *flashSize);
 // 1 when no two windows of the table overlap, every window lies inside
-// [flashStart, flashStart + flashSize) and every image to be written fits its
-// partition; else 0 (each fault logged).
+// [flashStart, flashStart + flashSize) and every partition's data fits it;
+// else 0 (each fault logged).
 int UPDTPlanIsSound(const PATCHINFO *records, int count, uint32_t flashStart, uint32_t flashSize);
+// Balances the plan when a partition is short of blocks, then checks it
+// against the flash the directory describes. 0, or -1 (logged).
+int UPDTSettlePlan(const FISEntry *entries, int count);
 // 1 for "veltcfg", "vendor", "RedBoot Config" and "FIS Directory" (any case).
 int IsFixedPartition(const char *name);
 // Index of the first entry named name (any case), or -1.

@@ -1,0 +1,3 @@
+#include "velt/mtd.h"
+
+int VELTMTDLockPartition(const char *device) { return VELTMTDILock(device, 1); }

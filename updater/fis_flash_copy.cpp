@@ -1,0 +1,154 @@
+// Copying an image onto a partition and comparing it with what the
+// partition reads back, chunk by chunk, with the flashing progress.
+#include <fcntl.h>
+#include <syslog.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "fis_flash.h"
+#include "fis_flash_internal.h"
+#include "flash/flash_io.h"
+
+namespace {
+
+// A descriptor of the flash layer, closed when it goes out of scope.
+class Descriptor {
+ public:
+  Descriptor(const char *path, int flags) : fd_(FlashOpen(path, flags)) {}
+  ~Descriptor() {
+    if (fd_ >= 0) FlashClose(fd_);
+  }
+  Descriptor(const Descriptor &) = delete;
+  Descriptor &operator=(const Descriptor &) = delete;
+  // Descriptor 0 is a valid one: the updater may start with standard input closed.
+  bool open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool Opened(const Descriptor &descriptor, const char *function, int line, const char *path) {
+  if (descriptor.open()) return true;
+  int error = errno;
+  syslog(LOG_ERR, "%s:%d(%s) open [%s] error: (%d) %s.", "updater", line, function, path, error, strerror(error));
+  return false;
+}
+
+std::unique_ptr<char[]> Chunk(int chunkSize, const char *function, int line) {
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(chunkSize)]);
+  if (!buffer) {
+    int error = errno;
+    syslog(LOG_ERR, "%s:%d(%s) malloc [%d] fail: (%d) %s.", "updater", line, function, chunkSize, error,
+           strerror(error));
+  }
+  return buffer;
+}
+
+// Reads up to length bytes, retrying after interruptions and short reads
+// until the end of the file. The count read, or -1.
+ssize_t ReadUpTo(int fd, char *buffer, size_t length) {
+  size_t total = 0;
+  while (total < length) {
+    ssize_t got = FlashRead(fd, buffer + total, length - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+void LogShortImage(const char *function, int line, const char *path, int64_t done, int64_t length) {
+  int error = errno;
+  syslog(LOG_ERR, "%s:%d(%s) read file [%s] only %llu bytes, %llu bytes needed: (%d) %s.", "updater", line, function,
+         path, static_cast<unsigned long long>(done), static_cast<unsigned long long>(length), error, strerror(error));
+}
+
+void LogReadError(const char *function, int line, const char *path) {
+  int error = errno;
+  syslog(LOG_ERR, "%s:%d(%s) read file [%s] error: (%d) %s.", "updater", line, function, path, error, strerror(error));
+}
+
+}  // namespace
+
+int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
+  if (imagePath == nullptr || devicePath == nullptr || length <= 0 || chunkSize <= 0) return -1;
+  Descriptor image(imagePath, O_RDONLY);
+  if (!Opened(image, __func__, __LINE__, imagePath)) return -1;
+  Descriptor device(devicePath, O_WRONLY);
+  if (!Opened(device, __func__, __LINE__, devicePath)) return -1;
+  std::unique_ptr<char[]> chunk = Chunk(chunkSize, __func__, __LINE__);
+  if (!chunk) return -1;
+
+  // Only the planned length is copied: a saved partition is longer than the
+  // data it holds, and the partition may have shrunk.
+  int64_t copied = 0;
+  while (copied < length) {
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - copied));
+    errno = 0;
+    ssize_t got = ReadUpTo(image.fd(), chunk.get(), wanted);
+    if (got < 0) {
+      LogReadError(__func__, __LINE__, imagePath);
+      return -1;
+    }
+    if (got == 0) {
+      LogShortImage(__func__, __LINE__, imagePath, copied, length);
+      break;
+    }
+    ssize_t put = FlashWrite(device.fd(), chunk.get(), static_cast<size_t>(got));
+    if (put != got) {
+      int error = put < 0 ? errno : EIO;
+      syslog(LOG_ERR, "%s:%d(%s) write file [%s] error: (%d) %s.", "updater", __LINE__, __func__, devicePath, error,
+             strerror(error));
+      return -1;
+    }
+    copied += got;
+    gDoneBytes += got;
+    UPDTReportFlashProgress();
+  }
+  return 0;
+}
+
+int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
+  if (imagePath == nullptr || devicePath == nullptr || length <= 0 || chunkSize <= 0) return -1;
+  Descriptor image(imagePath, O_RDONLY);
+  if (!Opened(image, __func__, __LINE__, imagePath)) return -1;
+  Descriptor device(devicePath, O_RDONLY);
+  if (!Opened(device, __func__, __LINE__, devicePath)) return -1;
+  std::unique_ptr<char[]> expected = Chunk(chunkSize, __func__, __LINE__);
+  if (!expected) return -1;
+  std::unique_ptr<char[]> actual = Chunk(chunkSize, __func__, __LINE__);
+  if (!actual) return -1;
+
+  int64_t compared = 0;
+  while (compared < length) {
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - compared));
+    errno = 0;
+    ssize_t got = ReadUpTo(image.fd(), expected.get(), wanted);
+    if (got < 0) {
+      LogReadError(__func__, __LINE__, imagePath);
+      return -1;
+    }
+    if (got == 0) {
+      LogShortImage(__func__, __LINE__, imagePath, compared, length);
+      break;
+    }
+    if (ReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
+      LogReadError(__func__, __LINE__, devicePath);
+      return -1;
+    }
+    if (std::memcmp(expected.get(), actual.get(), static_cast<size_t>(got)) != 0) {
+      syslog(LOG_ERR, "%s:%d(%s) compare file [%s] vs [%s] error at offset 0x%llX", "updater", __LINE__, __func__,
+             imagePath, devicePath, static_cast<unsigned long long>(compared));
+      return -1;
+    }
+    compared += got;
+    gDoneBytes += got;
+    UPDTReportFlashProgress();
+  }
+  return 0;
+}

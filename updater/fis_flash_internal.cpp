@@ -1,0 +1,47 @@
+#include "fis_flash_internal.h"
+
+#include <syslog.h>
+
+#include <cstring>
+
+#include "fis_flash.h"
+#include "shell_command.h"
+#include "update_execute.h"
+#include "update_progress.h"
+#include "updater_state.h"
+
+int64_t gTotalBytes;
+int64_t gDoneBytes;
+
+namespace {
+
+constexpr std::size_t kCommandSize = 256;
+constexpr int kFlashProgressStart = 60;
+constexpr int kFlashProgressSpan = 40;
+
+}  // namespace
+
+std::string UPDTEntryName(const FISEntry &entry) { return std::string(entry.name, strnlen(entry.name, sizeof entry.name)); }
+
+std::string UPDTWorkFolderPath(void) { return UPDTPatchFilePath(kBackupFolder); }
+
+std::string UPDTSavedCopyPath(const char *partitionName) {
+  return UPDTWorkFolderPath() + "/mtd_" + partitionName;
+}
+
+std::string UPDTPatchFilePath(const char *file) { return std::string(gszPatchDir) + "/" + file; }
+
+int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize) {
+  char command[kCommandSize];
+  if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d", SzUPDTShellQuote(input).c_str(),
+                        SzUPDTShellQuote(output).c_str(), blockSize) != 0)
+    return -1;
+  syslog(LOG_ERR, "%s(%d): command=[%s]", caller, __LINE__, command);
+  return UPDTExecute(command);
+}
+
+void UPDTReportFlashProgress(void) {
+  // Nothing to write (only empty images planned) counts as no progress yet.
+  int64_t share = gTotalBytes > 0 ? gDoneBytes * kFlashProgressSpan / gTotalBytes : 0;
+  UPDTSetProgress(UPDATE_STAGE_FLASHING, kFlashProgressStart + static_cast<int>(share));
+}
