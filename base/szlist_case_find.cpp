@@ -1,0 +1,17 @@
+#include "szlist_internal.h"
+#include "vlib/error.h"
+
+int VLIBSzListCaseFind(const VLIBSZLIST *list, const char *text) {
+  if (list == nullptr || text == nullptr || list->sortMode == VLIB_SZLIST_SORT_BYTES) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_case_find", __LINE__);
+    return -1;
+  }
+  if (list->sortMode == VLIB_SZLIST_SORT_CASE) {
+    int found = VLIBISzListBinarySearch(list, list->count - 1, 0, text, 1);
+    return found < 0 ? -1 : found;
+  }
+  for (int i = 0; i < list->count; ++i) {
+    if (!VLIBISzListIsMarker(list, i) && VLIBISzListCaseCmp(VLIBISzListText(list, i), text) == 0) return i;
+  }
+  return -1;
+}

@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "vlib/szlist.h"
+
+void VLIBSzListFree(VLIBSZLIST *list) { free(list); }

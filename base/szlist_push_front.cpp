@@ -1,0 +1,3 @@
+#include "vlib/szlist.h"
+
+int VLIBSzListPushFront(VLIBSZLIST **list, const char *text) { return VLIBSzListInsert(list, 0, text); }

@@ -1,0 +1,3 @@
+#include "vlib/szlist.h"
+
+const char *SzVLIBSzListRemoveFirst(VLIBSZLIST *list) { return SzVLIBSzListRemove(list, 0); }

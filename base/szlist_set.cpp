@@ -1,0 +1,42 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "szlist_internal.h"
+#include "vlib/error.h"
+
+int VLIBSzListSet(VLIBSZLIST **list, int index, const char *text) {
+  if (list == nullptr || *list == nullptr || text == nullptr || index < 0 || index >= (*list)->count) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_set", __LINE__);
+    return -1;
+  }
+  size_t length = strlen(text);
+  char *old = const_cast<char *>(VLIBISzListText(*list, index));
+  if (length <= strlen(old)) {
+    memmove(old, text, length + 1);  // the new text may be part of the old one
+  } else {
+    long long needed = static_cast<long long>(length) + 1;
+    char *ownCopy = nullptr;  // a text of this list moves when the block grows
+    if ((*list)->freeBytes < needed && VLIBISzListHolds(*list, text)) {
+      ownCopy = strdup(text);
+      if (ownCopy == nullptr) {
+        VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_set", __LINE__);
+        return -1;
+      }
+      text = ownCopy;
+    }
+    if (VLIBISzListReserve(list, needed) != 0) {
+      free(ownCopy);
+      return -1;
+    }
+    VLIBISzListEntries(*list)[index] = VLIBISzListStore(*list, text, static_cast<int>(length));
+    (*list)->freeBytes -= static_cast<int>(needed);
+    free(ownCopy);
+  }
+  VLIBSZLIST *target = *list;
+  int mode = target->sortMode;
+  if (mode != VLIB_SZLIST_SORT_BYTES && mode != VLIB_SZLIST_SORT_CASE) return index;
+  const char *stored = VLIBISzListText(target, index);
+  target->sortMode = VLIB_SZLIST_UNSORTED;
+  VLIBSzListSort(target, mode);
+  return mode == VLIB_SZLIST_SORT_BYTES ? VLIBSzListFind(target, stored) : VLIBSzListCaseFind(target, stored);
+}
