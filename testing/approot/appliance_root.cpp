@@ -176,6 +176,9 @@ void ApplianceRoot::buildLayout() {
 void ApplianceRoot::writeFile(std::string_view inRoot, std::string_view content, mode_t mode) {
   fs::path path = hostPath(inRoot);
   fs::create_directories(path.parent_path());
+  // A link in the root (a busybox applet) points at a host path: replace
+  // the link, never write through it.
+  if (fs::is_symlink(path)) fs::remove(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
   out.close();
@@ -220,6 +223,7 @@ void ApplianceRoot::installStandIn(std::string_view inRoot, int exitStatus, std:
 void ApplianceRoot::installProgram(const fs::path &hostProgram, std::string_view inRoot) {
   fs::path target = hostPath(inRoot);
   fs::create_directories(target.parent_path());
+  if (fs::is_symlink(target)) fs::remove(target);  // as in writeFile
   fs::copy_file(hostProgram, target, fs::copy_options::overwrite_existing);
   chmod(target.c_str(), 0755);
 }

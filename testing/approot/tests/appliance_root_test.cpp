@@ -87,3 +87,17 @@ TEST(ApplianceRoot, CanStartWithStandardInputClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplianceRoot, StandInsReplaceAppletLinksInsteadOfWritingThroughThem) {
+  ApplianceRoot root;
+  root.installStandIn("/bin/mv", 0);
+  root.installProgram("/bin/true", "/bin/cp");
+  auto result = root.run({"/bin/sh", "-c", "/bin/mv a b; /bin/cp; /bin/echo busybox intact"});
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "busybox intact\n");
+  EXPECT_EQ(root.recordedCommands(), std::vector<std::string>{"/bin/mv a b"});
+}
+
+}  // namespace
