@@ -1,0 +1,19 @@
+#include <cstring>
+
+#include "szhash_internal.h"
+
+int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key) {
+  const VLIBSZHASHPAIR *pairs = VLIBISzHashPairs(hash);
+  int home = VLIBISzHashKey(key, hash->slots);
+  int firstFree = -1;
+  // The whole chain is searched before a free slot is chosen, so a key
+  // behind a removed slot is replaced, not added twice.
+  for (int step = 0; step < hash->slots; ++step) {
+    int slot = (home + step) % hash->slots;
+    const VLIBSZHASHPAIR &pair = pairs[slot];
+    if (pair.key != 0 && strcmp(VLIBISzHashText(hash, pair.key), key) == 0) return slot;
+    if (pair.key == 0 && firstFree < 0) firstFree = slot;
+    if (VLIBISzHashSlotEmpty(pair)) break;
+  }
+  return firstFree;
+}

@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "vlib/szhash.h"
+
+void VLIBSzHashFree(VLIBSZHASH *hash) { free(hash); }

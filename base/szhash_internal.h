@@ -1,0 +1,48 @@
+// Layout helpers and internal steps of the string hash.
+#pragma once
+
+#include <cstdint>
+
+#include "vlib/szhash.h"
+
+inline VLIBSZHASHPAIR *VLIBISzHashPairs(VLIBSZHASH *hash) { return reinterpret_cast<VLIBSZHASHPAIR *>(hash + 1); }
+inline const VLIBSZHASHPAIR *VLIBISzHashPairs(const VLIBSZHASH *hash) {
+  return reinterpret_cast<const VLIBSZHASHPAIR *>(hash + 1);
+}
+inline char *VLIBISzHashText(VLIBSZHASH *hash, uint32_t offset) { return reinterpret_cast<char *>(hash) + offset; }
+inline const char *VLIBISzHashText(const VLIBSZHASH *hash, uint32_t offset) {
+  return reinterpret_cast<const char *>(hash) + offset;
+}
+inline bool VLIBISzHashSlotEmpty(const VLIBSZHASHPAIR &pair) { return pair.key == 0 && pair.value == 0; }
+inline long long VLIBISzHashBlockBytes(long long slots, long long heapSize) {
+  return static_cast<long long>(sizeof(VLIBSZHASH)) + slots * sizeof(VLIBSZHASHPAIR) + heapSize;
+}
+// Whether text points into the hash's block (and so moves when it grows).
+inline bool VLIBISzHashHolds(const VLIBSZHASH *hash, const char *text) {
+  auto *begin = reinterpret_cast<const char *>(hash);
+  return text >= begin && text < begin + VLIBISzHashBlockBytes(hash->slots, hash->heapSize);
+}
+
+// A zeroed hash of slots slots and a heap of heapSize bytes; NULL with 0x0200.
+VLIBSZHASH *VLIBISzHashAllocate(int slots, int heapSize);
+// Home slot of a key: its bytes summed as little-endian 32-bit words.
+int VLIBISzHashKey(const char *key, int slots);
+// The slot holding key, or -1.
+int VLIBISzHashFind(const VLIBSZHASH *hash, const char *key);
+// The slot holding key or, when absent, the first free slot of its probe
+// chain; -1 when no slot is free.
+int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key);
+// Copies key and value to the heap's next bytes and points the slot at them;
+// the caller has made room.
+void VLIBISzHashCopyPair(VLIBSZHASH *hash, int slot, const char *key, const char *value);
+int VLIBISzHashAddPair(VLIBSZHASH **hash, const char *key, const char *value);
+// key and value must not point into the block (it may be rebuilt).
+int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const char *key, int slot, const char *value);
+// Makes room for bytes more heap bytes and keeps a quarter of the slots
+// free, rebuilding the block when needed; 0, or -1 with 0x0200.
+int VLIBISzHashGrow(VLIBSZHASH **hash, int bytes);
+// A new block of slots and heapSize holding every pair of hash, which is
+// freed; NULL with 0x0200 (hash then intact).
+VLIBSZHASH *VLIBISzHashRealloc(VLIBSZHASH *hash, int slots, int heapSize);
+// Re-inserts every pair of old into fresh, in old's slot order.
+void VLIBISzHashRehash(const VLIBSZHASH *old, VLIBSZHASH *fresh);

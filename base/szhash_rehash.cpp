@@ -1,0 +1,10 @@
+#include "szhash_internal.h"
+
+void VLIBISzHashRehash(const VLIBSZHASH *old, VLIBSZHASH *fresh) {
+  const VLIBSZHASHPAIR *pairs = VLIBISzHashPairs(old);
+  for (int slot = 0; slot < old->slots; ++slot) {
+    if (pairs[slot].key == 0) continue;
+    const char *key = VLIBISzHashText(old, pairs[slot].key);
+    VLIBISzHashCopyPair(fresh, VLIBISzHashFindSlot(fresh, key), key, VLIBISzHashText(old, pairs[slot].value));
+  }
+}

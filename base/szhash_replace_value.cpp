@@ -1,0 +1,25 @@
+#include <climits>
+#include <cstring>
+
+#include "szhash_internal.h"
+#include "vlib/error.h"
+
+int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const char *key, int slot, const char *value) {
+  char *old = VLIBISzHashText(*hash, VLIBISzHashPairs(*hash)[slot].value);
+  size_t length = strlen(value);
+  if (length <= strlen(old)) {
+    memmove(old, value, length + 1);  // the new value may overlap the old one
+    return slot;
+  }
+  if (length + 1 > INT_MAX) {
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_replace_value", __LINE__);
+    return -1;
+  }
+  if (VLIBISzHashGrow(hash, static_cast<int>(length + 1)) != 0) return -1;
+  slot = VLIBISzHashFind(*hash, key);  // the block may have been rebuilt
+  VLIBISzHashPairs(*hash)[slot].value = (*hash)->heapNext;
+  memcpy(VLIBISzHashText(*hash, (*hash)->heapNext), value, length + 1);
+  (*hash)->heapNext += length + 1;
+  (*hash)->heapFree -= static_cast<int>(length + 1);
+  return slot;
+}

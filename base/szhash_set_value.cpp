@@ -1,0 +1,30 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "szhash_internal.h"
+#include "vlib/error.h"
+
+int VLIBSzHashSetValue(VLIBSZHASH **hash, const char *key, const char *value) {
+  if (hash == nullptr || *hash == nullptr || key == nullptr || value == nullptr) return -1;
+  // Texts of this very hash move when the block is rebuilt: work on copies.
+  char *keyCopy = nullptr;
+  char *valueCopy = nullptr;
+  if (VLIBISzHashHolds(*hash, key) || VLIBISzHashHolds(*hash, value)) {
+    keyCopy = strdup(key);
+    valueCopy = strdup(value);
+    if (keyCopy == nullptr || valueCopy == nullptr) {
+      free(keyCopy);
+      free(valueCopy);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_set_value", __LINE__);
+      return -1;
+    }
+    key = keyCopy;
+    value = valueCopy;
+  }
+  int slot = VLIBISzHashFindSlot(*hash, key);
+  bool present = slot >= 0 && VLIBISzHashPairs(*hash)[slot].key != 0;
+  int result = present ? VLIBISzHashReplaceValue(hash, key, slot, value) : VLIBISzHashAddPair(hash, key, value);
+  free(keyCopy);
+  free(valueCopy);
+  return result;
+}
