@@ -1,0 +1,29 @@
+// The test pictures the fixture generator writes and the server sends.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "solid_jpeg.h"
+
+inline constexpr int kFixtureFrames = 64;
+inline constexpr int kFrameWidth = 64;
+inline constexpr int kFrameHeight = 48;
+inline constexpr int kQuadrantsWidth = 128;
+inline constexpr int kQuadrantsHeight = 96;
+inline constexpr const char *kQuadrantsFixture = "quadrants.jpg";
+
+// Frame n of a stream is the fixture of n modulo kFixtureFrames.
+inline std::string FrameFixtureName(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%02d.jpg", frame % kFixtureFrames);
+  return name;
+}
+
+// Top left red, top right green, bottom left blue, bottom right white.
+inline Rgb QuadrantColour(bool right, bool bottom) {
+  if (!right && !bottom) return {255, 0, 0};
+  if (right && !bottom) return {0, 255, 0};
+  if (!right) return {0, 0, 255};
+  return {255, 255, 255};
+}

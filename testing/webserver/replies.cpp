@@ -1,0 +1,104 @@
+#include "replies.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char *kBoundary = "vgframe";
+constexpr int kDefaultParts = 10;
+constexpr int kTickMs = 33;
+
+std::string StatusLine(const HttpRequest &request) {
+  const int status = request.Number("status", 200);
+  const char *reason = status == 200 ? "OK" : status == 401 ? "Unauthorized" : status == 404 ? "Not Found" : "Status";
+  return request.Text("version", "HTTP/1.0") + " " + std::to_string(status) + " " + reason;
+}
+
+int PaceMs(const HttpRequest &request) {
+  const int pace = request.Number("pace", -1);
+  if (pace >= 0) return pace;
+  const int rate = request.Number("playrate", 1);
+  if (rate >= 1) return kTickMs / rate;
+  return kTickMs * (rate == 0 ? 1 : std::abs(rate));
+}
+
+struct StreamShape {
+  std::string eol = "\r\n";
+  std::string delimiter = std::string("--") + kBoundary;
+
+  explicit StreamShape(const HttpRequest &request) {
+    if (request.Text("eol") == "lf") eol = "\n";
+    if (request.Text("boundary") == "inner") delimiter = "--vg-frame";
+  }
+
+  std::string ContentType(const HttpRequest &request) const {
+    const std::string boundary = request.Text("boundary");
+    const std::string type = request.Text("type");
+    if (type == "single") return "image/jpeg";
+    if (type == "capital") return std::string("Multipart/X-Mixed-Replace; boundary=") + kBoundary;
+    if (boundary == "none") return "multipart/x-mixed-replace";
+    if (boundary == "dashes") return std::string("multipart/x-mixed-replace; boundary=--") + kBoundary;
+    if (boundary == "inner") return "multipart/x-mixed-replace; boundary=vg-frame";
+    return std::string("multipart/x-mixed-replace; boundary=") + kBoundary;
+  }
+
+  std::string Head(const HttpRequest &request) const {
+    std::string head = StatusLine(request) + eol;
+    if (request.Number("header_flood", 0) != 0) {
+      for (int line = 0; line < 100; ++line) head += "X-Filler: " + std::to_string(line) + eol;
+    }
+    if (request.Text("type") != "none") head += "Content-Type: " + ContentType(request) + eol;
+    return head + "Cache-Control: no-cache" + eol + eol;
+  }
+
+  std::string PartHead(const HttpRequest &request, size_t bodySize) const {
+    std::string head;
+    if (request.Text("part_type") != "none") head += "Content-Type: image/jpeg" + eol;
+    const std::string length = request.Text("length");
+    std::string declared = std::to_string(bodySize);
+    if (length == "over") declared = "700000";
+    if (length == "negative") declared = "-1";
+    if (length == "text") declared = "abc";
+    if (length == "long") declared = std::to_string(bodySize + 100000);
+    if (length != "none") head += "Content-Length: " + declared + eol;
+    return head + eol;
+  }
+};
+
+}  // namespace
+
+void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &pictures) {
+  if (!link.Wait(request.Number("delay", 0))) return;
+  const StreamShape shape(request);
+  const int parts = request.Number("parts", kDefaultParts);
+  const std::string closing = shape.delimiter + "--" + shape.eol;
+  if (!link.Send(shape.Head(request) + (parts > 0 ? shape.delimiter + shape.eol : closing))) return;
+  if (request.Number("endless", 0) != 0) {
+    link.Send("Content-Type: image/jpeg" + shape.eol + shape.eol + std::string(300000, 'x'));
+    return;
+  }
+  const int first = request.Number("framestart", 0);
+  const int pace = PaceMs(request);
+  for (int part = 0; part < parts; ++part) {
+    if (part == request.Number("close_after", -1)) return;
+    if (part == request.Number("stall_after", -1)) return link.Stall();
+    if (part == request.Number("reset_after", -1)) return link.Reset();
+    if (part > 0 && !link.Wait(pace)) return;
+    std::string body = pictures.frames[(first + part) % pictures.frames.size()];
+    if (request.Text("picture") == "quadrants") body = pictures.quadrants;
+    if (request.Text("body") == "text") body = "this is not a picture " + std::to_string(first + part);
+    // Each body is followed by a line break and the next delimiter line;
+    // the last one is the closing delimiter.
+    const std::string next = part + 1 == parts ? closing : shape.delimiter + shape.eol;
+    if (!link.Send(shape.PartHead(request, body.size()) + body + shape.eol + next)) return;
+  }
+}
+
+void ServeRate(ClientLink &link, const HttpRequest &request) {
+  if (!link.Wait(request.Number("delay", 0))) return;
+  link.Send(StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n");
+}
+
+void ServeNotFound(ClientLink &link) {
+  link.Send("HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nnot found\r\n");
+}

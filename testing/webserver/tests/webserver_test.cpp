@@ -1,0 +1,166 @@
+// The stand-in web server seen from a raw client on 127.0.0.1: the exact
+// bytes of a stream, the fault scenarios that the transport tests depend on,
+// the recorded requests and the port that refuses.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "fixture_names.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+class RunningServer {
+ public:
+  RunningServer() {
+    folder_ = fs::path(WEBSERVER_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "requests");
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string portFile = (folder_ / "port").string();
+      const std::string log = (folder_ / "requests").string();
+      execl(WEBSERVER_PROGRAM, WEBSERVER_PROGRAM, "--fixtures", WEBSERVER_FIXTURES, "--port-file", portFile.c_str(),
+            "--request-log", log.c_str(), "--lifetime", "30", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    for (int tries = 0; tries < 100 && !fs::exists(folder_ / "port"); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::istringstream(ReadFile(folder_ / "port")) >> port_ >> refusedPort_;
+  }
+  ~RunningServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  int port() const { return port_; }
+  int refusedPort() const { return refusedPort_; }
+  std::string Recorded(const std::string &tag) const { return ReadFile(folder_ / "requests" / ("request-" + tag + ".txt")); }
+
+ private:
+  fs::path folder_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int refusedPort_ = 0;
+};
+
+// -1 when connecting fails; otherwise the socket.
+int ConnectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const timeval timeout{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends the request and reads until the server closes (or 5 s of silence).
+std::string Fetch(int port, const std::string &request, bool *reset = nullptr) {
+  const int fd = ConnectTo(port);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return {};
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string reply;
+  char buffer[65536];
+  ssize_t received;
+  while ((received = recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(received));
+  if (reset != nullptr) *reset = received < 0 && errno == ECONNRESET;
+  close(fd);
+  return reply;
+}
+
+std::string Get(const std::string &target) { return "GET /" + target + " HTTP/1.0\r\n\r\n"; }
+
+std::string Frame(int frame) { return ReadFile(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)); }
+
+const std::string kStream = "surveillance/cgi/player_src.cgi?eventid=1&pace=0&framestart=";
+
+TEST(WebserverTest, StreamsFramesFromTheRequestedStart) {
+  RunningServer server;
+  const std::string reply = Fetch(server.port(), Get(kStream + "62&parts=2"));
+  const std::string expected =
+      "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=vgframe\r\n"
+      "Cache-Control: no-cache\r\n\r\n--vgframe\r\n"
+      "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(Frame(62).size()) + "\r\n\r\n" + Frame(62) +
+      "\r\n--vgframe\r\n"
+      "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(Frame(63).size()) + "\r\n\r\n" + Frame(63) +
+      "\r\n--vgframe--\r\n";
+  EXPECT_EQ(reply, expected);
+}
+
+TEST(WebserverTest, ScenariosShapeTheReply) {
+  RunningServer server;
+  const struct {
+    std::string query;
+    std::string contains;
+    std::string absent;
+  } cases[] = {
+      {"0&parts=1&length=none", "Content-Type: image/jpeg\r\n\r\n\xff\xd8", "Content-Length"},
+      {"0&parts=1&eol=lf", "OK\nContent-Type: multipart", "\r"},
+      {"0&parts=1&status=401", "HTTP/1.0 401 Unauthorized\r\n", ""},
+      {"0&parts=1&version=HTTP/2.0", "HTTP/2.0 200 OK\r\n", ""},
+      {"0&parts=1&boundary=dashes", "boundary=--vgframe\r\n", "----vgframe"},
+      {"0&parts=1&boundary=inner", "boundary=vg-frame\r\n", ""},
+      {"0&parts=1&boundary=none", "Content-Type: multipart/x-mixed-replace\r\n", "boundary"},
+      {"0&parts=1&type=single", "Content-Type: image/jpeg\r\nCache", "multipart"},
+      {"0&parts=1&type=none", "200 OK\r\nCache-Control", "multipart"},
+      {"0&parts=1&length=negative", "Content-Length: -1\r\n", ""},
+      {"0&parts=1&length=text", "Content-Length: abc\r\n", ""},
+      {"0&parts=1&part_type=none", "--vgframe\r\nContent-Length:", "image/jpeg"},
+      {"0&parts=1&body=text", "\r\n\r\nthis is not a picture 0\r\n--vgframe--", "\xff\xd8"},
+      {"0&parts=3&close_after=1", "--vgframe\r\n", "--vgframe--"},
+  };
+  for (const auto &c : cases) {
+    const std::string reply = Fetch(server.port(), Get(kStream + c.query));
+    EXPECT_NE(reply.find(c.contains), std::string::npos) << c.query << "\n" << reply;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(reply.find(c.absent), std::string::npos) << c.query;
+    }
+  }
+}
+
+TEST(WebserverTest, ResetsAndRefuses) {
+  RunningServer server;
+  bool reset = false;
+  Fetch(server.port(), Get(kStream + "0&parts=3&reset_after=1"), &reset);
+  EXPECT_TRUE(reset);
+  EXPECT_EQ(ConnectTo(server.refusedPort()), -1);
+}
+
+TEST(WebserverTest, RecordsRequestsAndAnswersTheRateChange) {
+  RunningServer server;
+  const std::string request =
+      "GET /surveillance/cgi/event.cgi?action=player_set_rate&rate=2&tag=rate HTTP/1.0\r\nCookie: id=7\r\n\r\n";
+  EXPECT_EQ(Fetch(server.port(), request), "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n");
+  EXPECT_EQ(server.Recorded("rate"), request);
+  EXPECT_EQ(Fetch(server.port(), Get("other?tag=../x")).substr(0, 22), "HTTP/1.0 404 Not Found");
+  EXPECT_FALSE(server.Recorded("1").empty()) << "an unusable tag is replaced by a number";
+}
+
+}  // namespace
