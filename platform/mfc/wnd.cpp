@@ -1,19 +1,12 @@
 #include "mfc/wnd.h"
 
+#include "mfc/module.h"
+
 #include <mutex>
 
 namespace {
 
 const wchar_t kWindowClassName[] = L"VgClassLayerWnd";
-
-// The module that holds this code: the control DLL, not the host program,
-// so that the window class belongs to the module that routes its messages.
-HINSTANCE CodeModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&CodeModule), &module);
-    return module;
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* title, DWORD style, const RECT
         wc.cbSize = sizeof(wc);
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &CWnd::RoutingWindowProc;
-        wc.hInstance = CodeModule();
+        wc.hInstance = AfxGetInstanceHandle();
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
         wc.lpszClassName = kWindowClassName;
         RegisterClassExW(&wc);
@@ -57,7 +50,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* title, DWORD style, const RECT
     HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
     HWND hWnd = CreateWindowExW(exStyle, kWindowClassName, title, style, rect.left, rect.top,
                                 rect.right - rect.left, rect.bottom - rect.top,
-                                parent ? parent->m_hWnd : nullptr, menuOrId, CodeModule(), this);
+                                parent ? parent->m_hWnd : nullptr, menuOrId, AfxGetInstanceHandle(), this);
     return hWnd != nullptr;
 }
 
