@@ -95,16 +95,24 @@ int FlashOpen(const char *path, int flags, mode_t mode) {
   if (device < 0) return open(path, flags | O_LARGEFILE, mode);
   int access = flags & O_ACCMODE;
   std::string what = std::string("open ") + path + (access == O_RDONLY ? " r" : access == O_WRONLY ? " w" : " rw");
-  int fd = -1;
+  requireTestRoot();
+  // Taken first, so that the descriptor is the lowest free one, as a real
+  // open would give.
+  int fd = open((std::string(flashsim::kFolder) + "/chip").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
   long result = counted(OpKind::Request, -1, what, [&](Session &session) -> long {
     if (!session.view().windows[device].present) {
       errno = ENXIO;
       return -1;
     }
-    fd = open((session.folder() / "chip").c_str(), O_RDONLY | O_CLOEXEC);
     return fd;
   });
-  if (result < 0) return -1;
+  if (result < 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
   openDevices()[fd] = OpenDevice{device, access != O_WRONLY, access != O_RDONLY};
   return fd;
 }
