@@ -37,7 +37,11 @@ int VLIBFileLockCheckDir() {
   folder.pop_back();  // lstat the folder itself, not what a trailing "/" resolves
   struct stat info;
   if (lstat(folder.c_str(), &info) != 0) {
-    if (errno != ENOENT || mkdir(folder.c_str(), 0700) != 0 || chmod(folder.c_str(), 0755) != 0) {
+    // Another process may make the folder at the same moment: that folder
+    // is as good as ours once the trust check below has passed.
+    bool made = errno == ENOENT && mkdir(folder.c_str(), 0700) == 0;
+    bool madeElsewhere = !made && errno == EEXIST;
+    if (!madeElsewhere && (!made || chmod(folder.c_str(), 0755) != 0)) {
       VLIBErrSet(VLIB_ERR_LOCK_FOLDER, "file_lock_check_dir", __LINE__);
       return -1;
     }
