@@ -6,24 +6,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The lines of the file without their time stamps (which must be there).
-std::vector<std::string> Messages(const fs::path& file) {
-    static const std::regex pattern(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  (.*))");
-    std::vector<std::string> messages;
-    for (const std::string& line : ScratchSettings::readLines(file)) {
-        std::smatch match;
-        messages.push_back(std::regex_match(line, match, pattern) ? match[1].str() : "<bad> " + line);
-    }
-    return messages;
-}
 
 const char kMultiEventBanner[] = "=======================VGMultiEvent Initialization========================";
 const char kResourceBanner[] = "=======================VGResource Initialization========================";
@@ -61,7 +49,7 @@ TEST(StartControlLogTest, FirstLinesAreTheBannerAndTheVersion) {
         StopDebugLog();
         EXPECT_TRUE(PlayerBaseCanUnloadNow());
         EXPECT_EQ(std::vector<std::string>({c.banner, "Version: 1,0,25,0.", "[CTest] running."}),
-                  Messages(scratch.settingsFolder() / L"Logs" / c.file));
+                  ScratchSettings::logMessages(scratch.settingsFolder() / L"Logs" / c.file));
     }
 }
 
@@ -71,17 +59,20 @@ TEST(StartControlLogTest, LaterStartReusesTheRunningLogThread) {
     StartControlLog("VGMultiEvent");
     CLogThread* first = g_pLogThread;
     ASSERT_NE(nullptr, first);
+    DWORD firstThreadId = GetThreadId(first->m_hThread);
     DebugLog(L"from the first control");
 
     // A second control of the module starts while the first one's threads
     // may still log: the same log thread carries on.
     StartControlLog("VGMultiEvent");
     EXPECT_EQ(first, g_pLogThread.load());
+    EXPECT_EQ(firstThreadId, GetThreadId(g_pLogThread.load()->m_hThread));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(g_pLogThread.load()->m_hThread, 0));
     DebugLog(L"from either control");
     StopDebugLog();
     EXPECT_EQ(std::vector<std::string>({kMultiEventBanner, "Version: 1,0,25,0.", "from the first control",
                                         kMultiEventBanner, "Version: 1,0,25,0.", "from either control"}),
-              Messages(scratch.settingsFolder() / L"Logs" / L"VeltSurv_VGMultiEvent.log"));
+              ScratchSettings::logMessages(scratch.settingsFolder() / L"Logs" / L"VeltSurv_VGMultiEvent.log"));
 }
 
 TEST(GetFileVersionStringTest, ReportsTheModulesVersionIntoGivenOrNewBuffer) {

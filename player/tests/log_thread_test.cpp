@@ -25,17 +25,6 @@ std::string LocalTimeText() {
     return text;
 }
 
-// The message part of each line, after checking the time stamp's shape.
-std::vector<std::string> Messages(const fs::path& file) {
-    std::vector<std::string> messages;
-    for (const std::string& line : ScratchSettings::readLines(file)) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(line, match, kLinePattern)) << line;
-        messages.push_back(match.size() == 3 ? match[2].str() : line);
-    }
-    return messages;
-}
-
 class CLogThreadTest : public ::testing::Test {
 protected:
     ScratchSettings scratch;
@@ -62,7 +51,7 @@ TEST_F(CLogThreadTest, WritesTimeStampedLinesWithMicrosoftFormatRules) {
     EXPECT_LE(before, match[1].str());
     EXPECT_GE(after, match[1].str());
     EXPECT_EQ("[CTest] wide=42 ansi.", match[2].str());
-    EXPECT_EQ(std::vector<std::string>({"[CTest] wide=42 ansi.", "plain"}), Messages(logFile));
+    EXPECT_EQ(std::vector<std::string>({"[CTest] wide=42 ansi.", "plain"}), ScratchSettings::logMessages(logFile));
 }
 
 TEST_F(CLogThreadTest, RefusesEmptyFormatsEmptyPathsAndLinesAfterDestroy) {
@@ -80,7 +69,16 @@ TEST_F(CLogThreadTest, RefusesEmptyFormatsEmptyPathsAndLinesAfterDestroy) {
     log.Destroy();
     EXPECT_FALSE(log.Log(L"too late"));
     log.Destroy();
-    EXPECT_EQ(std::vector<std::string>({"last"}), Messages(logFile));
+    EXPECT_EQ(std::vector<std::string>({"last"}), ScratchSettings::logMessages(logFile));
+}
+
+TEST_F(CLogThreadTest, MutexLeftBehindByAnEndedThreadDoesNotSilenceTheLog) {
+    CLogThread log;
+    ASSERT_TRUE(log.Start(logFile.c_str()));
+    std::thread([&log] { WaitForSingleObject(log.m_hMutex, INFINITE); }).join();
+    EXPECT_TRUE(log.Log(L"still logging"));
+    log.Destroy();
+    EXPECT_EQ(std::vector<std::string>({"still logging"}), ScratchSettings::logMessages(logFile));
 }
 
 TEST_F(CLogThreadTest, LongMessageIsCutToOneLineOf1023Characters) {
@@ -112,7 +110,7 @@ TEST_F(CLogThreadTest, LinesFromManyThreadsStayWholeAndInOrderPerThread) {
 
     std::vector<int> next(kThreads, 0);
     const std::regex message(R"(\[Writer(\d)\] line (\d+) of this writer)");
-    for (const std::string& text : Messages(logFile)) {
+    for (const std::string& text : ScratchSettings::logMessages(logFile)) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(text, match, message)) << text;
         int writer = std::stoi(match[1].str());
@@ -129,7 +127,7 @@ TEST_F(CLogThreadTest, ThreadWritesQueuedLinesWithinAboutASecond) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     while (!fs::exists(logFile) && std::chrono::steady_clock::now() < deadline)
         Sleep(50);
-    EXPECT_EQ(std::vector<std::string>({"written by the thread"}), Messages(logFile));
+    EXPECT_EQ(std::vector<std::string>({"written by the thread"}), ScratchSettings::logMessages(logFile));
     EXPECT_EQ(nullptr, log.m_pHead);
 }
 
@@ -151,7 +149,7 @@ TEST_F(CLogThreadTest, LinesWaitWhileTheFileCannotBeOpened) {
     EXPECT_TRUE(log.Flush());
     ReleaseMutex(log.m_hMutex);
     log.Destroy();
-    EXPECT_EQ(std::vector<std::string>({"first", "second", "third"}), Messages(file));
+    EXPECT_EQ(std::vector<std::string>({"first", "second", "third"}), ScratchSettings::logMessages(file));
 }
 
 TEST_F(CLogThreadTest, QueueIsBoundedWhileTheFileCannotBeOpened) {
@@ -162,7 +160,7 @@ TEST_F(CLogThreadTest, QueueIsBoundedWhileTheFileCannotBeOpened) {
 
     wcscpy(log.m_szPath, logFile.c_str());
     log.Destroy();
-    auto messages = Messages(logFile);
+    auto messages = ScratchSettings::logMessages(logFile);
     ASSERT_EQ(static_cast<size_t>(kMaxQueuedLogLines), messages.size());
     EXPECT_EQ("line 0", messages.front());
     EXPECT_EQ("line " + std::to_string(kMaxQueuedLogLines - 1), messages.back());
@@ -176,5 +174,5 @@ TEST(CLogThreadPathTest, LogReachesAFolderNamedOutsideTheAnsiCodePage) {
     ASSERT_TRUE(log.Start(file.c_str()));
     EXPECT_TRUE(log.Log(L"reached"));
     log.Destroy();
-    EXPECT_EQ(std::vector<std::string>({"reached"}), Messages(file));
+    EXPECT_EQ(std::vector<std::string>({"reached"}), ScratchSettings::logMessages(file));
 }

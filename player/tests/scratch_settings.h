@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ public:
         if (start != all.size())
             lines.push_back("<unterminated>" + all.substr(start));
         return lines;
+    }
+
+    // The log file's lines without their time stamps; a line without the
+    // "YYYY-MM-DD hh:mm:ss  " stamp comes back marked "<bad> ".
+    static std::vector<std::string> logMessages(const std::filesystem::path& file) {
+        static const std::regex stamped(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  (.*))");
+        std::vector<std::string> messages;
+        for (const std::string& line : readLines(file)) {
+            std::smatch match;
+            messages.push_back(std::regex_match(line, match, stamped) ? match[1].str() : "<bad> " + line);
+        }
+        return messages;
     }
 
 private:
