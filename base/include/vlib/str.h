@@ -51,8 +51,10 @@ struct VELTSTRCRYPTSETTING {
   uint32_t modulus;   // at most 0x10000
 };
 extern const VELTSTRCRYPTSETTING VELT_STR_CRYPT_DEFAULT_SETTING;
-// Replaces the setting in force (NULL restores the default).
-void VELTStrCryptSettingSet(const VELTSTRCRYPTSETTING *setting);
+// Replaces the setting in force (NULL restores the default); -1 with 0x0D00
+// for a key that is not 9 characters, a salt that is not 2, or a modulus
+// outside 1 to 0x10000.
+int VELTStrCryptSettingSet(const VELTSTRCRYPTSETTING *setting);
 // Scrambles text byte by byte into out (zeroed first, outSize bytes, which
 // must exceed the text's length). Scrambling the output again with the same
 // length gives the text back. 0 or -1.
