@@ -36,6 +36,7 @@ test: build test-host test-win
 # The host tests also run the arm updater under qemu-arm-static.
 test-host:
 	ARM_UPDATER=$(ROOT)/$(BUILD)/arm/updater/updater \
+	ARM_UPDATER_SIM=$(ROOT)/$(BUILD)/arm/updater/updater-sim \
 	  ctest --test-dir $(BUILD)/host --output-on-failure -j $(JOBS)
 
 # The x86_64 tests run under wine64 inside a throwaway X server, with a fresh

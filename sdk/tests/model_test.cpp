@@ -1,6 +1,7 @@
 // The model and edition queries, answered inside a throwaway appliance root.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "approot/appliance_root.h"
@@ -15,6 +16,8 @@ struct EditionCase {
   const char *veltinfo;  // "/etc.defaults/veltinfo.conf"
   int expected;
 };
+
+void PrintTo(const EditionCase &param, std::ostream *out) { *out << param.name; }
 
 class VondelEdition : public testing::TestWithParam<EditionCase> {};
 
@@ -47,6 +50,8 @@ struct RaidCase {
   const char *answer;  // what "/bin/get_key_value" prints
   int expected;
 };
+
+void PrintTo(const RaidCase &param, std::ostream *out) { *out << param.name; }
 
 class SupportRaid : public testing::TestWithParam<RaidCase> {};
 

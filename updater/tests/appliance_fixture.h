@@ -1,0 +1,44 @@
+// Builders of the appliance files the updater reads, for tests and the demo:
+// the running system's identity and settings, and a patch folder in the work
+// volume holding the updater itself.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "approot/appliance_root.h"
+
+namespace updater_fixture {
+
+inline constexpr const char *kPatchFolder = "/volume1/upd@te";
+inline constexpr const char *kUpdaterInRoot = "/volume1/upd@te/updater";
+
+struct Appliance {
+  std::string model = "veltrion_powerpc_808q+_1hd";  // "unique"
+  std::string buildNumber = "700";
+  std::string patchBuildNumber = "900";
+  bool supportRaid = false;
+  bool ramdisk = false;  // no "/initrd"
+};
+
+// The running system's files ("/etc.defaults", "/etc") and the patch
+// folder's "VERSION", as a to-be-updated appliance has them.
+inline void WriteAppliance(approot::ApplianceRoot &root, const Appliance &appliance = {}) {
+  root.writeFile("/etc.defaults/veltinfo.conf", "unique=\"" + appliance.model + "\"\nsupportraid=\"" +
+                                                     (appliance.supportRaid ? "yes" : "no") + "\"\n");
+  root.writeFile("/etc/veltinfo.conf", "unique=\"" + appliance.model + "\"\n");
+  root.writeFile("/etc.defaults/VERSION", "majorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"" +
+                                              appliance.buildNumber + "\"\n");
+  root.writeFile(std::string(kPatchFolder) + "/VERSION",
+                 "unique=\"" + appliance.model + "\"\nmajorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"GM\"\n" +
+                     "buildnumber=\"" + appliance.patchBuildNumber + "\"\nextractsize=\"1024\"\n");
+  root.installStandIn("/bin/get_key_value", 0, appliance.supportRaid ? "yes\n" : "no\n");
+  if (appliance.ramdisk) root.remove("/initrd");
+}
+
+// Copies the updater program into the patch folder.
+inline void InstallUpdater(approot::ApplianceRoot &root, const std::filesystem::path &program) {
+  root.installProgram(program, kUpdaterInRoot);
+}
+
+}  // namespace updater_fixture
