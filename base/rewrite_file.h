@@ -22,6 +22,9 @@ class VLIBIRewriteOutput {
   // Ends a last line written without "\n", so that what follows starts a
   // line of its own; false with VLIB_ERR_WRITE.
   bool endOpenLine();
+  // The stream itself, for writers that print whole lines ("\n" last) to
+  // it after endOpenLine().
+  std::FILE *stream() const { return stream_; }
 
  private:
   std::FILE *stream_;

@@ -1,13 +1,11 @@
 // Reading and rewriting keys of key/value files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 
+#include "limited_child.h"
 #include "scratch_folder.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
@@ -203,42 +201,6 @@ TEST(KeyValueWrite, RefusesTextsThatWouldBreakTheLineAndLeavesTheFile) {
   EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "say \"hi\""), 1) << "quotes are fine unquoted";
 }
 
-// Runs body in a child process with limits lowered and returns its exit
-// status (the child exits with body's result + 1, the code in a pipe).
-struct ChildResult {
-  int result;
-  int code;
-};
-ChildResult InLimitedChild(int resource, rlim_t limit, int (*body)(const char *), const char *file) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {-99, 0};
-  pid_t child = fork();
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (resource == RLIMIT_NOFILE) {
-      // Use up the descriptors below the limit so the next open fails.
-      rlimit low{limit, limit};
-      setrlimit(resource, &low);
-      while (dup(0) >= 0) {
-      }
-    } else {
-      rlimit low{limit, limit};
-      setrlimit(resource, &low);
-    }
-    int result = body(file);
-    int code = VLIBErrGet();
-    ChildResult out{result, code};
-    (void)!write(pipeEnds[1], &out, sizeof out);
-    _exit(0);
-  }
-  close(pipeEnds[1]);
-  ChildResult out{-99, 0};
-  (void)!read(pipeEnds[0], &out, sizeof out);
-  close(pipeEnds[0]);
-  waitpid(child, nullptr, 0);
-  return out;
-}
-
 TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {
   ScratchFolder folder;
   const std::string before = "a=1\n# comment\nb=2";
@@ -261,7 +223,7 @@ TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ChildResult result = InLimitedChild(c.resource, c.limit, c.writer, file.c_str());
+    LimitedChildResult result = RunWithLimit(c.resource, c.limit, c.writer, file.c_str());
     EXPECT_EQ(result.result, -1);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(folder.read("settings.conf"), before);
