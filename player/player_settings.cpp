@@ -45,7 +45,6 @@ void LoadSettings() {
         g_bDebug = g_bPluginsDebug = g_bOpenGL = g_bSyncPlayerLabel = false;
         return;
     }
-    appData[MAX_PATH - 1] = L'\0';
 
     wsprintfW(g_szSettingsFolder, L"%s\\%S", appData, "VeltSurveillance");
     CreateDirectoryW(g_szSettingsFolder, nullptr);  // an existing folder is fine
