@@ -7,6 +7,7 @@ namespace {
 constexpr const char *kBoundary = "vgframe";
 constexpr int kDefaultParts = 10;
 constexpr int kTickMs = 33;
+constexpr int kResetGraceMs = 200;
 
 std::string StatusLine(const HttpRequest &request) {
   const int status = request.Number("status", 200);
@@ -82,11 +83,17 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
   for (int part = 0; part < parts; ++part) {
     if (part == request.Number("close_after", -1)) return;
     if (part == request.Number("stall_after", -1)) return link.Stall();
-    if (part == request.Number("reset_after", -1)) return link.Reset();
     if (part > 0 && !link.Wait(pace)) return;
     std::string body = pictures.frames[(first + part) % pictures.frames.size()];
     if (request.Text("picture") == "quadrants") body = pictures.quadrants;
     if (request.Text("body") == "text") body = "this is not a picture " + std::to_string(first + part);
+    if (part == request.Number("reset_after", -1)) {
+      // Half a picture, time for the client to take it, then the reset
+      // lands while the client waits for the rest.
+      link.Send(shape.PartHead(request, body.size()) + body.substr(0, body.size() / 2));
+      link.Wait(kResetGraceMs);
+      return link.Reset();
+    }
     // Each body is followed by a line break and the next delimiter line;
     // the last one is the closing delimiter.
     const std::string next = part + 1 == parts ? closing : shape.delimiter + shape.eol;

@@ -15,7 +15,8 @@
 //   body=text         a body that is not a JPEG
 //   endless=1         the first part's body never reaches a delimiter
 //   header_flood=1    100 header lines before the reply's Content-Type
-//   close_after=N | stall_after=N | reset_after=N   after N pictures
+//   close_after=N | stall_after=N   after N pictures
+//   reset_after=N     after N pictures, half of the next one and a reset
 #pragma once
 
 #include <string>

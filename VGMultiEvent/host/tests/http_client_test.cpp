@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "base64_encode.h"
@@ -18,6 +19,9 @@ struct RequestCase {
   std::string url, user, password, cookie;
   std::string expected;  // bytes sent; empty: the request is refused with 1
 };
+
+// Names the case in test listings.
+void PrintTo(const RequestCase &c, std::ostream *out) { *out << c.name; }
 
 class HttpRequestTest : public testing::TestWithParam<RequestCase> {};
 
@@ -62,6 +66,9 @@ struct StatusCase {
   int result;
   int status;
 };
+
+// Names the case in test listings.
+void PrintTo(const StatusCase &c, std::ostream *out) { *out << c.name; }
 
 class HttpStatusTest : public testing::TestWithParam<StatusCase> {};
 

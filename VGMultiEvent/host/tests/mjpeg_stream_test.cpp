@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ struct FrameCase {
   size_t chunkSize;
 };
 
+void PrintTo(const FrameCase &c, std::ostream *out) {
+  *out << "layout " << static_cast<int>(c.layout) << ", receives of " << c.chunkSize << " bytes";
+}
+
 class MjpegFrameTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(MjpegFrameTest, DeliversEachPictureWholeAndInOrder) {
@@ -94,6 +99,9 @@ struct OpenCase {
   std::string reply;
   int result;
 };
+
+// Names the case in test listings.
+void PrintTo(const OpenCase &c, std::ostream *out) { *out << c.name; }
 
 class MjpegOpenTest : public testing::TestWithParam<OpenCase> {};
 
@@ -149,6 +157,9 @@ struct FaultCase {
   int readResult;
   int copyResult;  // when the read succeeded
 };
+
+// Names the case in test listings.
+void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name; }
 
 class MjpegFaultTest : public testing::TestWithParam<FaultCase> {};
 

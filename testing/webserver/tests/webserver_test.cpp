@@ -148,8 +148,10 @@ TEST(WebserverTest, ScenariosShapeTheReply) {
 TEST(WebserverTest, ResetsAndRefuses) {
   RunningServer server;
   bool reset = false;
-  Fetch(server.port(), Get(kStream + "0&parts=3&reset_after=1"), &reset);
+  const std::string reply = Fetch(server.port(), Get(kStream + "0&parts=3&reset_after=1"), &reset);
   EXPECT_TRUE(reset);
+  const std::string half = Frame(1).substr(0, Frame(1).size() / 2);
+  EXPECT_EQ(reply.substr(reply.size() - half.size()), half) << "half of the second picture before the reset";
   EXPECT_EQ(ConnectTo(server.refusedPort()), -1);
 }
 

@@ -1,0 +1,37 @@
+// Where the stand-in web server started beside this test listens and keeps
+// its recorded requests and pictures (set by the wrapper that runs the test).
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fixture_names.h"
+
+namespace test_server {
+
+inline std::string Environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+inline int Port() { return std::atoi(Environment("WEBSERVER_PORT").c_str()); }
+inline int RefusedPort() { return std::atoi(Environment("WEBSERVER_REFUSED_PORT").c_str()); }
+
+inline std::string ReadFile(const std::string &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The request the server received with "tag=NAME" in its query.
+inline std::string Recorded(const std::string &tag) {
+  return ReadFile(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
+}
+
+// The JPEG bytes the server sends for a frame number.
+inline std::string Frame(int frame) { return ReadFile(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame)); }
+
+}  // namespace test_server

@@ -1,0 +1,10 @@
+#include <memory>
+
+#include "socket.h"
+#include "stream_connection.h"
+
+ConnectionFactory SocketConnections(int receiveTimeoutMs) {
+  return [receiveTimeoutMs](const std::string &host, int port) -> std::unique_ptr<StreamConnection> {
+    return std::make_unique<SocketClient>(host, port, receiveTimeoutMs);
+  };
+}
