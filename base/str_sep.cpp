@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <cstring>
 
+#include "str_push_tokens.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
 
@@ -10,20 +10,5 @@ int VLIBStrSep(const char *text, const char *delimiters, VLIBSZLIST **list) {
     return -1;
   }
   if (*list == nullptr && (*list = PslVLIBSzListAlloc(0)) == nullptr) return -1;
-  char *copy = strdup(text);
-  if (copy == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "str_sep", __LINE__);
-    return -1;
-  }
-  int count = 0;
-  char *cursor = copy;
-  while (char *token = strsep(&cursor, delimiters)) {
-    if (VLIBSzListPush(list, token) < 0) {
-      count = -1;
-      break;
-    }
-    ++count;
-  }
-  free(copy);
-  return count;
+  return VLIBIStrPushTokens(text, delimiters, list, strsep, "str_sep");  // strsep keeps empty tokens
 }

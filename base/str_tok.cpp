@@ -1,6 +1,4 @@
-#include <cstdlib>
-#include <cstring>
-
+#include "str_push_tokens.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
 
@@ -9,20 +7,5 @@ int VLIBStrTok(const char *text, const char *delimiters, VLIBSZLIST **list) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_tok", __LINE__);
     return -1;
   }
-  char *copy = strdup(text);
-  if (copy == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "str_tok", __LINE__);
-    return -1;
-  }
-  int count = 0;
-  char *cursor = copy;
-  while (char *token = VLIBStrSepSkipEmpty(&cursor, delimiters)) {
-    if (VLIBSzListPush(list, token) < 0) {
-      count = -1;
-      break;
-    }
-    ++count;
-  }
-  free(copy);
-  return count;
+  return VLIBIStrPushTokens(text, delimiters, list, VLIBStrSepSkipEmpty, "str_tok");
 }

@@ -28,17 +28,8 @@ int VLIBSzListInsert(VLIBSZLIST **list, int index, const char *text) {
   long long gap = !sorted && index > count ? static_cast<long long>(index) - count : 0;
   long long needed = length + 1LL + VLIB_SZLIST_ENTRY_BYTES + gap * VLIB_SZLIST_ENTRY_BYTES;
 
-  // A text taken from this very list moves when the block grows: keep a copy.
   char *ownCopy = nullptr;
-  if ((*list)->freeBytes < needed && VLIBISzListHolds(*list, text)) {
-    ownCopy = strdup(text);
-    if (ownCopy == nullptr) {
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_insert", __LINE__);
-      return -1;
-    }
-    text = ownCopy;
-  }
-  if (VLIBISzListReserve(list, needed) != 0) {
+  if (VLIBISzListReserveFor(list, &text, needed, &ownCopy) != 0) {
     free(ownCopy);
     return -1;
   }

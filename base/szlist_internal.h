@@ -29,6 +29,10 @@ constexpr int VLIB_SZLIST_ENTRY_BYTES = sizeof(uint32_t);
 VLIBSZLIST *VLIBISzListExpand(VLIBSZLIST *list);
 // Grows *list until at least bytes are free; 0, or -1 with 0x0200.
 int VLIBISzListReserve(VLIBSZLIST **list, long long bytes);
+// The same for storing *text, which may be a text of this very list: then
+// *text is first replaced by a heap copy (*ownCopy, freed by the caller),
+// since the block it lives in is freed by growth.
+int VLIBISzListReserveFor(VLIBSZLIST **list, const char **text, long long bytes, char **ownCopy);
 // Copies text (length bytes and its terminator) just below strLow; returns
 // its offset. The caller has reserved the room.
 uint32_t VLIBISzListStore(VLIBSZLIST *list, const char *text, int length);

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
@@ -13,4 +15,18 @@ int VLIBISzListReserve(VLIBSZLIST **list, long long bytes) {
     *list = grown;
   }
   return 0;
+}
+
+int VLIBISzListReserveFor(VLIBSZLIST **list, const char **text, long long bytes, char **ownCopy) {
+  *ownCopy = nullptr;
+  if ((*list)->freeBytes >= bytes) return 0;
+  if (VLIBISzListHolds(*list, *text)) {
+    *ownCopy = strdup(*text);
+    if (*ownCopy == nullptr) {
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_reserve", __LINE__);
+      return -1;
+    }
+    *text = *ownCopy;
+  }
+  return VLIBISzListReserve(list, bytes);
 }

@@ -15,16 +15,8 @@ int VLIBSzListSet(VLIBSZLIST **list, int index, const char *text) {
     memmove(old, text, length + 1);  // the new text may be part of the old one
   } else {
     long long needed = static_cast<long long>(length) + 1;
-    char *ownCopy = nullptr;  // a text of this list moves when the block grows
-    if ((*list)->freeBytes < needed && VLIBISzListHolds(*list, text)) {
-      ownCopy = strdup(text);
-      if (ownCopy == nullptr) {
-        VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_set", __LINE__);
-        return -1;
-      }
-      text = ownCopy;
-    }
-    if (VLIBISzListReserve(list, needed) != 0) {
+    char *ownCopy = nullptr;
+    if (VLIBISzListReserveFor(list, &text, needed, &ownCopy) != 0) {
       free(ownCopy);
       return -1;
     }
