@@ -155,7 +155,10 @@ void ApplianceRoot::buildLayout() {
     fs::path link = hostPath(applet);
     if (applet.empty() || fs::exists(fs::symlink_status(link))) continue;
     fs::create_directories(link.parent_path());
-    fs::create_symlink("/bin/busybox", link);
+    // Relative, so that the link resolves inside the root even when
+    // followed from the host side.
+    fs::path inRootFolder = fs::path("/") / fs::path(applet).parent_path();
+    fs::create_symlink(fs::path(kBusybox).lexically_relative(inRootFolder), link);
   }
   pclose(list);
 
