@@ -2,11 +2,44 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "key_line.h"
 #include "line_reader.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
+
+namespace {
+
+// Position of the first occurrence of key in text at or after from.
+size_t FindText(std::string_view text, std::string_view key, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  const void *found = memmem(text.data() + from, text.size() - from, key.data(), key.size());
+  return found == nullptr ? std::string_view::npos : static_cast<const char *>(found) - text.data();
+}
+
+// The value of key in text: of its first key line, or with useLast of its
+// last key line that has a value. Only the lines holding the key's text are
+// looked at.
+std::optional<std::string> FindValue(std::string_view text, std::string_view key, bool useLast) {
+  std::optional<std::string> value;
+  for (size_t at = FindText(text, key, 0); at < text.size(); at = FindText(text, key, at)) {
+    size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    size_t lineEnd = text.find('\n', at);
+    lineEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    at = lineEnd;
+    if (VLIBIIsCommentLine(line)) continue;
+    VLIBIKeyLine parts = VLIBISplitKeyLine(line);
+    if (parts.key != key) continue;
+    // A key line with nothing after its "=" holds no value.
+    if (parts.valuePart.has_value() && !parts.valuePart->empty()) value = std::string(VLIBITrimValue(*parts.valuePart));
+    if (!useLast) break;
+  }
+  return value;
+}
+
+}  // namespace
 
 int VLIBFileGetKeyValue(const char *file, const char *key, char *buffer, int size, int flags) {
   if (file == nullptr || key == nullptr || flags < 0 || size < 0 || (buffer == nullptr && size != 0)) {
@@ -18,24 +51,14 @@ int VLIBFileGetKeyValue(const char *file, const char *key, char *buffer, int siz
     VLIBErrSet(VLIB_ERR_OPEN, "file_get_key_value", __LINE__);
     return -1;
   }
-  bool useLast = (flags & OP_FIND_LAST) != 0;
-  std::optional<std::string> value;
-  VLIBILineReader reader;
-  while (reader.next(input)) {
-    if (VLIBIIsCommentLine(reader.line())) continue;
-    VLIBIKeyLine parts = VLIBISplitKeyLine(reader.line());
-    if (parts.key != key) continue;
-    // A key line with nothing after its "=" holds no value.
-    bool hasValue = parts.valuePart.has_value() && !parts.valuePart->empty();
-    if (hasValue) value = std::string(VLIBITrimValue(*parts.valuePart));
-    if (!useLast) break;
-  }
-  bool readFailed = reader.failed();
+  std::string text;
+  bool read = VLIBIReadAll(input, text);
   std::fclose(input);
-  if (readFailed) {
+  if (!read) {
     VLIBErrSet(VLIB_ERR_READ, "file_get_key_value", __LINE__);
     return -1;
   }
+  std::optional<std::string> value = FindValue(text, key, (flags & OP_FIND_LAST) != 0);
   if (!value) {
     VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_key_value", __LINE__);
     return 0;
