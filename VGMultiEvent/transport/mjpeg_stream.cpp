@@ -253,15 +253,21 @@ int MjpegStream::TakeLength(std::string_view afterName) {
   return kStepOk;
 }
 
-int MjpegStream::ReadPartType() {
-  Context &c = *m_pContext;
-  c.m_bHasLength = 0;
-  for (int count = 0; count < kMaxLines; ++count) {
-    const int length = ReadLine();
-    if (length < 0) return kStepReadFailed;
-    if (length == 0) continue;
+int MjpegStream::ReadHeaderLine(std::optional<TextToken> &name) {
+  name.reset();
+  const int length = ReadLine();
+  if (length > 0) {
     LowerCase();
-    const auto name = NextToken(Line(), kPartHeaderSeparators);
+    name = NextToken(Line(), kPartHeaderSeparators);
+  }
+  return length;
+}
+
+int MjpegStream::ReadPartType() {
+  m_pContext->m_bHasLength = 0;
+  std::optional<TextToken> name;
+  for (int count = 0; count < kMaxLines; ++count) {
+    if (ReadHeaderLine(name) < 0) return kStepReadFailed;
     if (!name) continue;
     if (StartsWith(name->text, "content-type")) return TakePartType(name->rest);
     if (StartsWith(name->text, "content-length")) {
@@ -273,12 +279,9 @@ int MjpegStream::ReadPartType() {
 }
 
 int MjpegStream::FindPartTypeAfterLength() {
+  std::optional<TextToken> name;
   for (int count = 0; count < kMaxLines; ++count) {
-    const int length = ReadLine();
-    if (length < 0) return kStepReadFailed;
-    if (length == 0) continue;
-    LowerCase();
-    const auto name = NextToken(Line(), kPartHeaderSeparators);
+    if (ReadHeaderLine(name) < 0) return kStepReadFailed;
     if (!name || !StartsWith(name->text, "content-type")) continue;
     if (const int taken = TakePartType(name->rest); taken != kStepOk) return taken;
     return SkipToBlankLine();
@@ -288,15 +291,14 @@ int MjpegStream::FindPartTypeAfterLength() {
 
 int MjpegStream::ReadPartLength() {
   if (m_pContext->m_bHasLength) return kStepOk;
+  std::optional<TextToken> name;
   for (int count = 0; count < kMaxLines; ++count) {
-    const int length = ReadLine();
+    const int length = ReadHeaderLine(name);
     if (length < 0) return kStepReadFailed;
     if (length == 0) {
       m_pContext->m_nFrameLength = 0;
       return kStepOk;
     }
-    LowerCase();
-    const auto name = NextToken(Line(), kPartHeaderSeparators);
     if (!name) return kStepNotFound;
     if (StartsWith(name->text, "content-length")) {
       if (const int taken = TakeLength(name->rest); taken != kStepOk) return taken;

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "mjpeg_stream_result.h"
 #include "stream_connection.h"
+#include "text_tokens.h"
 
 class MjpegStream {
  public:
@@ -57,6 +59,9 @@ class MjpegStream {
   int ReadPartType();
   int ReadPartLength();
   int ScanBody();
+  // Reads one part header line, lower-cased, and its first token (none for
+  // a blank line): the line's length, or -1 on a read failure.
+  int ReadHeaderLine(std::optional<TextToken> &name);
   int FindPartTypeAfterLength();
   int TakePartType(std::string_view afterName);
   int TakeLength(std::string_view afterName);
