@@ -10,6 +10,8 @@
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
+#include "shell_command.h"
+#include "update_execute.h"
 #include "updater_state.h"
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr int kTries = 3;
 constexpr int kWriteChunk = 16384;
 constexpr int kVerifyChunk = 8192;
+constexpr int kSaveBlockSize = 16384;
 
 bool Exists(const std::string &path) {
   struct stat status;
@@ -24,27 +27,30 @@ bool Exists(const std::string &path) {
 }
 
 // What goes into a planned partition: its new image, or for a partition the
-// balancing only moved, its own saved copy. Empty when there is neither.
+// balancing only moved, its own saved copy.
 std::string SourceOf(const PATCHINFO &record) {
   std::string image = UPDTPatchFilePath(record.file);
-  if (Exists(image)) return image;
-  std::string saved = UPDTSavedCopyPath(record.name);
-  if (Exists(saved)) return saved;
-  return {};
+  return Exists(image) ? image : UPDTSavedCopyPath(record.name);
 }
 
-// Every planned partition must have a device and something to write before
-// the first partition is touched.
-bool EveryPlannedPartitionHasASource(void) {
+// Before the first partition is touched: every planned partition must have
+// a device, and one that only moves keeps its data through a saved copy,
+// made here when no backup made one (a group update).
+bool PrepareSources(void) {
   for (int i = 0; i < gPartitionCount; ++i) {
     const PATCHINFO &record = gPatchInfo[i];
     if (!record.fneedupdate) continue;
-    if (SzUPDTGetDeviceByName(record.name) == nullptr) {
+    const char *device = SzUPDTGetDeviceByName(record.name);
+    if (device == nullptr) {
       syslog(LOG_ERR, "%s(%d): fail to get device path", "UPDTDoPatch", __LINE__);
       return false;
     }
-    if (SourceOf(record).empty()) {
-      syslog(LOG_ERR, "%s(%d): neither an image nor a saved copy of [%s]", "UPDTDoPatch", __LINE__, record.name);
+    std::string source = SourceOf(record);
+    if (Exists(source)) continue;
+    char command[256];
+    if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
+        UPDTExecute(command) != 0 || UPDTRunDd("UPDTDoPatch", device, source, kSaveBlockSize) != 0) {
+      syslog(LOG_ERR, "%s(%d): cannot save [%s] before moving it", "UPDTDoPatch", __LINE__, record.name);
       return false;
     }
   }
@@ -87,7 +93,7 @@ int UPDTDoPatch(const FISEntry *entries, int count) {
     syslog(LOG_ERR, "%s(%d): parameter error ", __func__, __LINE__);
     return -1;
   }
-  if (UPDTSettlePlan(entries, count) < 0 || !EveryPlannedPartitionHasASource()) return -1;
+  if (UPDTSettlePlan(entries, count) < 0 || !PrepareSources()) return -1;
 
   int64_t planned = 0;
   for (int i = 0; i < gPartitionCount; ++i)

@@ -1,0 +1,126 @@
+// A boot flash for updater tests: the chip of the standard or the low-end
+// edition in the flash simulator, with its FIS directory and old partition
+// contents, and the chip expected after partitions were rewritten.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "appliance_fixture.h"
+#include "flash_test_support.h"
+
+namespace flash_fixture {
+
+struct Partition {
+  std::string name;
+  std::string image;  // image file in the patch folder
+  int device;         // /dev/mtd<device>
+  uint32_t offset;    // from the chip's start
+  uint32_t size;
+  uint32_t dataLength;
+};
+
+// Partitions in directory order; the directory partition is "FIS Directory".
+struct Layout {
+  uint32_t chipBase;
+  uint32_t chipSize;
+  uint32_t eraseBlock;
+  std::vector<Partition> partitions;
+
+  const Partition &operator[](const std::string &name) const {
+    for (const Partition &partition : partitions)
+      if (partition.name == name) return partition;
+    throw std::out_of_range(name);
+  }
+};
+
+// The standard edition in 4 KiB blocks, in flash order with no gaps.
+inline Layout StandardLayout() {
+  return {0xFF000000, 0x2E000, 0x1000,
+          {{"zImage", "zImage", 1, 0x00000, 0x8000, 0x5000},
+           {"rd.gz", "rd.bin", 2, 0x08000, 0x8000, 0x6000},
+           {"AllLib.tgz", "AllLib.tgz", 3, 0x10000, 0x10000, 0x3000},
+           {"vendor", "vendor", 4, 0x20000, 0x2000, 0x2000},
+           {"veltcfg", "veltcfg", 5, 0x22000, 0x2000, 0x1000},
+           {"RedBoot Config", "RedBoot Config", 6, 0x24000, 0x1000, 0x1000},
+           {"RedBoot", "RedBoot.msys", 0, 0x25000, 0x8000, 0x6000},
+           {"FIS Directory", "FIS Directory", 7, 0x2D000, 0x1000, 0x800}}};
+}
+
+// The low-end edition as its boot loader lays it out: 2 MiB in 64 KiB
+// blocks, the table order unlike the flash order, one unused block.
+inline Layout LowEndLayout() {
+  return {0xFFE00000, 0x200000, 0x10000,
+          {{"RedBoot", "RedBoot.msys", 0, 0x100000, 0x40000, 0x3A448},
+           {"zImage", "zImage", 1, 0x000000, 0xD0000, 0xC5EDA},
+           {"rd.gz", "rd.bin", 2, 0x140000, 0xB0000, 0xAEE2C},
+           {"vendor", "vendor", 3, 0x0D0000, 0x10000, 0x10000},
+           {"RedBoot Config", "RedBoot Config", 4, 0x0E0000, 0x10000, 0x10000},
+           {"FIS Directory", "FIS Directory", 5, 0x1F0000, 0x10000, 0x600}}};
+}
+
+inline std::vector<uint8_t> DirectoryBytes(const Layout &layout) {
+  std::vector<uint8_t> bytes;
+  for (const Partition &partition : layout.partitions) {
+    std::vector<uint8_t> entry = flashtest::FisEntryBytes(partition.name, layout.chipBase + partition.offset,
+                                                          partition.size, partition.dataLength);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+  }
+  return bytes;
+}
+
+inline const Partition &DirectoryPartition(const Layout &layout) { return layout["FIS Directory"]; }
+
+// Old data of a partition: a pattern of its data length.
+inline std::vector<uint8_t> OldData(const Layout &layout, const Partition &partition) {
+  if (partition.name == "FIS Directory") return DirectoryBytes(layout);
+  return flashtest::Pattern(partition.dataLength, static_cast<uint8_t>(partition.device + 1));
+}
+
+// The chip of layout with every partition's old data, every block locked.
+inline flashsim::Chip InstallChip(approot::ApplianceRoot &root, const Layout &layout) {
+  flashsim::Chip chip = flashtest::InstallFlashSimulator(root, {layout.chipBase, layout.chipSize, layout.eraseBlock});
+  for (const Partition &partition : layout.partitions) {
+    chip.setWindow(partition.device, {layout.chipBase + partition.offset, partition.size});
+    chip.write(layout.chipBase + partition.offset, OldData(layout, partition));
+  }
+  return chip;
+}
+
+inline void WriteImage(approot::ApplianceRoot &root, const std::string &file, const std::vector<uint8_t> &bytes) {
+  root.writeFile(std::string(updater_fixture::kPatchFolder) + "/" + file, std::string(bytes.begin(), bytes.end()));
+}
+
+// A partition as the update should leave it: its place and its data.
+struct Rewritten {
+  std::string name;
+  uint32_t offset;
+  uint32_t size;
+  std::vector<uint8_t> data;
+};
+
+// The chip image expected after the partitions in rewritten were written
+// (erased, then their data) and their directory entries changed, everything
+// else as it was in before.
+inline std::vector<uint8_t> ExpectedChip(const Layout &layout, std::vector<uint8_t> before,
+                                         const std::vector<Rewritten> &rewritten) {
+  const Partition &directory = DirectoryPartition(layout);
+  for (const Rewritten &change : rewritten) {
+    std::fill_n(before.begin() + change.offset, change.size, 0xFF);
+    std::copy(change.data.begin(), change.data.end(), before.begin() + change.offset);
+  }
+  for (size_t i = 0; i < layout.partitions.size(); ++i) {
+    for (const Rewritten &change : rewritten) {
+      if (change.name != layout.partitions[i].name) continue;
+      uint8_t *entry = before.data() + directory.offset + 256 * i;
+      uint32_t fields[] = {layout.chipBase + change.offset, change.size, static_cast<uint32_t>(change.data.size())};
+      std::memcpy(entry + 16, &fields[0], 4);
+      std::memcpy(entry + 24, &fields[1], 4);
+      std::memcpy(entry + 32, &fields[2], 4);
+    }
+  }
+  return before;
+}
+
+}  // namespace flash_fixture
