@@ -149,6 +149,8 @@ int RunUpdate(const char *programPath, UpdateStage *stage) {
   int code = EnterPatchFolder(programPath);
   if (code == UPGRADE_SUCCESS) code = PrepareFlashing();
   if (code == UPGRADE_SUCCESS) code = VELTMTDIsMSysDevice() == 1 ? UPDTMSysUpdate(stage) : UpdateFisFlash(stage);
+  // A FIS directory repaired for an update that then failed goes back as it was.
+  if (code != UPGRADE_SUCCESS) UPDTRestoreRepairedFISDir();
   if (gMtdDriverBuffer) UPDTFreeDriverBuffer();
   return code;
 }
