@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -36,7 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRequestTimeoutSeconds = 5;
 constexpr int kMaxLifetimeSeconds = 3600;
-constexpr int kMaxConnections = 256;
+constexpr size_t kMaxConnections = 256;  // answered at the same time
 
 struct Options {
   fs::path fixtures;
@@ -121,14 +122,20 @@ class Server {
       if (poll(&waiting, 1, 100) <= 0) continue;
       const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
+      JoinFinishedWorkers();
       if (workers_.size() >= kMaxConnections) {
         close(client);
         continue;
       }
-      workers_.emplace_back([this, client] { Answer(client); });
+      auto finished = std::make_shared<std::atomic<bool>>(false);
+      workers_.push_back({std::thread([this, client, finished] {
+                            Answer(client);
+                            *finished = true;
+                          }),
+                          finished});
     }
     stopping_ = true;
-    for (std::thread &worker : workers_) worker.join();
+    for (Worker &worker : workers_) worker.thread.join();
   }
 
  private:
@@ -152,10 +159,23 @@ class Server {
     std::ofstream(options_.requestLog / ("request-" + name + ".txt"), std::ios::binary) << request.raw;
   }
 
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  void JoinFinishedWorkers() {
+    std::erase_if(workers_, [](Worker &worker) {
+      if (!*worker.finished) return false;
+      worker.thread.join();
+      return true;
+    });
+  }
+
   const Options options_;
   const Pictures pictures_;
   std::atomic<bool> stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<Worker> workers_;  // connections being answered at once
   std::mutex recordLock_;
   int untagged_ = 0;
 };

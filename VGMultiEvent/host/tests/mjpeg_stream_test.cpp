@@ -68,8 +68,10 @@ TEST_P(MjpegFrameTest, DeliversEachPictureWholeAndInOrder) {
   server.chunkSize = GetParam().chunkSize;
   std::vector<std::string> pictures;
   std::string body = "preamble\r\n--myboundary\r\n";
+  // Sizes below and above the 65536-byte receive buffer.
+  const size_t sizes[] = {1000, 1997, 70000, 200000};
   for (int i = 0; i < 4; ++i) {
-    pictures.push_back(Picture(i, 1000 + 997 * i));
+    pictures.push_back(Picture(i, sizes[i]));
     body += Part(pictures.back(), GetParam().layout);
   }
   server.reply = Reply(kMultipart, body);
@@ -216,6 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"closed_inside_body", "Content-Type: image/jpeg\r\n\r\nshort", kMjpegConnection, kMjpegConnection},
         FaultCase{"closed_before_part", "", kMjpegNoPartType, kMjpegNoPartType}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A part without Content-Length must end, delimiter included, within the
+// frame buffer: exactly at its end it still fits, one byte more does not.
+TEST(MjpegStreamTest, UnlengthedPartFillsTheFrameBufferAtMost) {
+  const size_t delimiterAndBreak = std::string("\r\n--myboundary").size();
+  for (const size_t extra : {0, 1}) {
+    MemoryServer server;
+    const std::string picture = Picture(0, MjpegStream::kFrameBufferSize - delimiterAndBreak + extra);
+    server.reply = Reply(kMultipart, "--myboundary\r\n" + Part(picture, Layout::TypeOnlyCrLf));
+    Stream stream(server);
+    char type[MjpegStream::kPartTypeOutSize];
+    uint32_t length = 0;
+    EXPECT_EQ(stream->ReadFrame(type, &length), extra == 0 ? kMjpegOk : kMjpegNoBoundary) << extra;
+  }
+}
 
 TEST(MjpegStreamTest, EmptyBodyIsRefusedAndTheNextPartFollows) {
   MemoryServer server;

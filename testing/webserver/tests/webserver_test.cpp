@@ -165,4 +165,11 @@ TEST(WebserverTest, RecordsRequestsAndAnswersTheRateChange) {
   EXPECT_FALSE(server.Recorded("1").empty()) << "an unusable tag is replaced by a number";
 }
 
+TEST(WebserverTest, KeepsAnsweringAfterManyConnections) {
+  RunningServer server;
+  for (int request = 0; request < 300; ++request) {
+    ASSERT_EQ(Fetch(server.port(), Get("nothing")).substr(0, 12), "HTTP/1.0 404") << request;
+  }
+}
+
 }  // namespace
