@@ -1,5 +1,7 @@
 #include "key_line.h"
 
+#include <algorithm>
+
 #include "vlib/error.h"
 
 bool VLIBIIsCommentLine(std::string_view line) {

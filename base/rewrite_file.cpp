@@ -63,14 +63,13 @@ class TemporaryFile {
     if (!written || !closed) VLIBErrSet(VLIB_ERR_WRITE, "rewrite_file", __LINE__);
     return written && closed;
   }
+  // Once the rename is tried the file stays: it is the target now, or, when
+  // the rename failed, the new content left for inspection.
   bool renameOver(const char *target) {
-    if (rename(path_.c_str(), target) != 0) {
-      VLIBErrSet(VLIB_ERR_RENAME, "rewrite_file", __LINE__);
-      kept_ = true;  // a failed rename leaves the temporary file for inspection
-      return false;
-    }
     kept_ = true;
-    return true;
+    if (rename(path_.c_str(), target) == 0) return true;
+    VLIBErrSet(VLIB_ERR_RENAME, "rewrite_file", __LINE__);
+    return false;
   }
 
  private:

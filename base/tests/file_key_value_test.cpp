@@ -1,10 +1,13 @@
 // Reading and rewriting keys of key/value files.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
+#include "approot/appliance_root.h"
 #include "limited_child.h"
 #include "scratch_folder.h"
 #include "vlib/error.h"
@@ -233,6 +236,27 @@ TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {
   // A folder is no settings file.
   EXPECT_EQ(VLIBFileSetKeyValue(folder.path("").c_str(), "a", "1"), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
+}
+
+TEST(KeyValueWrite, AFailedRenameLeavesTheTargetAndKeepsTheNewContent) {
+  approot::ApplianceRoot root;
+  root.writeFile("/etc/settings.conf", "a=1\n");
+  auto result = root.runBody([] {
+    // A file with something mounted on it cannot be replaced by rename.
+    if (mount("/etc/settings.conf", "/etc/settings.conf", nullptr, MS_BIND, nullptr) != 0) return 1;
+    if (VLIBFileSetKeyValue("/etc/settings.conf", "a", "2") != -1) return 2;
+    return VLIBErrGet() == VLIB_ERR_RENAME ? 0 : 3;
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/settings.conf"), "a=1\n");
+  int leftOver = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(root.hostPath("/etc"))) {
+    std::string name = entry.path().filename();
+    if (!name.starts_with("settings.conf.")) continue;
+    ++leftOver;
+    EXPECT_EQ(root.readFile("/etc/" + name), "a=2\n");
+  }
+  EXPECT_EQ(leftOver, 1);
 }
 
 struct RemoveCase {
