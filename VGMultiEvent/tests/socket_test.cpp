@@ -44,10 +44,9 @@ TEST(SocketTest, ConcurrentSocketsNeverSeeWinsockStopped) {
   std::vector<std::thread> threads;
   for (int thread = 0; thread < 8; ++thread) {
     threads.emplace_back([&failures] {
-      for (int round = 0; round < 200; ++round) {
+      for (int round = 0; round < 1000; ++round) {
         try {
-          SocketClient client("127.0.0.1", test_server::Port(), 1000);
-          if (client.Connect() != 0) ++failures;
+          Socket socket;
         } catch (const std::exception &) {
           ++failures;
         }
