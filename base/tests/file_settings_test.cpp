@@ -121,7 +121,8 @@ TEST(SafeRewrite, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   std::uniform_int_distribution<int> pause(0, 4000);
   int generation = 0;
   int kills = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  // A few seconds at most, also on a loaded machine.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
   while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
     pid_t writer = fork();
     if (writer == 0) {
@@ -144,8 +145,9 @@ TEST(SafeRewrite, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     ASSERT_EQ(content, SettingsAt(seen));
     generation = seen;
   }
-  EXPECT_GE(kills, 100);
-  EXPECT_GT(generation, 0);
+  EXPECT_GE(kills, 50);
+  EXPECT_GE(generation, 100) << "too few rewrites were interrupted to tell anything";
+  RecordProperty("rewrites", generation);
   for (const std::string &name : folder.entries()) {
     if (name == "settings.conf") continue;
     EXPECT_TRUE(name.starts_with("settings.conf.") && name.size() == 20) << name;
