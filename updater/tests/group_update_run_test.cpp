@@ -1,0 +1,200 @@
+// The updater run end to end on a simulated RedBoot flash. A group update
+// skips the analysis, so it reaches the flash path today; the run from the
+// normal root and from the installer's ramdisk differ in how the normal
+// shutdown is marked.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "appliance_fixture.h"
+#include "approot/appliance_root.h"
+#include "flash_fixture.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+using testing::Not;
+using namespace updater_fixture;
+using flash_fixture::InstallChip;
+using flash_fixture::LowEndLayout;
+using flash_fixture::StandardLayout;
+
+constexpr const char *kProgress = "/tmp/update.progress";
+constexpr const char *kUpdateLog = "/var/log/veltupdate.log";
+// "R:0:" written over "C:100:" and its six blanks.
+constexpr const char *kDoneProgress = "R:0:        ";
+
+class GroupUpdate : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteAppliance(root_, appliance_);
+    InstallUpdater(root_, UPDATER_PROGRAM);
+  }
+  // The edition or the root kind changed after SetUp.
+  void Rewrite(const Appliance &appliance) { WriteAppliance(root_, appliance); }
+  approot::RunResult Run(std::vector<std::string> arguments = {"-g"}) {
+    arguments.insert(arguments.begin(), kUpdaterInRoot);
+    return root_.run(arguments);
+  }
+  std::vector<std::string> Syslog() { return root_.syslogMessages(); }
+  size_t CountLines(const std::string &prefix) {
+    auto lines = Syslog();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.starts_with(prefix); });
+  }
+
+  Appliance appliance_;
+  ApplianceRoot root_;
+};
+
+TEST_F(GroupUpdate, WritesTheNewImageAndEndsDoneOnTheNormalRoot) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x5000, 1));
+  root_.writeFile(std::string(kPatchFolder) + "/hda1.tgz", "system archive");
+
+  auto result = Run();
+  ASSERT_TRUE(result.exited());
+  EXPECT_EQ(result.exitStatus, 0) << testing::PrintToString(Syslog());
+  EXPECT_EQ(root_.readFile(kProgress), kDoneProgress);
+  EXPECT_EQ(root_.readFile("/volume1/VeltUpgrade.tar.gz"), "system archive");
+  EXPECT_FALSE(root_.exists(std::string(kPatchFolder) + "/hda1.tgz"));
+  EXPECT_TRUE(root_.exists("/.NormalShutdown"));
+  EXPECT_THAT(Syslog(), Contains("Congratulation!! The update has been completed!!"));
+  EXPECT_THAT(Syslog(), Not(Contains(HasSubstr("Failed to accomplish"))));
+  EXPECT_THAT(root_.readFile(kUpdateLog), HasSubstr("\tCongratulation!! The update has been completed!!\n"));
+  // The driver's buffer is taken and given back.
+  EXPECT_THAT(chip.journal(), Contains(HasSubstr("syscall 405 1")));
+  EXPECT_THAT(chip.journal(), Contains(HasSubstr("syscall 405 0")));
+  EXPECT_THAT(root_.recordedCommands(), IsEmpty());
+}
+
+struct RamdiskCase {
+  const char *name;
+  bool supportRaid;
+  const char *systemPartition;
+};
+
+void PrintTo(const RamdiskCase &param, std::ostream *out) { *out << param.name; }
+
+class GroupUpdateFromRamdisk : public GroupUpdate, public testing::WithParamInterface<RamdiskCase> {};
+
+TEST_P(GroupUpdateFromRamdisk, MarksTheNormalShutdownOnTheMountedSystemPartition) {
+  Appliance appliance;
+  appliance.ramdisk = true;
+  appliance.supportRaid = GetParam().supportRaid;
+  Rewrite(appliance);
+  root_.makeFolder("/tmpRoot");
+  InstallChip(root_, StandardLayout());
+
+  auto result = Run();
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(root_.exists("/tmpRoot/.NormalShutdown"));
+  EXPECT_FALSE(root_.exists("/.NormalShutdown"));
+  EXPECT_THAT(root_.recordedCommands(),
+              ElementsAre("/bin/get_key_value /etc.defaults/veltinfo.conf supportraid"));
+  // The shell's own mount runs (a stand-in cannot take its place); the root
+  // has no such device, so it names the one it tried.
+  EXPECT_THAT(result.standardError, HasSubstr(GetParam().systemPartition));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GroupUpdateFromRamdisk,
+                         testing::Values(RamdiskCase{"Raid", true, "/dev/md0"},
+                                         RamdiskCase{"SingleDisk", false, "/dev/hda1"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GroupUpdate, LowEndEditionPlansSixPartitionsOnItsOwnDirectoryDevice) {
+  Appliance appliance;
+  appliance.model = "nestora_vondel";
+  Rewrite(appliance);
+  InstallChip(root_, LowEndLayout());
+  EXPECT_EQ(Run().exitStatus, 0);
+  EXPECT_THAT(Syslog(), Contains("This is vondel, gszDevMtdPartition=[/dev/mtd5]"));
+  EXPECT_EQ(CountLines("PATCHINFO: part["), 6u);
+}
+
+TEST_F(GroupUpdate, StandardEditionPlansEightPartitions) {
+  InstallChip(root_, StandardLayout());
+  EXPECT_EQ(Run().exitStatus, 0);
+  EXPECT_THAT(Syslog(), Contains("This is not vondel, gszDevMtdPartition=[/dev/mtd7]"));
+  EXPECT_EQ(CountLines("PATCHINFO: part["), 8u);
+}
+
+TEST_F(GroupUpdate, FlashWriteFailureEndsInStageP) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x5000, 1));
+  for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip.failNth(flashsim::OpKind::Write, 1, attempt);
+
+  auto result = Run();
+  EXPECT_EQ(result.exitStatus, 20);
+  EXPECT_EQ(root_.readFile(kProgress), "P:-20:      ");
+  EXPECT_THAT(Syslog(), Contains(MatchesRegex("main\\([0-9]+\\): fail to patch new binaries!!")));
+  EXPECT_THAT(Syslog(), Contains("Failed to accomplish the update! (errno = 20)"));
+  // A group update keeps no backup, so nothing is rolled back.
+  EXPECT_THAT(Syslog(), Not(Contains(HasSubstr("UPDTRollBack() fail"))));
+  EXPECT_THAT(root_.readFile(kUpdateLog), HasSubstr("\tFailed to accomplish the update! (errno = 20)\n"));
+}
+
+struct DriverBufferCase {
+  const char *name;
+  int allocateError;
+  int freeError;
+  int exitStatus;
+  const char *progress;
+  const char *message;  // null: no message file
+};
+
+void PrintTo(const DriverBufferCase &param, std::ostream *out) { *out << param.name; }
+
+class DriverBuffer : public GroupUpdate, public testing::WithParamInterface<DriverBufferCase> {};
+
+TEST_P(DriverBuffer, DecidesWhetherTheUpdateGoesOn) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  chip.answerDriverBuffer(GetParam().freeError, GetParam().allocateError);
+  auto result = Run();
+  EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+  EXPECT_EQ(root_.readFile(kProgress), GetParam().progress);
+  if (GetParam().message)
+    EXPECT_EQ(root_.readFileIfExists("/tmp/update.message"), std::string(GetParam().message));
+  else
+    EXPECT_FALSE(root_.exists("/tmp/update.message"));
+  // The buffer is given back on every path that may have it.
+  EXPECT_THAT(chip.journal(), Contains(HasSubstr("syscall 405 0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DriverBuffer,
+    testing::Values(
+        DriverBufferCase{"Busy", EBUSY, 0, 23, "A:-23:      ",
+                         "extramsg=\"Please reboot the system and upgrade immediately.\"\n"},
+        DriverBufferCase{"KernelWithoutTheCall", ENOSYS, 0, 0, kDoneProgress, nullptr},
+        DriverBufferCase{"FreeFailureIsOnlyLogged", 0, EINVAL, 0, kDoneProgress, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GroupUpdate, SingleChipFlashTakesItsOwnPath) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  chip.answerFlashKind(0x1);
+  auto result = Run();
+  // The single-chip path is not built yet: it must fail before writing.
+  EXPECT_EQ(result.exitStatus, 18);
+  EXPECT_EQ(root_.readFile(kProgress), "P:-18:      ");
+  EXPECT_THAT(Syslog(), Contains(MatchesRegex("UPDTMSysUpdate\\([0-9]+\\): not built yet")));
+}
+
+TEST_F(GroupUpdate, DriverBufferIsGivenBackAlsoWhenThePatchFolderCannotBeEntered) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  root_.makeFolder("/volume2");
+  auto result = root_.run({"/bin/sh", "-c", "PATH=/volume1/upd@te:$PATH exec updater -g -v /volume2"});
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_THAT(chip.journal(), Contains(HasSubstr("syscall 405 0")));
+  EXPECT_THAT(chip.journal(), Not(Contains(HasSubstr("syscall 405 1"))));
+}
+
+}  // namespace
