@@ -321,8 +321,7 @@ int MjpegStream::ScanBody() {
   // searched across run edges; the connection is left right after the
   // delimiter's characters, as if read one byte at a time.
   while (total < kFrameBufferSize) {
-    bool failed = false;
-    const std::string_view available = socket.Buffered(failed);
+    const std::string_view available = socket.Buffered();
     if (available.empty()) return kStepReadFailed;
     const size_t take = std::min<size_t>(available.size(), kFrameBufferSize - total);
     std::memcpy(frame + total, available.data(), take);

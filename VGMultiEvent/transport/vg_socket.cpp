@@ -113,15 +113,8 @@ int VGSocket::ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr) {
   return length;
 }
 
-std::string_view VGSocket::Buffered(bool &failed) {
-  failed = false;
-  if (m_nBytesLeft == 0) {
-    const int refill = Refill();
-    if (refill <= 0) {
-      failed = refill < 0;
-      return {};
-    }
-  }
+std::string_view VGSocket::Buffered() {
+  if (m_nBytesLeft == 0 && Refill() <= 0) return {};
   return {m_buffer.data() + m_nReadPos, static_cast<size_t>(m_nBytesLeft)};
 }
 

@@ -40,9 +40,9 @@ class VGSocket {
   int ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr);
 
   // Bulk access for scanners: the unread bytes, refilling the buffer when it
-  // is empty (an empty view when the peer closed or the receive failed;
-  // failed() tells which), and dropping the bytes the scanner has used.
-  std::string_view Buffered(bool &failed);
+  // is empty (an empty view when the peer closed or the receive failed),
+  // and dropping the bytes the scanner has used.
+  std::string_view Buffered();
   void Consume(int n);
 
   // Called by another thread to end a blocked receive: the connection is
