@@ -38,7 +38,7 @@ int VELTMTDGetPartitionInfo(const char *device, void *buffer, int bufferSize, in
     }
     ++count;
     if (countOnly) continue;
-    if (static_cast<long long>(count) * sizeof entry > static_cast<unsigned long long>(bufferSize)) {
+    if (int64_t{count} * static_cast<int64_t>(sizeof entry) > bufferSize) {
       syslog(LOG_ERR, "%s(%d): not enough memory", __func__, __LINE__);
       break;
     }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,28 @@ INSTANTIATE_TEST_SUITE_P(Editions, GroupUpdateOfAnEdition,
                          testing::Values(EditionCase{"Standard", false, 0x6801, 0x7000},
                                          EditionCase{"LowEnd", true, 0xC8000, 0xA0001}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The arm updater linked with the simulator, under qemu: the chip record the
+// host set up is the one the 32-bit program flashes.
+TEST_F(FisFlashing, TheArmBuildFlashesTheSameChip) {
+  const char *program = std::getenv("ARM_UPDATER_SIM");
+  if (program == nullptr || *program == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  Install(flash_fixture::StandardLayout(), false);
+  updater_fixture::InstallUpdater(root_, program);
+  root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
+  std::vector<uint8_t> zImage = Image(0x9001, 5);
+  flash_fixture::WriteImage(root_, "zImage", zImage);
+
+  approot::RunResult result = root_.run({"/usr/bin/qemu-arm-static", updater_fixture::kUpdaterInRoot, "-g"});
+
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  const Layout &l = layout_;
+  EXPECT_TRUE(chip_->image() ==
+              Expected({{"zImage", l["zImage"].offset, 0xA000, zImage},
+                        {"rd.gz", l["rd.gz"].offset + 0x2000, 0x8000, flash_fixture::OldData(l, l["rd.gz"])},
+                        {"AllLib.tgz", l["AllLib.tgz"].offset + 0x2000, 0xE000,
+                         flash_fixture::OldData(l, l["AllLib.tgz"])}}));
+}
 
 TEST_F(FisFlashing, AVerifyThatFailsOnceIsTriedAgain) {
   Install(flash_fixture::StandardLayout(), false);

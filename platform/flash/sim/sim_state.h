@@ -5,6 +5,7 @@
 // record for its whole length, so they all see one chip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,12 @@ struct StateRecord {
   uint32_t opCounts[kOpKinds][kDevices];
   FlipRecord flip;
 };
+
+// The record file is shared by programs of both widths (a host test sets up
+// the chip an arm updater under qemu then flashes): one layout for both.
+static_assert(sizeof(StateRecord) == 624);
+static_assert(offsetof(StateRecord, requests) == 168);
+static_assert(offsetof(StateRecord, flip) == 604);
 
 // Geometry of a new simulated chip.
 struct Geometry {
