@@ -110,6 +110,21 @@ INSTANTIATE_TEST_SUITE_P(Models, GroupUpdateFromRamdisk,
                                          RamdiskCase{"SingleDisk", false, "/dev/hda1"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(GroupUpdate, ChildrenInheritNoDescriptorOfTheUpdater) {
+  Appliance appliance;
+  appliance.ramdisk = true;
+  Rewrite(appliance);
+  // The RAID query is a child of the updater late in the run: it lists the
+  // descriptors it was given.
+  root_.writeFile("/bin/get_key_value", "#!/bin/sh\nls -l /proc/$$/fd > /.approot/inherited\necho no\n", 0755);
+  InstallChip(root_, StandardLayout());
+  EXPECT_EQ(Run().exitStatus, 0);
+  std::string inherited = root_.readFile("/.approot/inherited");
+  // The start folder "/" and the progress file stay with the updater.
+  EXPECT_THAT(inherited, Not(HasSubstr("-> /\n")));
+  EXPECT_THAT(inherited, Not(HasSubstr("update.progress")));
+}
+
 TEST_F(GroupUpdate, LowEndEditionPlansSixPartitionsOnItsOwnDirectoryDevice) {
   Appliance appliance;
   appliance.model = "nestora_vondel";
