@@ -1,0 +1,91 @@
+// The FIS flash path as the main flow runs it, on the simulated flash: what
+// happens after a failure once the partitions were saved.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "appliance_fixture.h"
+#include "approot/appliance_root.h"
+#include "fis_update.h"
+#include "flash_fixture.h"
+#include "flash_layout.h"
+#include "update_flags.h"
+#include "updater_state.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+constexpr const char *kWorkFolder = "/volume1/upd@te/b@ckup";
+
+class FisUpdate : public testing::Test {
+ protected:
+  void SetUp() override {
+    updater_fixture::WriteAppliance(root_);
+    chip_.emplace(flash_fixture::InstallChip(root_, flash_fixture::StandardLayout()));
+    flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x5000, 3));
+    before_ = chip_->image();
+  }
+  // The path as the main flow calls it, from the patch folder of an update
+  // that is not a group update; the exit status is the result code.
+  approot::RunResult Run(bool portRangeStep = false) {
+    return root_.runBody([portRangeStep] {
+      UPDTChooseFlashLayout(0);
+      if (chdir(updater_fixture::kPatchFolder) != 0) return 99;
+      std::strcpy(gszPatchDir, updater_fixture::kPatchFolder);
+      gUpdateFlags.ftpPassivePortRange = portRangeStep ? 1 : 0;
+      UpdateStage stage = UPDATE_STAGE_ANALYSIS;
+      return UPDTFisUpdate(&stage);
+    });
+  }
+
+  ApplianceRoot root_;
+  std::optional<flashsim::Chip> chip_;
+  std::vector<uint8_t> before_;
+};
+
+TEST_F(FisUpdate, FailedMigrationRollsTheFlashBackAndRemovesTheWorkFolder) {
+  auto result = Run();
+  // The configuration migration is not built yet: it fails, loudly.
+  EXPECT_EQ(result.exitStatus, 17);
+  auto syslog = root_.syslogMessages();
+  EXPECT_THAT(syslog, Contains(MatchesRegex("UPDTUpdateConfig\\([0-9]+\\): not built yet")));
+  EXPECT_EQ(std::count_if(syslog.begin(), syslog.end(),
+                          [](const std::string &line) { return line.find("Turn on the reinstall library flag") != std::string::npos; }),
+            2);
+  EXPECT_TRUE(chip_->image() == before_);
+  EXPECT_FALSE(root_.exists(kWorkFolder));
+  EXPECT_EQ(root_.readFile("/tmp/update.progress"), "C:0:        ");
+}
+
+TEST_F(FisUpdate, FailedRollbackKeepsTheWorkFolder) {
+  // The second erase of the kernel's partition is the rollback's.
+  chip_->failNth(flashsim::OpKind::Erase, 1, 2);
+  auto result = Run();
+  EXPECT_EQ(result.exitStatus, 17);
+  auto syslog = root_.syslogMessages();
+  EXPECT_THAT(syslog, Contains("main: UPDTRollBack() fail"));
+  EXPECT_THAT(syslog, Contains(MatchesRegex("main\\([0-9]+\\): work folder kept for recovery: "
+                                            "\\[/volume1/upd@te/b@ckup\\]")));
+  EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/mtd_zImage"));
+}
+
+TEST_F(FisUpdate, PortRangeStepThatFailsStopsBeforeTheFlashIsTouched) {
+  auto result = Run(/*portRangeStep=*/true);
+  EXPECT_EQ(result.exitStatus, 21);
+  EXPECT_THAT(root_.syslogMessages(), Contains(MatchesRegex("UpdateFTPPassivePortRange\\([0-9]+\\): not built yet")));
+  EXPECT_FALSE(root_.exists("/tmp/update.progress"));
+  EXPECT_TRUE(chip_->image() == before_);
+  EXPECT_FALSE(root_.exists(kWorkFolder));
+}
+
+}  // namespace
