@@ -193,6 +193,40 @@ INSTANTIATE_TEST_SUITE_P(
         DriverBufferCase{"FreeFailureIsOnlyLogged", 0, EINVAL, 0, kDoneProgress, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct MtuCase {
+  const char *name;
+  const char *supportMtu;  // factory "supportMTU", null: absent
+  const char *eth0Mtu;     // "eth0_mtu", null: absent
+  long setCalls;           // set to 1500, then back
+};
+
+void PrintTo(const MtuCase &param, std::ostream *out) { *out << param.name; }
+
+class Eth0Mtu : public GroupUpdate, public testing::WithParamInterface<MtuCase> {};
+
+TEST_P(Eth0Mtu, IsLoweredForFlashingAndPutBackAfterwards) {
+  std::string factory = root_.readFile("/etc.defaults/veltinfo.conf");
+  if (GetParam().supportMtu) factory += std::string("supportMTU=\"") + GetParam().supportMtu + "\"\n";
+  root_.writeFile("/etc.defaults/veltinfo.conf", factory);
+  if (GetParam().eth0Mtu) root_.writeFile("/etc/veltinfo.conf", std::string("eth0_mtu=\"") + GetParam().eth0Mtu + "\"\n");
+  InstallChip(root_, StandardLayout());
+  EXPECT_EQ(Run().exitStatus, 0);
+  // The MTU setter is not built yet and fails; the value is put back all the
+  // same, since the stored key may have changed.
+  auto lines = Syslog();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string &line) { return line.starts_with("VELTNetSetMTUValue("); }),
+            GetParam().setCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Eth0Mtu,
+                         testing::Values(MtuCase{"Jumbo", "yes", "9000", 2}, MtuCase{"SupportInAnyCase", "YES", "9000", 2},
+                                         MtuCase{"Already1500", "yes", "1500", 0},
+                                         MtuCase{"ModelWithoutMtu", "no", "9000", 0},
+                                         MtuCase{"NoSupportKey", nullptr, "9000", 0},
+                                         MtuCase{"NoStoredMtu", "yes", nullptr, 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(GroupUpdate, SingleChipFlashTakesItsOwnPath) {
   flashsim::Chip chip = InstallChip(root_, StandardLayout());
   chip.answerFlashKind(0x1);
