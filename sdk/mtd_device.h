@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Opens device read-write through the flash layer; a failure is logged
+// under the caller's name. The descriptor, or -1.
+int MTDOpenReadWrite(const char *caller, const char *device);
+
 // Opens device read-write, reads its size with MEMGETINFO and issues request
 // (MEMERASE, MEMLOCK or MEMUNLOCK) from 0 over that size. Failures are
 // logged under the caller's name; failureFormat takes the device and errno.

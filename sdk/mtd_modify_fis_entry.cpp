@@ -1,9 +1,9 @@
-#include <fcntl.h>
 #include <syslog.h>
 
 #include <cerrno>
 
 #include "flash/flash_io.h"
+#include "mtd_device.h"
 #include "velt/mtd.h"
 
 int VELTMTDModifyFISEntry(const char *fisDevice, const MTDFISEntryInfo *info) {
@@ -11,11 +11,8 @@ int VELTMTDModifyFISEntry(const char *fisDevice, const MTDFISEntryInfo *info) {
     syslog(LOG_ERR, "%s(%d): parameter error", __func__, __LINE__);
     return -1;
   }
-  int fd = FlashOpen(fisDevice, O_RDWR);
-  if (fd < 0) {
-    syslog(LOG_ERR, "%s(%d): fail to open mtd device %s, errno = %d", __func__, __LINE__, fisDevice, errno);
-    return -1;
-  }
+  int fd = MTDOpenReadWrite(__func__, fisDevice);
+  if (fd < 0) return -1;
   MTDFISEntryInfo request = *info;  // the driver reads a writable record
   int result = 0;
   if (FlashIoctl(fd, MTD_VENDOR_SET_FIS_ENTRY, &request) != 0) {

@@ -1,9 +1,9 @@
-#include <fcntl.h>
 #include <syslog.h>
 
 #include <cerrno>
 
 #include "flash/flash_io.h"
+#include "mtd_device.h"
 #include "velt/mtd.h"
 
 int VELTMTDModifyPartitionSize(const char *device, uint32_t start, uint32_t size) {
@@ -11,11 +11,8 @@ int VELTMTDModifyPartitionSize(const char *device, uint32_t start, uint32_t size
     syslog(LOG_ERR, "%s(%d): parameter error", __func__, __LINE__);
     return -1;
   }
-  int fd = FlashOpen(device, O_RDWR);
-  if (fd < 0) {
-    syslog(LOG_ERR, "%s(%d): fail to open mtd device %s, errno = %d", __func__, __LINE__, device, errno);
-    return -1;
-  }
+  int fd = MTDOpenReadWrite(__func__, device);
+  if (fd < 0) return -1;
   MTDPartitionWindow window{start, size};
   int result = 0;
   if (FlashIoctl(fd, MTD_VENDOR_SET_PARTITION, &window) != 0) {

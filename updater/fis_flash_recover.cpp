@@ -32,17 +32,6 @@ std::vector<char> &DirectoryBeforeRepair() {
   return saved;
 }
 
-bool WriteAll(int fd, const char *bytes, size_t length) {
-  while (length > 0) {
-    ssize_t put = FlashWrite(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 bool ReadWholeDevice(const char *device, std::vector<char> &bytes) {
   int fd = FlashOpen(device, O_RDONLY);
   if (fd < 0) return false;
@@ -67,7 +56,7 @@ int RewriteDirectory(const char *function, const char *bytes, size_t length) {
     syslog(LOG_ERR, "%s:%d(%s) open(%s) fail", "updater", __LINE__, function, device);
     VLIBErrSetCode(VLIB_ERR_OPEN);
   } else {
-    if (WriteAll(fd, bytes, length)) {
+    if (FlashWriteAll(fd, bytes, length)) {
       result = 0;
     } else {
       syslog(LOG_ERR, "%s:%d(%s) write(%s) fail", "updater", __LINE__, function, device);

@@ -128,6 +128,15 @@ TEST_F(FisFlashing, TheArmBuildFlashesTheSameChip) {
                          flash_fixture::OldData(l, l["AllLib.tgz"])}}));
 }
 
+TEST_F(FisFlashing, TheSimulatorBuildRefusesToStartOutsideATestRoot) {
+  Install(flash_fixture::StandardLayout(), false);
+  root_.remove(flashsim::kTestRootMarker);
+  approot::RunResult result = root_.run({updater_fixture::kUpdaterInRoot, "-g"});
+  EXPECT_EQ(result.exitStatus, 125);
+  EXPECT_FALSE(root_.exists("/tmp/update.progress"));
+  EXPECT_EQ(chip_->operations(), 0u);
+}
+
 TEST_F(FisFlashing, AVerifyThatFailsOnceIsTriedAgain) {
   Install(flash_fixture::StandardLayout(), false);
   std::vector<uint8_t> zImage = Image(0x5800, 7);

@@ -49,6 +49,19 @@ void requireTestRoot() {
   checked = true;
 }
 
+}  // namespace
+
+// Test programs that drive the simulator from the host (they set up chips and
+// run bodies inside a test root) define this; any other program linked with
+// the simulator refuses to start outside a test root, before it does anything.
+extern "C" const int flash_simulator_driven_from_host __attribute__((weak));
+
+__attribute__((constructor)) static void RefuseToStartOutsideATestRoot() {
+  if (&flash_simulator_driven_from_host == nullptr) requireTestRoot();
+}
+
+namespace {
+
 std::string hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -164,28 +177,29 @@ int FlashClose(int fd) {
   return close(fd);
 }
 
-int FlashIoctl(int fd, uint32_t request, void *argument) {
+namespace {
+
+// One request on a simulated device: a record (argument) or a plain value.
+int simulatedRequest(int fd, uint32_t request, void *argument, unsigned long value, const std::string &detail) {
   OpenDevice *open = simulated(fd);
   if (open == nullptr) {
     errno = ENOTTY;
     return -1;
   }
-  std::string what = "ioctl " + deviceName(open->device) + " " + hex(request) + flashsim::describeArgument(request, argument);
+  std::string what = "ioctl " + deviceName(open->device) + " " + hex(request) + detail;
   return static_cast<int>(counted(kindOf(request), open->device, what, [&](Session &session) -> long {
-    return flashsim::deviceRequest(session, open->device, open->writable, request, argument, 0);
+    return flashsim::deviceRequest(session, open->device, open->writable, request, argument, value);
   }));
 }
 
+}  // namespace
+
+int FlashIoctl(int fd, uint32_t request, void *argument) {
+  return simulatedRequest(fd, request, argument, 0, flashsim::describeArgument(request, argument));
+}
+
 int FlashIoctlValue(int fd, uint32_t request, unsigned long value) {
-  OpenDevice *open = simulated(fd);
-  if (open == nullptr) {
-    errno = ENOTTY;
-    return -1;
-  }
-  std::string what = "ioctl " + deviceName(open->device) + " " + hex(request) + " " + std::to_string(value);
-  return static_cast<int>(counted(OpKind::Request, open->device, what, [&](Session &session) -> long {
-    return flashsim::deviceRequest(session, open->device, open->writable, request, nullptr, value);
-  }));
+  return simulatedRequest(fd, request, nullptr, value, " " + std::to_string(value));
 }
 
 int FlashQueryKind(uint32_t *flags) {

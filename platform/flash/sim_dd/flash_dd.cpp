@@ -41,17 +41,6 @@ bool parse(int argc, char **argv, Copy &copy) {
   return !copy.input.empty() && !copy.output.empty();
 }
 
-bool writeAll(int fd, const char *bytes, size_t length) {
-  while (length > 0) {
-    ssize_t put = FlashWrite(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 int fail(const std::string &what) {
   std::fprintf(stderr, "dd: %s: %s\n", what.c_str(), std::strerror(errno));
   return 1;
@@ -77,7 +66,7 @@ int copyThroughSimulator(const Copy &copy) {
       break;
     }
     if (got == 0) break;
-    if (!writeAll(out, block.data(), static_cast<size_t>(got))) {
+    if (!FlashWriteAll(out, block.data(), static_cast<size_t>(got))) {
       status = fail(copy.output);
       break;
     }

@@ -313,12 +313,20 @@ TEST_F(FlashSimulator, DescriptorZeroIsAnOrdinaryDevice) {
 
 TEST_F(FlashSimulator, RefusesToRunOutsideATestRoot) {
   root.remove(flashsim::kTestRootMarker);
-  approot::RunResult result = root.runBody([] {
+  root.writeFile("/etc/a", "a");
+  // A program linked with the simulator stops before it does anything, even
+  // a copy it would not serve; a test body at its first simulated request.
+  approot::RunResult program = root.run({"/bin/dd", "if=/etc/a", "of=/etc/b"});
+  approot::RunResult body = root.runBody([] {
     FlashOpen("/dev/mtd0", O_RDONLY);
     return 0;
   });
-  EXPECT_EQ(result.exitStatus, 125);
-  EXPECT_NE(result.standardError.find("refusing to run outside a test root"), std::string::npos);
+  for (const approot::RunResult &result : {program, body}) {
+    EXPECT_EQ(result.exitStatus, 125);
+    EXPECT_NE(result.standardError.find("refusing to run outside a test root"), std::string::npos);
+  }
+  EXPECT_FALSE(root.exists("/etc/b"));
+  EXPECT_EQ(chip.operations(), 0u);
 }
 
 TEST_F(FlashSimulator, OtherFilesPassStraightThrough) {

@@ -23,6 +23,9 @@ ssize_t FlashRead(int fd, void *buffer, size_t length);
 ssize_t FlashWrite(int fd, const void *buffer, size_t length);
 int64_t FlashSeek(int fd, int64_t offset, int whence);
 int FlashClose(int fd);
+// Writes all length bytes, going on after short writes and interruptions.
+// false when a write fails or makes no progress (errno tells why).
+bool FlashWriteAll(int fd, const void *buffer, size_t length);
 
 // ioctl(2) with a pointer argument (a record of the request), and with a
 // plain value argument (MTD_VENDOR_FORMAT_CHIP).
