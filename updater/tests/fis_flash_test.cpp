@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "appliance_fixture.h"
+#include <unistd.h>
+
 #include "fis_steps.h"
 #include "flash_fixture.h"
 
@@ -266,6 +268,68 @@ TEST_F(FisFlashing, TheBackupSavesEveryDirectoryEntryAndFailsOnAnUnknownOne) {
     EXPECT_EQ(root_.readFile("/volume1/upd@te/b@ckup/mtd_" + partition.name), std::string(bytes.begin(), bytes.end()))
         << partition.name;
   }
+}
+
+struct FolderCase {
+  const char *name;
+  std::string folder;
+  int result;
+};
+
+class PatchFolderInCommands : public FisFlashing, public testing::WithParamInterface<FolderCase> {};
+
+TEST_P(PatchFolderInCommands, IsOneQuotedArgumentOrTheCommandIsRefused) {
+  Install(flash_fixture::StandardLayout(), false);
+  const std::string folder = GetParam().folder;
+  root_.makeFolder(folder);
+  std::string answer = flashtest::Probe(root_, [&] {
+    UPDTChooseFlashLayout(0);
+    if (chdir(folder.c_str()) != 0 || getcwd(gszPatchDir, sizeof gszPatchDir) == nullptr) return std::string("cd");
+    FISEntry *entries = nullptr;
+    int count = 0;
+    UPDTReadFISDirectory(&entries, &count);
+    std::string result = std::to_string(UPDTBackupOldPartition(entries, count));
+    std::free(entries);
+    return result;
+  });
+  EXPECT_EQ(answer, std::to_string(GetParam().result));
+  EXPECT_FALSE(root_.exists("/pwned"));
+  if (GetParam().result == 0) {
+    std::vector<uint8_t> redBoot = chip_->deviceBytes(0);
+    EXPECT_EQ(root_.readFile(folder + "/b@ckup/mtd_RedBoot"), std::string(redBoot.begin(), redBoot.end()));
+  } else {
+    EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr("does not fit")));
+    EXPECT_FALSE(root_.exists(folder + "/b@ckup"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PatchFolderInCommands,
+                         testing::Values(FolderCase{"WithQuotesAndBlanks", "/volume1/it's a '$(touch /pwned)'", 0},
+                                         FolderCase{"TooLongForTheCommand", "/volume1/" + std::string(110, 'p'), -1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FisFlashing, LockingAllLeavesTheBootLoaderSettingsAndTheDirectoryAlone) {
+  Install(flash_fixture::StandardLayout(), false);
+  chip_->setAllLocks(false);
+  EXPECT_EQ(flashtest::Probe(root_, [] {
+              UPDTChooseFlashLayout(0);
+              return std::to_string(UPDTLockAll(1));
+            }),
+            "0");
+  for (const flash_fixture::Partition &partition : layout_.partitions) {
+    bool settings = partition.name == "RedBoot Config" || partition.name == "FIS Directory";
+    EXPECT_EQ(chip_->locked(Address(partition.name)), !settings) << partition.name;
+  }
+  chip_->failNth(flashsim::OpKind::Request, 2, 3);  // the unlock request on rd.gz
+  EXPECT_EQ(flashtest::Probe(root_, [] {
+              UPDTChooseFlashLayout(0);
+              return std::to_string(UPDTLockAll(0));
+            }),
+            "-1");
+  EXPECT_FALSE(chip_->locked(Address("zImage")));
+  EXPECT_TRUE(chip_->locked(Address("rd.gz")));
+  EXPECT_TRUE(chip_->locked(Address("AllLib.tgz")));
+  EXPECT_THAT(root_.syslogMessages(), Contains("UPDTLockAll: VELTMTDUnlockPartition(/dev/mtd2) fail"));
 }
 
 }  // namespace
