@@ -1,27 +1,21 @@
 #include "update_message.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "tmp_file.h"
 #include "vlib/file.h"
 
 namespace {
 
-// The file lives in world-writable "/tmp": make sure what is there is our
-// kind of file before the key writer opens it by name. Once it is a regular
-// file of ours, the sticky "/tmp" keeps others from swapping it.
+// Makes sure a regular file of ours is in place before the key writer opens
+// it by name. Once it is, the sticky "/tmp" keeps others from swapping it.
 bool MessageFileIsSafe() {
-  int fd = open(kMessageFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = open(kMessageFile, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = UPDTOpenTmpFile(kMessageFile, O_RDONLY);
   if (fd < 0) return false;
-  struct stat status;
-  bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
   close(fd);
-  return regular;
+  return true;
 }
 
 }  // namespace

@@ -2,32 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "tmp_file.h"
 
 namespace {
 
 constexpr int kLockRetries = 20;
 constexpr useconds_t kLockRetryPauseMicroseconds = 337;
-
-// Opens path read-write without following a symbolic link (the file lives
-// in world-writable "/tmp"), creating it when missing. -1 unless it is a
-// regular file.
-int OpenRegularFile(const char *path) {
-  int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 bool LockExclusive(int fd, int wait) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -43,7 +28,7 @@ bool LockExclusive(int fd, int wait) {
 
 int UPDTWriteLockedFile(const char *path, const char *text, int wait) {
   if (path == nullptr || text == nullptr) return -1;
-  int fd = OpenRegularFile(path);
+  int fd = UPDTOpenTmpFile(path, O_RDWR);
   if (fd < 0) return -1;
   if (!LockExclusive(fd, wait)) {
     close(fd);

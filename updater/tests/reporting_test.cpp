@@ -56,15 +56,18 @@ TEST(Progress, FinalEntryCarriesTheNegatedCode) {
   EXPECT_EQ(root.readFile(kProgressFile), "P:-20:      ");
 }
 
-TEST(Progress, SymbolicLinkInItsPlaceIsRefusedAndItsTargetKept) {
+// Both files live in world-writable "/tmp": a link planted under their name
+// must not lead the updater, which runs as root, to write elsewhere.
+TEST(TmpFiles, SymbolicLinksInTheirPlaceAreRefusedAndTheirTargetsKept) {
   ApplianceRoot root;
   root.writeFile("/etc/victim", "untouched\n");
   auto result = root.runBody([] {
-    if (symlink("/etc/victim", kProgressFile) != 0) return 2;
-    return UPDTSetProgress(UPDATE_STAGE_ANALYSIS, 0) == -1 ? 0 : 1;
+    if (symlink("/etc/victim", kProgressFile) != 0 || symlink("/etc/victim", kMessageFile) != 0) return 4;
+    return (UPDTSetProgress(UPDATE_STAGE_ANALYSIS, 0) == -1 ? 0 : 1) | (UPDTSetExtraMessage("text") == -1 ? 0 : 2);
   });
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(root.readFile("/etc/victim"), "untouched\n");
+  EXPECT_THAT(root.syslogMessages(), ElementsAre(HasSubstr("is not a regular file")));
 }
 
 TEST(LockedFile, BusyLockDropsTheEntryWithOrWithoutRetries) {
@@ -96,18 +99,6 @@ TEST(Message, WrittenAsQuotedKeyAndReplacedByTheNextOne) {
   });
   ASSERT_EQ(result.exitStatus, 0);
   EXPECT_EQ(root.readFile(kMessageFile), "extramsg=\"Please reboot the system and upgrade immediately.\"\n");
-}
-
-TEST(Message, SymbolicLinkInItsPlaceIsRefused) {
-  ApplianceRoot root;
-  root.writeFile("/etc/victim", "untouched\n");
-  auto result = root.runBody([] {
-    if (symlink("/etc/victim", kMessageFile) != 0) return 2;
-    return UPDTSetExtraMessage("text") == -1 ? 0 : 1;
-  });
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(root.readFile("/etc/victim"), "untouched\n");
-  EXPECT_THAT(root.syslogMessages(), ElementsAre(HasSubstr("is not a regular file")));
 }
 
 TEST(UpdateLog, LinesAreStampedAndANullTextIsDropped) {
