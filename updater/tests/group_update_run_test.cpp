@@ -76,6 +76,16 @@ TEST_F(GroupUpdate, WritesTheNewImageAndEndsDoneOnTheNormalRoot) {
   EXPECT_THAT(root_.recordedCommands(), IsEmpty());
 }
 
+TEST_F(GroupUpdate, SystemArchiveGoesToTheChosenVolumeWhateverItsName) {
+  InstallChip(root_, StandardLayout());
+  root_.writeFile(std::string(kPatchFolder) + "/hda1.tgz", "system archive");
+  const std::string volume = "/vol 'two'; x";
+  root_.makeFolder(volume);
+  EXPECT_EQ(Run({"-g", "-v", volume}).exitStatus, 0);
+  EXPECT_EQ(root_.readFileIfExists(volume + "/VeltUpgrade.tar.gz"), std::string("system archive"));
+  EXPECT_FALSE(root_.exists("/volume1/VeltUpgrade.tar.gz"));
+}
+
 struct RamdiskCase {
   const char *name;
   bool supportRaid;
