@@ -42,7 +42,9 @@ int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
   UChar *units = nullptr;
   int unitCount = VLIBIUnicodeUTF8ToUTF16(text, &units);
   if (unitCount < 0) return -1;
-  long long capacity = static_cast<long long>(ucnv_getMaxCharSize(converter)) * unitCount + 1;
+  // Room for every unit at the converter's widest, plus what a converter may
+  // add around the text (the byte order mark of UTF-16, shift sequences).
+  long long capacity = static_cast<long long>(ucnv_getMaxCharSize(converter)) * (unitCount + 10) + 1;
   char *converted = capacity > INT_MAX ? nullptr : static_cast<char *>(malloc(capacity));
   if (converted == nullptr) {
     free(units);

@@ -184,12 +184,14 @@ TEST(UnicodeConverter, ConvertsIntoTheCodePageOfTheIndex) {
       {9, "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"},  // Windows 932
       {31, "\xC3\xA9", "\x8E"},                            // Mac Roman
       {17, "\xC4\x9F", "\xF0"},                            // Windows 1254
+      {1, "a", std::string("\xFF\xFE" "a\0", 4)},              // UTF-16: byte order mark, then the unit
+      {1, "\xF0\x9F\x98\x80", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)},  // a surrogate pair
   };
   for (const Case &c : cases) {
     char out[32];
     int length = VLIBUnicodeStrUTF8ToCP(c.index, c.text, out, sizeof out);
-    EXPECT_EQ(length, static_cast<int>(c.expected.size())) << c.index;
-    EXPECT_EQ(std::string(out), c.expected) << c.index;
+    ASSERT_EQ(length, static_cast<int>(c.expected.size())) << c.index;
+    EXPECT_EQ(std::string(out, length), c.expected) << c.index;
     EXPECT_EQ(VLIBUnicodeStrUTF8ToCP(c.index, c.text, nullptr, 0), length) << "size query";
   }
 }
