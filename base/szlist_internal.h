@@ -38,6 +38,9 @@ int VLIBISzListReserveFor(VLIBSZLIST **list, const char **text, long long bytes,
 uint32_t VLIBISzListStore(VLIBSZLIST *list, const char *text, int length);
 // Drops every empty-marker entry, keeping the order.
 void VLIBISzListCompact(VLIBSZLIST *list);
+// Sorts the entries in byte order (mode bit 0x1) or else in case-insensitive
+// order, keeping empty markers (they sort as the empty text).
+void VLIBISzListSortEntries(VLIBSZLIST *list, int mode);
 // Binary search over entries low..high: the index of an equal entry, or the
 // one's complement of the insertion point.
 int VLIBISzListBinarySearch(const VLIBSZLIST *list, int high, int low, const char *text, int caseFlag);

@@ -28,7 +28,7 @@ int VLIBSzListSet(VLIBSZLIST **list, int index, const char *text) {
   int mode = target->sortMode;
   if (mode != VLIB_SZLIST_SORT_BYTES && mode != VLIB_SZLIST_SORT_CASE) return index;
   const char *stored = VLIBISzListText(target, index);
-  target->sortMode = VLIB_SZLIST_UNSORTED;
-  VLIBSzListSort(target, mode);
+  // Only the order changes: an empty text stored as a marker stays an entry.
+  VLIBISzListSortEntries(target, mode);
   return mode == VLIB_SZLIST_SORT_BYTES ? VLIBSzListFind(target, stored) : VLIBSzListCaseFind(target, stored);
 }

@@ -202,6 +202,15 @@ TEST(SzList, SetReplacesInPlaceOrInNewSpaceAndKeepsTheOrder) {
   EXPECT_EQ(VLIBSzListSet(caseless.address(), 2, "B"), 1);
   EXPECT_EQ(caseless.texts(), (Texts{"a", "B", "C"}));
 
+  // An empty text stored first shares the block's last byte with the empty
+  // marker; re-sorting after a set must not drop it as a gap.
+  for (int mode : {VLIB_SZLIST_SORT_BYTES, VLIB_SZLIST_SORT_CASE}) {
+    List withEmpty(mode);
+    for (const char *text : {"", "c", "e"}) VLIBSzListPush(withEmpty.address(), text);
+    EXPECT_EQ(VLIBSzListSet(withEmpty.address(), 2, "a"), 1) << mode;
+    EXPECT_EQ(withEmpty.texts(), (Texts{"", "a", "c"})) << mode;
+  }
+
   EXPECT_EQ(VLIBSzListSet(list.address(), 2, "x"), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
 }
