@@ -62,8 +62,7 @@ int PrepareFlashing(void) {
     UPDTLowerEth0Mtu();
     return UPDTAllocDriverBuffer();
   }
-  if (!gIsVondel && !gRamdisk) return UPDTCheckUptime();
-  return UPGRADE_SUCCESS;
+  return UPDTCheckUptime();
 }
 
 // Everything between entering the patch folder and returning from it.

@@ -2,8 +2,15 @@
 // after a restart.
 #pragma once
 
+#include <sys/sysinfo.h>
+
 inline constexpr long kMaxUptimeSeconds = 300;
 
-// 0 when the appliance was started at most kMaxUptimeSeconds ago; else
-// UPGRADE_ERR_REBOOT_NEEDED with the reboot message written.
-int UPDTCheckUptime(void);
+// Fills the record as sysinfo(2) does: 0, or -1 on failure.
+using SystemInfoReader = int (*)(struct sysinfo *);
+
+// 0 on the low-end edition, in the installer's ramdisk, or when the
+// appliance was started at most kMaxUptimeSeconds ago; else (also when the
+// uptime cannot be read) UPGRADE_ERR_REBOOT_NEEDED with the reboot message
+// written.
+int UPDTCheckUptime(SystemInfoReader readSystemInfo = sysinfo);
