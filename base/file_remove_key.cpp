@@ -5,7 +5,8 @@
 #include "vlib/file.h"
 
 int VLIBFileRemoveKey(const char *file, const char *key) {
-  if (file == nullptr || key == nullptr) {
+  // An empty key would match every blank line and every line without a key.
+  if (file == nullptr || key == nullptr || *key == '\0') {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_remove_key", __LINE__);
     return -1;
   }

@@ -273,8 +273,8 @@ TEST_P(KeyRemoval, DropsEveryKeyLineOrReportsNone) {
   ScratchFolder folder;
   std::string file = folder.write("settings.conf", c.before);
   EXPECT_EQ(VLIBFileRemoveKey(file.c_str(), c.key), c.result);
-  if (c.result == 0) {
-    EXPECT_EQ(VLIBErrGet(), VLIB_ERR_NOT_FOUND);
+  if (c.result <= 0) {
+    EXPECT_EQ(VLIBErrGet(), c.result == 0 ? VLIB_ERR_NOT_FOUND : VLIB_ERR_BAD_PARAMETER);
   }
   EXPECT_EQ(folder.read("settings.conf"), c.after);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.conf"});
@@ -284,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, KeyRemoval,
                          testing::Values(RemoveCase{"a=1\nb=2\n a = 3\n", "a", 2, "b=2\n"},
                                          RemoveCase{"#a=1\n;a=2\nb=3\n", "a", 0, "#a=1\n;a=2\nb=3\n"},
                                          RemoveCase{"a\nb=3", "a", 1, "b=3"},
-                                         RemoveCase{"", "a", 0, ""}));
+                                         RemoveCase{"", "a", 0, ""},
+                                         // No key: blank lines and lines without a key stay.
+                                         RemoveCase{"a=1\n\n = x\n", "", -1, "a=1\n\n = x\n"}));
 
 TEST(KeyRemoval, DoesNotCreateAMissingFile) {
   ScratchFolder folder;
