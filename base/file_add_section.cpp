@@ -17,6 +17,12 @@ int ErrVLIBFileAddSection(const char *file, const char *section, VLIBSZHASH *has
       !VLIBIHashWritable(hash, format, "file_add_section", __LINE__)) {
     return -1;
   }
+  // A format the section writer refuses is refused before the line end
+  // that may come first is written, so that the file stays as it was.
+  if (!VLIBIKeyValueFormatCheck(format)) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_add_section", __LINE__);
+    return -1;
+  }
   std::FILE *stream = std::fopen(file, "r+e");
   if (stream == nullptr) {
     VLIBErrSet(VLIB_ERR_OPEN, "file_add_section", __LINE__);

@@ -120,7 +120,8 @@ TEST(AddSection, AppendsANewSectionOnALineOfItsOwn) {
 
 TEST(AddSection, RefusesBadInputAndReportsWriteFailures) {
   ScratchFolder folder;
-  const std::string before = "[a]\nx=1\n";
+  // Without a final line end: a refused call must not even add that.
+  const std::string before = "[a]\nx=1";
   std::string file = folder.write("conf", before);
   Hash hash({{"k", "v"}});
   Hash broken({{"k", "v\nx=2"}});
@@ -128,15 +129,17 @@ TEST(AddSection, RefusesBadInputAndReportsWriteFailures) {
     const char *file;
     const char *section;
     VLIBSZHASH *hash;
+    const char *format;
     VLIBERRCODE code;
   } cases[] = {
-      {file.c_str(), "a]\n[b", hash.get(), VLIB_ERR_BAD_PARAMETER},
-      {file.c_str(), "new", broken.get(), VLIB_ERR_BAD_PARAMETER},
-      {file.c_str(), nullptr, hash.get(), VLIB_ERR_BAD_PARAMETER},
-      {file.c_str(), "new", nullptr, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "a]\n[b", hash.get(), nullptr, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "new", broken.get(), nullptr, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), nullptr, hash.get(), nullptr, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "new", nullptr, nullptr, VLIB_ERR_BAD_PARAMETER},
+      {file.c_str(), "new", hash.get(), "%s %s\n", VLIB_ERR_BAD_PARAMETER},  // no "=" between
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(ErrVLIBFileAddSection(c.file, c.section, c.hash, nullptr), -1);
+    EXPECT_EQ(ErrVLIBFileAddSection(c.file, c.section, c.hash, c.format), -1);
     EXPECT_EQ(VLIBErrGet(), c.code);
   }
   EXPECT_EQ(folder.read("conf"), before);
