@@ -4,6 +4,9 @@
 // shutdown is marked.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ostream>
@@ -133,6 +136,30 @@ TEST_F(GroupUpdate, ChildrenInheritNoDescriptorOfTheUpdater) {
   // The start folder "/" and the progress file stay with the updater.
   EXPECT_THAT(inherited, Not(HasSubstr("-> /\n")));
   EXPECT_THAT(inherited, Not(HasSubstr("update.progress")));
+}
+
+TEST_F(GroupUpdate, SuccessThatCannotReturnToTheStartFolderEndsWithCode2) {
+  Appliance appliance;
+  appliance.ramdisk = true;
+  Rewrite(appliance);
+  root_.makeFolder("/tmpRoot");
+  InstallChip(root_, StandardLayout());
+  // The RAID query late in the run takes the search permission off the
+  // start folder; the updater runs without the capabilities that would
+  // bypass it, so it cannot go back there.
+  root_.makeFolder("/start", 0700);
+  root_.writeFile("/bin/get_key_value", "#!/bin/sh\nchmod 0600 /start\necho no\n", 0755);
+  auto result = root_.runBody([] {
+    if (chdir("/start") != 0) return 90;
+    if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0) return 91;
+    execl(kUpdaterInRoot, kUpdaterInRoot, "-g", nullptr);
+    return 92;
+  });
+  EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(Syslog());
+  EXPECT_THAT(Syslog(), Contains("Congratulation!! The update has been completed!!"));
+  EXPECT_THAT(Syslog(), Contains("Failed to accomplish the update! (errno = 2)"));
+  EXPECT_THAT(root_.readFile(kUpdateLog), HasSubstr("\tFailed to accomplish the update! (errno = 2)\n"));
+  EXPECT_EQ(root_.readFile(kProgress), "R:-2:       ");
 }
 
 TEST_F(GroupUpdate, LowEndEditionPlansSixPartitionsOnItsOwnDirectoryDevice) {
