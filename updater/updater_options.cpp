@@ -38,7 +38,7 @@ OptionsOutcome UPDTParseOptions(int argc, char **argv) {
         gGroupUpdate = 1;
         break;
       case 'v':
-        if (optarg == nullptr) {
+        if (optarg == nullptr || optarg[0] == '\0') {
           syslog(LOG_ERR, "updater: invalid option for -v [mount_point]\n");
           return OptionsOutcome::kBadOption;
         }

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, BadOption,
     testing::Values(BadOptionCase{"Unknown", {"-x"}, "updater: invalid option [x]"},
                     BadOptionCase{"VolumeWithoutValue", {"-v"}, "updater: invalid option [v]"},
+                    BadOptionCase{"EmptyVolume", {"-v", ""}, "updater: invalid option for -v [mount_point]"},
                     BadOptionCase{"MissingVolume", {"-v", "/volume9"}, "volume [/volume9] is not an existing folder"},
                     BadOptionCase{"RelativeVolume", {"-v", "volume1"}, "volume [volume1] is not an existing folder"},
                     BadOptionCase{"VolumeTooLong",
