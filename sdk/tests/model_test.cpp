@@ -1,5 +1,8 @@
 // The model and edition queries, answered inside a throwaway appliance root.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cstdio>
 
 #include <ostream>
 #include <string>
@@ -44,6 +47,42 @@ TEST(VondelEdition, UnreadableSettingsCountAsStandard) {
   auto result = root.runBody([] { return VELTIsVondelEdition(); });
   EXPECT_EQ(result.exitStatus, 0);
 }
+
+struct HardwareVersionCase {
+  const char *name;
+  const char *line;  // what the kernel reports as the hardware version
+  int expected;
+};
+
+void PrintTo(const HardwareVersionCase &param, std::ostream *out) { *out << param.name; }
+
+class VondelHardware : public testing::TestWithParam<HardwareVersionCase> {};
+
+// A standard-looking identifier leaves the decision to the hardware version,
+// whose last character (its newline) is dropped unseen.
+TEST_P(VondelHardware, FollowsTheHardwareVersionOfAPlainIdentifier) {
+  ApplianceRoot root;
+  root.writeFile("/etc.defaults/veltinfo.conf", "unique=\"veltrion_808\"\n");
+  const char *line = GetParam().line;
+  auto result = root.runBody([line] {
+    // The kernel's folder is replaced in this root's private mounts only.
+    if (mount("tmpfs", "/proc/sys/kernel", "tmpfs", 0, nullptr) != 0) return 90;
+    std::FILE *file = std::fopen("/proc/sys/kernel/velt_hw_version", "w");
+    if (file == nullptr) return 91;
+    std::fputs(line, file);
+    std::fclose(file);
+    return VELTIsVondelEdition();
+  });
+  EXPECT_EQ(result.exitStatus, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, VondelHardware,
+                         testing::Values(HardwareVersionCase{"EndsInJ", "DS-107-j\n", 1},
+                                         HardwareVersionCase{"OnlyTheMark", "-j\n", 1},
+                                         HardwareVersionCase{"MarkWithoutNewline", "DS-107-j", 0},
+                                         HardwareVersionCase{"OtherBoard", "DS-107-k\n", 0},
+                                         HardwareVersionCase{"Empty", "", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct RaidCase {
   const char *name;
