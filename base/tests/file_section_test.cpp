@@ -1,11 +1,15 @@
 // Section files and many-key changes of key/value files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "limited_child.h"
@@ -286,6 +290,37 @@ TEST(GetKeys, SplitsAtAnySeparator) {
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
   EXPECT_EQ(VLIBFileGetKeys(file.c_str(), nullptr, all.address(), nullptr), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
+}
+
+TEST(GetKeys, StopsReadingOnceEveryWantedKeyWasSeen) {
+  ScratchFolder folder;
+  std::string fifo = folder.path("conf");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for writing, the pipe has no end: a reader that goes on past
+  // the last wanted key waits until it is closed.
+  int writer = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  const std::string lines = "a=1\nx=0\nb=2\n";
+  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  std::atomic<bool> returned{false};
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    for (int wait = 0; wait < 200 && !returned; ++wait) usleep(10000);
+    closed = true;
+    close(writer);
+  });
+
+  VLIBSZLIST *wanted = PslVLIBSzListAlloc(512);
+  VLIBSzListPush(&wanted, "a");
+  VLIBSzListPush(&wanted, "b");
+  Hash hash;
+  EXPECT_EQ(VLIBFileGetKeys(fifo.c_str(), wanted, hash.address(), "="), 2);
+  bool stoppedAtTheLastWantedKey = !closed;
+  returned = true;
+  closer.join();
+  VLIBSzListFree(wanted);
+  EXPECT_TRUE(stoppedAtTheLastWantedKey);
+  EXPECT_EQ(hash.pairs(), (Pairs{{"a", "1"}, {"b", "2"}}));
 }
 
 }  // namespace
