@@ -17,9 +17,11 @@ int32_t BlocksFor(uint64_t bytes) {
 // Fills one plan record from its directory entry and its image, if any.
 // Returns the blocks the partition's data needs.
 int32_t PlanRecord(PATCHINFO &record, const FISEntry &entry) {
-  struct stat image;
+  // The 64-bit call: on the 32-bit appliance a plain stat fails on an image
+  // of 2 GiB or more, which would pass for an absent image.
+  struct stat64 image;
   int32_t blocks;
-  if (stat(record.file, &image) == 0) {
+  if (stat64(record.file, &image) == 0) {
     record.datalen = static_cast<uint32_t>(image.st_size);
     blocks = BlocksFor(static_cast<uint64_t>(image.st_size));
     record.fneedupdate = 1;

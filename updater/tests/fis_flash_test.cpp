@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,34 @@ INSTANTIATE_TEST_SUITE_P(
                     // in place would run into "vendor".
                     UnfitCase{"MovesIntoAFixedPartition", true, 0xD0001, 0x10000, "[zImage] and [vendor] overlap"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Images too large for a 32-bit file size: the plan must still see the whole
+// size, also in the 32-bit appliance build (run under qemu when it is set),
+// rather than take the image for absent and report success without it.
+TEST_F(FisFlashing, AnImageOfGigabytesIsRefusedByTheHostAndTheArmBuild) {
+  Install(flash_fixture::StandardLayout(), false);
+  std::vector<std::vector<std::string>> commands = {{updater_fixture::kUpdaterInRoot, "-g"}};
+  std::vector<std::string> programs = {UPDATER_PROGRAM};
+  if (const char *arm = std::getenv("ARM_UPDATER_SIM"); arm != nullptr && *arm != '\0') {
+    root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
+    commands.push_back({"/usr/bin/qemu-arm-static", updater_fixture::kUpdaterInRoot, "-g"});
+    programs.push_back(arm);
+  }
+  const std::string zImage = std::string(updater_fixture::kPatchFolder) + "/zImage";
+  root_.writeFile(zImage, "");
+  for (size_t build = 0; build < programs.size(); ++build) {
+    updater_fixture::InstallUpdater(root_, programs[build]);
+    // Just past 2 GiB; and past 4 GiB with low 32 bits that would fit zImage.
+    for (uintmax_t bytes : {uintmax_t{0x80001000}, uintmax_t{0x100005000}}) {
+      SCOPED_TRACE(programs[build] + " with an image of " + std::to_string(bytes) + " bytes");
+      std::filesystem::resize_file(root_.hostPath(zImage), bytes);  // sparse
+      approot::RunResult result = root_.run(commands[build]);
+      EXPECT_EQ(result.exitStatus, 19) << result.standardError;
+      EXPECT_THAT(root_.readFileIfExists("/tmp/update.progress").value_or(""), StartsWith("P:-19:      "));
+      EXPECT_TRUE(chip_->image() == before_);
+    }
+  }
+}
 
 TEST_F(FisFlashing, AWriteFailureInAMiddlePartitionRollsTheChipBack) {
   Install(flash_fixture::StandardLayout(), false);
