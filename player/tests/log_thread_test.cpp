@@ -127,8 +127,12 @@ TEST_F(CLogThreadTest, ThreadWritesQueuedLinesWithinAboutASecond) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     while (!fs::exists(logFile) && std::chrono::steady_clock::now() < deadline)
         Sleep(50);
-    EXPECT_EQ(std::vector<std::string>({"written by the thread"}), ScratchSettings::logMessages(logFile));
+    // The file appears when the flush opens it; the flush holds the mutex
+    // until the file is closed again.
+    WaitForSingleObject(log.m_hMutex, INFINITE);
     EXPECT_EQ(nullptr, log.m_pHead);
+    ReleaseMutex(log.m_hMutex);
+    EXPECT_EQ(std::vector<std::string>({"written by the thread"}), ScratchSettings::logMessages(logFile));
 }
 
 TEST_F(CLogThreadTest, LinesWaitWhileTheFileCannotBeOpened) {
