@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "appliance_fixture.h"
@@ -87,5 +88,35 @@ TEST_F(FisUpdate, PortRangeStepThatFailsStopsBeforeTheFlashIsTouched) {
   EXPECT_TRUE(chip_->image() == before_);
   EXPECT_FALSE(root_.exists(kWorkFolder));
 }
+
+// Failures before the first write leave the flash as it was and roll
+// nothing back; the work folder of a backup that was begun stays.
+struct BeforeWritingCase {
+  const char *name;
+  int device;  // its first read fails
+  int code;
+  bool workFolderKept;
+};
+
+void PrintTo(const BeforeWritingCase &param, std::ostream *out) { *out << param.name; }
+
+class FisUpdateBeforeWriting : public FisUpdate, public testing::WithParamInterface<BeforeWritingCase> {};
+
+TEST_P(FisUpdateBeforeWriting, StopsWithItsCodeAndRollsNothingBack) {
+  chip_->failNth(flashsim::OpKind::Read, GetParam().device, 1);
+  auto result = Run();
+  EXPECT_EQ(result.exitStatus, GetParam().code);
+  EXPECT_TRUE(chip_->image() == before_);
+  EXPECT_EQ(root_.exists(kWorkFolder), GetParam().workFolderKept);
+  auto syslog = root_.syslogMessages();
+  EXPECT_THAT(syslog, Not(Contains(HasSubstr("Turn on the reinstall library flag"))));
+  EXPECT_THAT(syslog, Not(Contains("szCmd=[/bin/rm -rf '/volume1/upd@te/b@ckup']")));
+  EXPECT_EQ(root_.readFile("/tmp/update.progress").substr(0, 2), "P:");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FisUpdateBeforeWriting,
+                         testing::Values(BeforeWritingCase{"DirectoryUnreadable", 7, 18, false},
+                                         BeforeWritingCase{"BackupFails", 1, 15, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
