@@ -29,8 +29,8 @@ VLIBSZHASH *VLIBISzHashAllocate(int slots, int heapSize);
 int VLIBISzHashKey(const char *key, int slots);
 // The slot holding key, or -1.
 int VLIBISzHashFind(const VLIBSZHASH *hash, const char *key);
-// The slot holding key or, when absent, the first free slot of its probe
-// chain; -1 when no slot is free.
+// The slot holding key or, when absent, the home slot when it is empty,
+// else the first free slot after it in the probe chain; -1 when none is free.
 int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key);
 // Copies key and value to the heap's next bytes and points the slot at them;
 // the caller has made room.

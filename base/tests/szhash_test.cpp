@@ -104,7 +104,8 @@ TEST(SzHash, RemovalKeepsLaterKeysOfTheSameChainReachable) {
   EXPECT_EQ(hash.get("B"), "second");
   EXPECT_EQ(hash.set("B", "third"), home + 1);  // replaced behind the removed slot, not added again
   EXPECT_EQ(hash->used, 1);
-  EXPECT_EQ(hash.set("a", "back"), home);  // the removed slot is taken again
+  EXPECT_EQ(hash.set("a", "back"), home + 2);  // a removed home slot is passed over
+  EXPECT_EQ(hash.get("a"), "back");
   EXPECT_EQ(SzVLIBSzHashRemoveKey(hash.get(), "missing"), nullptr);
 }
 
