@@ -20,9 +20,10 @@ bool lockFolderIsTrusted(const std::string &folder) {
 }
 
 // Creates a missing lock file without truncating or following anything; an
-// existing entry must be a regular file.
+// existing entry must be a regular file. Read access is all a lock needs, so
+// processes without root can use the files root made.
 bool ensureLockFile(const char *path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return false;
   struct stat info;
   bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -245,6 +245,22 @@ TEST(FileLockFolder, ExistingLockFileKeepsItsContent) {
   EXPECT_EQ(root.readFile("/tmp/lock/lock_pw"), "kept");
 }
 
+TEST(FileLockFolder, ProcessesWithoutRootTakeLocksOnceTheFilesExist) {
+  expectBodyPasses([] {
+    CHECK(VLIBFileLockCheckDir() == 0);
+    pid_t user = fork();
+    if (user == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+      if (ErrVLIBFileLock(0x15, 0) != 0) _exit(2);
+      _exit(VLIBFileUnlock(0x10) == 0 ? 0 : 3);
+    }
+    int status = 0;
+    CHECK(waitpid(user, &status, 0) == user);
+    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return 0;
+  });
+}
+
 struct RefusedForm {
   const char *name;
   std::function<void(ApplianceRoot &)> prepare;
