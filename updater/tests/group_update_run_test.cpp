@@ -138,6 +138,29 @@ TEST_F(GroupUpdate, ChildrenInheritNoDescriptorOfTheUpdater) {
   EXPECT_THAT(inherited, Not(HasSubstr("update.progress")));
 }
 
+// Runs "updater -g" from the start folder "/start" of mode, without the
+// capabilities that let root bypass folder permissions.
+approot::RunResult RunFromStartFolder(ApplianceRoot &root, mode_t mode) {
+  root.makeFolder("/start", mode);
+  return root.runBody([] {
+    if (chdir("/start") != 0) return 90;
+    if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0) return 91;
+    execl(kUpdaterInRoot, kUpdaterInRoot, "-g", nullptr);
+    return 92;
+  });
+}
+
+TEST_F(GroupUpdate, StartFolderThatCannotBeOpenedEndsAtOnceWithCode1) {
+  flashsim::Chip chip = InstallChip(root_, StandardLayout());
+  auto result = RunFromStartFolder(root_, 0);
+  EXPECT_EQ(result.exitStatus, 1) << testing::PrintToString(Syslog());
+  EXPECT_THAT(Syslog(), Contains(MatchesRegex("main\\([0-9]+\\): fail to open current directory\\. errno=13")));
+  EXPECT_THAT(Syslog(), Contains("Failed to accomplish the update! (errno = 1)"));
+  EXPECT_EQ(root_.readFile(kProgress), "A:-1:      ");
+  // Nothing was begun, so nothing is given back.
+  EXPECT_THAT(chip.journal(), Not(Contains(HasSubstr("syscall 405"))));
+}
+
 TEST_F(GroupUpdate, SuccessThatCannotReturnToTheStartFolderEndsWithCode2) {
   Appliance appliance;
   appliance.ramdisk = true;
@@ -145,16 +168,9 @@ TEST_F(GroupUpdate, SuccessThatCannotReturnToTheStartFolderEndsWithCode2) {
   root_.makeFolder("/tmpRoot");
   InstallChip(root_, StandardLayout());
   // The RAID query late in the run takes the search permission off the
-  // start folder; the updater runs without the capabilities that would
-  // bypass it, so it cannot go back there.
-  root_.makeFolder("/start", 0700);
+  // start folder, so the updater cannot go back there.
   root_.writeFile("/bin/get_key_value", "#!/bin/sh\nchmod 0600 /start\necho no\n", 0755);
-  auto result = root_.runBody([] {
-    if (chdir("/start") != 0) return 90;
-    if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE) != 0 || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH) != 0) return 91;
-    execl(kUpdaterInRoot, kUpdaterInRoot, "-g", nullptr);
-    return 92;
-  });
+  auto result = RunFromStartFolder(root_, 0700);
   EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(Syslog());
   EXPECT_THAT(Syslog(), Contains("Congratulation!! The update has been completed!!"));
   EXPECT_THAT(Syslog(), Contains("Failed to accomplish the update! (errno = 2)"));
