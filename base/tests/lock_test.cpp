@@ -190,6 +190,30 @@ TEST(FileLock, FailedMultiLockGivesBackExactlyWhatItTook) {
   });
 }
 
+TEST(FileLock, WaitingRequestHoldsNothingBetweenItsAttempts) {
+  expectBodyPasses([] {
+    OtherProcess groups(0x26);
+    CHECK(groups.held());
+    pid_t waiter = fork();
+    if (waiter == 0) {
+      VLIBFileLockCloseAll();
+      _exit(ErrVLIBFileLock(0x35, 2) == -1 ? 0 : 1);  // takes pw, finds gr busy, over and over
+    }
+    usleep(300000);
+    // The waiter holds pw only for a moment inside each attempt.
+    bool passwordFileFree = false;
+    for (int tries = 0; tries < 20 && !passwordFileFree; ++tries) {
+      passwordFileFree = otherProcessCanLock(0x16);
+      if (!passwordFileFree) usleep(10000);
+    }
+    CHECK(passwordFileFree);
+    int status = 0;
+    CHECK(waitpid(waiter, &status, 0) == waiter);
+    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return 0;
+  });
+}
+
 TEST(FileLock, RequestsThatCanNeverBeGranted) {
   expectBodyPasses([] {
     CHECK(ErrVLIBFileLock(0x1000000 | VLIB_LOCK_SHARED, 0) == -1);  // no such resource
