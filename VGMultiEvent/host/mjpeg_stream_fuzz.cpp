@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (int read = 0; read < kReadsPerInput; ++read) {
     char type[MjpegStream::kPartTypeOutSize];
     uint32_t length = 0;
-    if (stream->ReadFrame(type, &length) != kMjpegOk) continue;
+    const int result = stream->ReadFrame(type, &length);
+    // A copy after a failed read too: it must stay inside the reader's
+    // buffers whatever came before.
     const int copied = stream->CopyFrame(kDestinationSize, destination.data());
-    if (copied == kMjpegOk && length > kDestinationSize) std::abort();
+    if (result == kMjpegOk && copied == kMjpegOk && length > kDestinationSize) std::abort();
   }
   MjpegStream::Destroy(stream);
   return 0;

@@ -165,7 +165,11 @@ int MjpegStream::ReadFrame(char *partTypeOut, uint32_t *lengthOut) {
   if (result == kMjpegOk) result = Translate(ReadPartLength(), kMjpegNoPartLength);
   if (result == kMjpegOk) result = Translate(ScanBody(), kMjpegNoBoundary);
   if (result != kMjpegOk) {
+    // No part is current after a failed read: a CopyFrame now must not
+    // hand out the length of an earlier part over the frame buffer.
     c.m_bOpen = 0;
+    c.m_bHasLength = 0;
+    c.m_nFrameLength = 0;
     return result;
   }
   *lengthOut = c.m_nFrameLength;

@@ -3,6 +3,7 @@
 // any size, and every result code the reader reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <ostream>
 #include <string>
@@ -218,6 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"closed_inside_body", "Content-Type: image/jpeg\r\n\r\nshort", kMjpegConnection, kMjpegConnection},
         FaultCase{"closed_before_part", "", kMjpegNoPartType, kMjpegNoPartType}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A read that fails leaves no part to copy: the length of the part before
+// it, here longer than the frame buffer, must not be handed out again.
+TEST(MjpegStreamTest, CopyAfterAFailedReadHandsOutNothing) {
+  MemoryServer server;
+  const std::string picture = Picture(0, MjpegStream::kFrameBufferSize + 1000);
+  server.reply = Reply(kMultipart, "--myboundary\r\n" + Part(picture, Layout::TypeFirst) + Lines(30, "X-Header: 1\r\n"));
+  Stream stream(server);
+  std::vector<char> destination(kDestinationSize);
+  char type[MjpegStream::kPartTypeOutSize];
+  uint32_t length = 0;
+  ASSERT_EQ(stream->ReadFrame(type, &length), kMjpegOk);
+  ASSERT_EQ(stream->CopyFrame(kDestinationSize, destination.data()), kMjpegOk);
+  std::fill(destination.begin(), destination.end(), '?');
+  ASSERT_EQ(stream->ReadFrame(type, &length), kMjpegNoPartType);
+  stream->CopyFrame(kDestinationSize, destination.data());
+  EXPECT_EQ(std::count(destination.begin(), destination.end(), '?'), kDestinationSize)
+      << "bytes of no picture were copied";
+}
 
 // A part without Content-Length must end, delimiter included, within the
 // frame buffer: exactly at its end it still fits, one byte more does not.
