@@ -2,31 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "scratch_folder.h"
+
 namespace {
-
-std::string readFile(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class ScratchFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/base-error-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::filesystem::path folder;
-};
 
 TEST(ErrorState, SetRecordsCodeFileLineAndBacktrace) {
   VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_key_value", 42);
@@ -66,23 +48,23 @@ TEST(ErrorState, BacktracePrintWritesOneLinePerFrame) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
-using ErrorLog = ScratchFolder;
-
-TEST_F(ErrorLog, AppendsMessagesUnchangedWithNewline) {
-  auto log = folder / "update.log";
+TEST(ErrorLog, AppendsMessagesUnchangedWithNewline) {
+  ScratchFolder folder;
+  std::string log = folder.path("update.log");
   ASSERT_EQ(VLIBErrorLogSet(log.c_str(), "first %s %d line"), 0);
   ASSERT_EQ(VLIBErrorLogSet(log.c_str(), ""), 0);
   ASSERT_EQ(VLIBErrorLogSet(log.c_str(), "third"), 0);
-  EXPECT_EQ(readFile(log), "first %s %d line\n\nthird\n");
+  EXPECT_EQ(folder.read("update.log"), "first %s %d line\n\nthird\n");
 }
 
-TEST_F(ErrorLog, RefusesNullArgumentsAndUnopenableFiles) {
+TEST(ErrorLog, RefusesNullArgumentsAndUnopenableFiles) {
+  ScratchFolder folder;
   struct Case {
     const char *path;
     const char *message;
     VLIBERRCODE code;
   };
-  std::string missingFolder = (folder / "no" / "such.log").string();
+  std::string missingFolder = folder.path("no/such.log");
   for (const Case &c : {Case{nullptr, "x", 0x0D00}, Case{"/tmp/x", nullptr, 0x0D00},
                         Case{missingFolder.c_str(), "x", 0x0900}}) {
     EXPECT_EQ(VLIBErrorLogSet(c.path, c.message), -1);
@@ -90,25 +72,25 @@ TEST_F(ErrorLog, RefusesNullArgumentsAndUnopenableFiles) {
   }
 }
 
-TEST_F(ErrorLog, ReportsAWriteThatFailsAtTheDevice) {
+TEST(ErrorLog, ReportsAWriteThatFailsAtTheDevice) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(VLIBErrorLogSet("/dev/full", "lost line"), -1);
   EXPECT_EQ(VLIBErrGet(), 0x0B00);
 }
 
-TEST_F(ErrorLog, TruncateEmptiesOrCreatesAndIgnoresBadPaths) {
-  auto log = folder / "big.log";
-  std::ofstream(log) << std::string(20000, 'x');
+TEST(ErrorLog, TruncateEmptiesOrCreatesAndIgnoresBadPaths) {
+  ScratchFolder folder;
+  std::string log = folder.write("big.log", std::string(20000, 'x'));
   EXPECT_EQ(VLIBFileTruncate(log.c_str()), 0);
   EXPECT_EQ(std::filesystem::file_size(log), 0u);
 
-  auto missing = folder / "new.log";
+  std::string missing = folder.path("new.log");
   EXPECT_EQ(VLIBFileTruncate(missing.c_str()), 0);
   EXPECT_TRUE(std::filesystem::exists(missing));
 
   VLIBErrSetCode(0);
   EXPECT_EQ(VLIBFileTruncate(nullptr), 0);
-  EXPECT_EQ(VLIBFileTruncate((folder / "no" / "x").c_str()), 0);
+  EXPECT_EQ(VLIBFileTruncate(folder.path("no/x").c_str()), 0);
   EXPECT_EQ(VLIBErrGet(), 0);
 }
 
