@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "szlist_texts.h"
 #include "vlib/error.h"
 
 namespace {
-
-using Texts = std::vector<std::string>;
-
-Texts textsOf(const VLIBSZLIST *list) {
-  Texts texts;
-  for (int i = 0; i < list->count; ++i) texts.emplace_back(SzVLIBSzListGet(list, i));
-  return texts;
-}
 
 TEST(StrTrimSpace, TrimsBlanksAndOnePairOfQuotes) {
   struct Case {

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "szlist_texts.h"
 #include "vlib/error.h"
 
 namespace {
-
-using Texts = std::vector<std::string>;
 
 struct ListDeleter {
   void operator()(VLIBSZLIST *list) const { VLIBSzListFree(list); }
@@ -31,11 +30,6 @@ class List {
   VLIBSZLIST *operator->() { return list_; }
   VLIBSZLIST *get() { return list_; }
   Texts texts() const { return textsOf(list_); }
-  static Texts textsOf(const VLIBSZLIST *list) {
-    Texts texts;
-    for (int i = 0; i < list->count; ++i) texts.emplace_back(SzVLIBSzListGet(list, i));
-    return texts;
-  }
 
  private:
   VLIBSZLIST *list_;
@@ -275,7 +269,7 @@ TEST(SzListUnion, NewListLeavesBothInputsAlone) {
   List source(VLIB_SZLIST_UNSORTED, {"b", "a"});
   std::unique_ptr<VLIBSZLIST, ListDeleter> result(PslVLIBSzListOr(destination.address(), source.get(), VLIB_SZLIST_NEW));
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(List::textsOf(result.get()), (Texts{"a", "c", "b"}));
+  EXPECT_EQ(textsOf(result.get()), (Texts{"a", "c", "b"}));
   EXPECT_EQ(result->sortMode, VLIB_SZLIST_UNSORTED);
   EXPECT_EQ(destination.texts(), (Texts{"a", "c"}));
   EXPECT_EQ(source.texts(), (Texts{"b", "a"}));
@@ -283,7 +277,7 @@ TEST(SzListUnion, NewListLeavesBothInputsAlone) {
   List merged(VLIB_SZLIST_SORT_BYTES, {"a"});
   List other(VLIB_SZLIST_SORT_BYTES, {"b"});
   std::unique_ptr<VLIBSZLIST, ListDeleter> both(PslVLIBSzListOr(merged.address(), other.get(), VLIB_SZLIST_NEW));
-  EXPECT_EQ(List::textsOf(both.get()), (Texts{"a", "b"}));
+  EXPECT_EQ(textsOf(both.get()), (Texts{"a", "b"}));
   EXPECT_EQ(merged.texts(), (Texts{"a"}));
 }
 
