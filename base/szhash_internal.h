@@ -32,6 +32,9 @@ int VLIBISzHashFind(const VLIBSZHASH *hash, const char *key);
 // The slot holding key or, when absent, the home slot when it is empty,
 // else the first free slot after it in the probe chain; -1 when none is free.
 int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key);
+// Copies text and its terminator to the heap's next bytes; returns its
+// offset. The caller has made room.
+uint32_t VLIBISzHashCopyToHeap(VLIBSZHASH *hash, const char *text);
 // Copies key and value to the heap's next bytes and points the slot at them;
 // the caller has made room.
 void VLIBISzHashCopyPair(VLIBSZHASH *hash, int slot, const char *key, const char *value);

@@ -17,9 +17,6 @@ int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const char *key, int slot, const 
   }
   if (VLIBISzHashGrow(hash, static_cast<int>(length + 1)) != 0) return -1;
   slot = VLIBISzHashFind(*hash, key);  // the block may have been rebuilt
-  VLIBISzHashPairs(*hash)[slot].value = (*hash)->heapNext;
-  memcpy(VLIBISzHashText(*hash, (*hash)->heapNext), value, length + 1);
-  (*hash)->heapNext += length + 1;
-  (*hash)->heapFree -= static_cast<int>(length + 1);
+  VLIBISzHashPairs(*hash)[slot].value = VLIBISzHashCopyToHeap(*hash, value);
   return slot;
 }
