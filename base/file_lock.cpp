@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lock_table.h"
@@ -13,19 +11,6 @@ constexpr useconds_t kPollInterval = 50000;  // 50 ms between attempts
 constexpr int kAttemptsPerSecond = 20;
 
 enum class Attempt { Taken, Busy, Refused };
-
-// Opens a lock file for flock: never through a link, never anything but a
-// regular file.
-int openLockFile(const char *path) {
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // One walk over the table in its order. Whatever this walk took or counted
 // is given back unless every requested lock is held at its end.
@@ -42,7 +27,7 @@ Attempt attemptLocks(int bits, int mode) {
       taken |= row.bit;
       continue;
     }
-    int fd = openLockFile(row.path);
+    int fd = VLIBILockFileOpen(row.path, false);
     if (fd < 0) continue;  // this attempt cannot succeed; the others are tried
     if (flock(fd, mode) != 0) {
       close(fd);

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,16 +18,12 @@ bool lockFolderIsTrusted(const std::string &folder) {
   return S_ISDIR(info.st_mode) && info.st_uid == 0 && (info.st_mode & S_IWOTH) == 0;
 }
 
-// Creates a missing lock file without truncating or following anything; an
-// existing entry must be a regular file. Read access is all a lock needs, so
-// processes without root can use the files root made.
+// Creates a missing lock file; an existing entry must be a regular file.
 bool ensureLockFile(const char *path) {
-  int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+  int fd = VLIBILockFileOpen(path, true);
   if (fd < 0) return false;
-  struct stat info;
-  bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   close(fd);
-  return regular;
+  return true;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The process's table of lock files, shared by the lock functions.
+// The process's table of lock files and the way lock files are opened,
+// shared by the lock functions.
 #pragma once
 
 #include <span>
@@ -13,3 +14,9 @@ struct VLIBLOCKROW {
 
 // The rows in the order locks are always taken.
 std::span<VLIBLOCKROW> VLIBILockTable();
+
+// Opens a lock file read-only for flock (read access is all a lock needs, so
+// processes without root can use the files root made): never through a
+// link, never anything but a regular file. With create, a missing file is
+// made without truncating an existing one. The descriptor, or -1.
+int VLIBILockFileOpen(const char *path, bool create);
