@@ -16,6 +16,11 @@ int VLIBIUnicodeUTF8ToUTF16(const char *text, UChar **units);
 // Returns its length, or -1 with the failing step's code (and *upper NULL).
 int VLIBIUnicodeUTF8ToUpperUTF16(const char *text, UChar **upper);
 
+// Copies a result of length bytes into out (size bytes) when it fits with
+// its terminator, else leaves the empty text there; the caller detects the
+// overflow by the length it returns.
+void VLIBIUnicodeDeliver(const char *result, int length, char *out, int size);
+
 // The name of the table row index (0 to 33) of the converter table.
 const char *VLIBIUnicodeConverterTableName(int index);
 // The stock ICU converter that stands for a converter name of the appliance,

@@ -8,21 +8,6 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
-namespace {
-
-// Copies a result of length bytes when it fits with its terminator, else
-// leaves the empty text; the caller detects the overflow by the length.
-void deliver(const char *result, int length, char *out, int size) {
-  if (length < size) {
-    memcpy(out, result, length);
-    out[length] = '\0';
-  } else if (size > 0) {
-    out[0] = '\0';
-  }
-}
-
-}  // namespace
-
 int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
   if (text == nullptr || size < 0 || (out == nullptr && size > 0)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
@@ -34,7 +19,7 @@ int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
       VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
       return -1;
     }
-    deliver(text, static_cast<int>(length), out, size);
+    VLIBIUnicodeDeliver(text, static_cast<int>(length), out, size);
     return static_cast<int>(length);
   }
   UConverter *converter = VLIBUnicodeOpenConvertor(index);
@@ -59,7 +44,7 @@ int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
     VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_str_utf8_to_cp", __LINE__);
     return -1;
   }
-  deliver(converted, length, out, size);
+  VLIBIUnicodeDeliver(converted, length, out, size);
   free(converted);
   return length;
 }

@@ -1,7 +1,6 @@
 #include <unicode/ustring.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "unicode_internal.h"
 #include "vlib/error.h"
@@ -31,11 +30,7 @@ int VLIBUnicodeUTF8StrUpper(const char *text, char *out, int size) {
     VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_utf8_str_upper", __LINE__);
     return -1;
   }
-  if (length < size) {
-    memcpy(out, utf8, length + 1);
-  } else if (size > 0) {
-    out[0] = '\0';
-  }
+  VLIBIUnicodeDeliver(utf8, length, out, size);
   free(utf8);
   return length;
 }
