@@ -179,8 +179,8 @@ void ApplianceRoot::buildLayout() {
 void ApplianceRoot::writeFile(std::string_view inRoot, std::string_view content, mode_t mode) {
   fs::path path = hostPath(inRoot);
   fs::create_directories(path.parent_path());
-  // A link in the root (a busybox applet) points at a host path: replace
-  // the link, never write through it.
+  // A link in the root (a busybox applet) stands for busybox itself:
+  // replace the link, never write through it.
   if (fs::is_symlink(path)) fs::remove(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
