@@ -45,14 +45,9 @@ int VELTProcExec(const char *path, const char *arg1, const char *arg2, const cha
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "proc_exec", __LINE__);
     return -1;
   }
-  // argv ends at the first missing argument.
+  // execv reads argv up to its first NULL: the first missing argument ends
+  // the list, whatever follows it.
   const char *argv[6] = {path, arg1, arg2, arg3, arg4, nullptr};
-  for (int i = 1; i < 5; ++i) {
-    if (argv[i] == nullptr) {
-      for (int j = i + 1; j < 6; ++j) argv[j] = nullptr;
-      break;
-    }
-  }
 
   // A SIGCHLD that is ignored (SIG_IGN or SA_NOCLDWAIT) lets the kernel reap
   // the child before it can be waited for: use the default for the wait.
