@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -5,11 +7,20 @@
 #include <string_view>
 
 #include "key_line.h"
-#include "line_reader.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 
 namespace {
+
+// Reads the rest of stream into text; false when reading failed before the
+// end of the file.
+bool ReadAll(std::FILE *stream, std::string &text) {
+  struct stat status {};
+  if (fstat(fileno(stream), &status) == 0 && status.st_size > 0) text.reserve(status.st_size);
+  char chunk[8192];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) text.append(chunk, got);
+  return std::ferror(stream) == 0;
+}
 
 // Position of the first occurrence of key in text at or after from.
 size_t FindText(std::string_view text, std::string_view key, size_t from) {
@@ -52,7 +63,7 @@ int VLIBFileGetKeyValue(const char *file, const char *key, char *buffer, int siz
     return -1;
   }
   std::string text;
-  bool read = VLIBIReadAll(input, text);
+  bool read = ReadAll(input, text);
   std::fclose(input);
   if (!read) {
     VLIBErrSet(VLIB_ERR_READ, "file_get_key_value", __LINE__);

@@ -2,12 +2,10 @@
 // (no length limit) and tells the end of the file from a read error.
 #pragma once
 
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 class VLIBILineReader {
@@ -39,13 +37,3 @@ class VLIBILineReader {
   ssize_t length_ = 0;
   bool failed_ = false;
 };
-
-// Reads the rest of stream into text; false when reading failed before the
-// end of the file.
-inline bool VLIBIReadAll(std::FILE *stream, std::string &text) {
-  struct stat status {};
-  if (fstat(fileno(stream), &status) == 0 && status.st_size > 0) text.reserve(status.st_size);
-  char chunk[8192];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) text.append(chunk, got);
-  return std::ferror(stream) == 0;
-}
