@@ -10,7 +10,7 @@ namespace flashsim {
 namespace {
 
 uint64_t offsetOf(const StateRecord &state, uint32_t address, uint32_t length) {
-  if (address < state.chipBase || uint64_t{address} - state.chipBase + length > state.chipSize)
+  if (!insideChip(state, address, length))
     throw std::out_of_range("flash simulator: address outside the chip");
   return uint64_t{address} - state.chipBase;
 }

@@ -64,10 +64,6 @@ uint64_t chipOffset(const Session &session, const WindowRecord &window, uint64_t
   return uint64_t{window.start} - session.view().chipBase + offset;
 }
 
-bool windowInsideChip(const StateRecord &state, uint32_t start, uint32_t size) {
-  return start >= state.chipBase && uint64_t{start} - state.chipBase + size <= state.chipSize;
-}
-
 int failWith(int error) {
   errno = error;
   return -1;
@@ -110,7 +106,7 @@ int lockRange(Session &session, int device, const erase_info_user &range, uint8_
 int movePartition(Session &session, int device, const MTDPartitionWindow &place) {
   const StateRecord &state = session.view();
   if (place.size == 0 || place.start % state.eraseBlock != 0 || place.size % state.eraseBlock != 0 ||
-      !windowInsideChip(state, place.start, place.size))
+      !insideChip(state, place.start, place.size))
     return failWith(EINVAL);
   WindowRecord &window = session.state().windows[device];
   window.start = place.start;

@@ -46,6 +46,10 @@ size_t blockCount(const StateRecord &state) { return state.chipSize / state.eras
 
 }  // namespace
 
+bool insideChip(const StateRecord &state, uint32_t start, uint64_t length) {
+  return start >= state.chipBase && uint64_t{start} - state.chipBase + length <= state.chipSize;
+}
+
 void Session::create(const std::filesystem::path &folder, const Geometry &geometry) {
   if (geometry.eraseBlock == 0 || geometry.chipSize == 0 || geometry.chipSize % geometry.eraseBlock != 0)
     throw std::invalid_argument("flash simulator: the chip must be a whole number of erase blocks");

@@ -70,6 +70,9 @@ static_assert(sizeof(StateRecord) == 624);
 static_assert(offsetof(StateRecord, requests) == 168);
 static_assert(offsetof(StateRecord, flip) == 604);
 
+// Whether the length bytes from flash address start all lie on the chip.
+bool insideChip(const StateRecord &state, uint32_t start, uint64_t length);
+
 // Geometry of a new simulated chip.
 struct Geometry {
   uint32_t chipBase = 0;
