@@ -1,7 +1,5 @@
 #include "player/media_player.h"
 
-#include <cstdlib>
-
 namespace {
 
 // Places a crop of the given length around the old centre on one axis,
@@ -19,14 +17,10 @@ void PlaceCropAxis(LONG& start, LONG& end, int length, int sourceLength) {
     end = newStart + length;
 }
 
+// An odd value becomes the next even one toward positive: 3 gives 4, -3
+// gives -2 and -1 gives 0 (so a drag by -1 pixel does not move).
 int EvenUp(int value) {
     return value % 2 != 0 ? value + 1 : value;
-}
-
-// A drag by an odd count of pixels moves by the next even count toward
-// positive: 3 moves 4, -3 moves -2, -1 does not move.
-int EvenPanStep(int delta) {
-    return std::abs(delta) % 2 != 0 ? delta + 1 : delta;
 }
 
 }  // namespace
@@ -41,8 +35,8 @@ BOOL CMediaPlayer::SetZoom(int level) {
 }
 
 BOOL CMediaPlayer::Pan(int dx, int dy) {
-    dx = EvenPanStep(dx);
-    dy = EvenPanStep(dy);
+    dx = EvenUp(dx);
+    dy = EvenUp(dy);
     if (m_rcCrop.left - dx >= 0 && m_rcCrop.right - dx <= m_nSourceWidth) {
         m_rcCrop.left -= dx;
         m_rcCrop.right -= dx;
