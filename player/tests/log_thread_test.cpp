@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::regex kLinePattern(R"((\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})  (.*))");
-
 std::string LocalTimeText() {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -47,7 +45,7 @@ TEST_F(CLogThreadTest, WritesTimeStampedLinesWithMicrosoftFormatRules) {
     auto lines = ScratchSettings::readLines(logFile);
     ASSERT_EQ(2u, lines.size());
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[0], match, kLinePattern)) << lines[0];
+    ASSERT_TRUE(std::regex_match(lines[0], match, ScratchSettings::kStampedLine)) << lines[0];
     EXPECT_LE(before, match[1].str());
     EXPECT_GE(after, match[1].str());
     EXPECT_EQ("[CTest] wide=42 ansi.", match[2].str());

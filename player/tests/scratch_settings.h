@@ -55,14 +55,17 @@ public:
         return lines;
     }
 
+    // A log file line: its "YYYY-MM-DD hh:mm:ss" stamp (group 1), two
+    // spaces, and the message (group 2).
+    static inline const std::regex kStampedLine{R"((\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})  (.*))"};
+
     // The log file's lines without their time stamps; a line without the
     // "YYYY-MM-DD hh:mm:ss  " stamp comes back marked "<bad> ".
     static std::vector<std::string> logMessages(const std::filesystem::path& file) {
-        static const std::regex stamped(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}  (.*))");
         std::vector<std::string> messages;
         for (const std::string& line : readLines(file)) {
             std::smatch match;
-            messages.push_back(std::regex_match(line, match, stamped) ? match[1].str() : "<bad> " + line);
+            messages.push_back(std::regex_match(line, match, kStampedLine) ? match[2].str() : "<bad> " + line);
         }
         return messages;
     }
