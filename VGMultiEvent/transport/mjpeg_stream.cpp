@@ -144,9 +144,9 @@ int MjpegStream::ParseBoundary() {
   if (c.m_pClient == nullptr || c.m_pClient->GetContentType(contentType) != kHttpOk) return kMjpegBadReply;
   if (contentType.size() >= static_cast<size_t>(kLineSize)) return kMjpegNotMultipart;
   const auto type = NextToken(contentType, kContentTypeSeparators);
-  if (!type || !StartsWith(type->text, kMultipartType)) return kMjpegNotMultipart;
+  if (!type || !type->text.starts_with(kMultipartType)) return kMjpegNotMultipart;
   const auto parameter = NextToken(type->rest, kContentTypeSeparators);
-  if (!parameter || !StartsWith(parameter->text, "boundary")) return kMjpegNotMultipart;
+  if (!parameter || !parameter->text.starts_with("boundary")) return kMjpegNotMultipart;
   const auto token = NextToken(parameter->rest, "=-");
   if (!token || token->text.size() + 2 >= static_cast<size_t>(kFieldSize)) return kMjpegNotMultipart;
   const std::string boundary = "--" + std::string(token->text);
@@ -226,7 +226,7 @@ int MjpegStream::SkipToBoundary() {
   for (int count = 0; count < kMaxLines; ++count) {
     const int length = ReadLine();
     if (length < 0) return kStepReadFailed;
-    if (length > 0 && StartsWith(Line(), m_pContext->Boundary())) return kStepOk;
+    if (length > 0 && Line().starts_with(m_pContext->Boundary())) return kStepOk;
   }
   return kStepNotFound;
 }
@@ -273,8 +273,8 @@ int MjpegStream::ReadPartType() {
   for (int count = 0; count < kMaxLines; ++count) {
     if (ReadHeaderLine(name) < 0) return kStepReadFailed;
     if (!name) continue;
-    if (StartsWith(name->text, "content-type")) return TakePartType(name->rest);
-    if (StartsWith(name->text, "content-length")) {
+    if (name->text.starts_with("content-type")) return TakePartType(name->rest);
+    if (name->text.starts_with("content-length")) {
       if (const int taken = TakeLength(name->rest); taken != kStepOk) return taken;
       return FindPartTypeAfterLength();
     }
@@ -286,7 +286,7 @@ int MjpegStream::FindPartTypeAfterLength() {
   std::optional<TextToken> name;
   for (int count = 0; count < kMaxLines; ++count) {
     if (ReadHeaderLine(name) < 0) return kStepReadFailed;
-    if (!name || !StartsWith(name->text, "content-type")) continue;
+    if (!name || !name->text.starts_with("content-type")) continue;
     if (const int taken = TakePartType(name->rest); taken != kStepOk) return taken;
     return SkipToBlankLine();
   }
@@ -304,7 +304,7 @@ int MjpegStream::ReadPartLength() {
       return kStepOk;
     }
     if (!name) return kStepNotFound;
-    if (StartsWith(name->text, "content-length")) {
+    if (name->text.starts_with("content-length")) {
       if (const int taken = TakeLength(name->rest); taken != kStepOk) return taken;
       return SkipToBlankLine();
     }

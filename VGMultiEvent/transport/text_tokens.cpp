@@ -16,10 +16,6 @@ std::optional<TextToken> NextToken(std::string_view text, std::string_view separ
   return TextToken{text.substr(start, end - start), text.substr(end + 1)};
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(),

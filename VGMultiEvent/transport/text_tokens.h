@@ -15,5 +15,4 @@ struct TextToken {
 // text holds only separators.
 std::optional<TextToken> NextToken(std::string_view text, std::string_view separators);
 
-bool StartsWith(std::string_view text, std::string_view prefix);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

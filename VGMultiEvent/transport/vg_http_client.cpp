@@ -63,13 +63,13 @@ int VGHttpClient::ReadStatus() {
   if (m_socket.ReadLine(line) < 0) return kHttpConnection;
   const auto version = NextToken(line, " ");
   if (!version) return kHttpConnection;
-  if (!StartsWith(version->text, "HTTP/1.0") && !StartsWith(version->text, "HTTP/1.1")) return kHttpBadStatus;
+  if (!version->text.starts_with("HTTP/1.0") && !version->text.starts_with("HTTP/1.1")) return kHttpBadStatus;
   const auto status = NextToken(version->rest, " ");
   if (!status) return kHttpConnection;
   m_nStatus = std::atoi(std::string(status->text).c_str());
   if (const int headers = ReadHeaders(); headers != kHttpOk) return headers;
   if (m_nStatus / 100 == 2) return kHttpOk;
-  if (StartsWith(status->text, "401")) return kHttpUnauthorized;
+  if (status->text.starts_with("401")) return kHttpUnauthorized;
   return kHttpBadStatus;
 }
 
