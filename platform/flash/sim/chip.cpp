@@ -1,9 +1,7 @@
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
-#include "flash/mtd_requests.h"
 #include "flash_sim.h"
 
 namespace flashsim {
@@ -16,27 +14,6 @@ uint64_t offsetOf(const StateRecord &state, uint32_t address, uint32_t length) {
 }
 
 }  // namespace
-
-int deviceIndexOf(const char *path) {
-  std::string_view text(path);
-  constexpr std::string_view prefix = "/dev/mtd";
-  if (text.size() != prefix.size() + 1 || !text.starts_with(prefix)) return -1;
-  char digit = text.back();
-  return digit >= '0' && digit < '0' + kDevices ? digit - '0' : -1;
-}
-
-std::string describeArgument(uint32_t request, const void *argument) {
-  if (argument == nullptr) return "";
-  char text[64] = "";
-  if (request == MEMERASE || request == MEMLOCK || request == MEMUNLOCK || request == MTD_VENDOR_SET_PARTITION) {
-    const auto *range = static_cast<const uint32_t *>(argument);
-    std::snprintf(text, sizeof text, " start=0x%X length=0x%X", range[0], range[1]);
-  } else if (request == MTD_VENDOR_SET_FIS_ENTRY) {
-    const char *name = static_cast<const char *>(argument);
-    std::snprintf(text, sizeof text, " name=%.16s", name);
-  }
-  return text;
-}
 
 Chip Chip::create(const std::filesystem::path &folder, const Geometry &geometry) {
   Session::create(folder, geometry);

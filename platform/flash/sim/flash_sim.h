@@ -22,8 +22,6 @@ inline constexpr const char *kTestRootMarker = "/.approot/test-root";
 
 // 0 to 7 for "/dev/mtd0" to "/dev/mtd7", else -1.
 int deviceIndexOf(const char *path);
-// The record of a request, for its journal line (" start=0x0 length=0x10000").
-std::string describeArgument(uint32_t request, const void *argument);
 
 struct Window {
   uint32_t start = 0;  // flash address

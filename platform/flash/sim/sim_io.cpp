@@ -13,6 +13,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "flash/flash_io.h"
 #include "flash_sim.h"
@@ -62,6 +63,20 @@ __attribute__((constructor)) static void RefuseToStartOutsideATestRoot() {
 
 namespace {
 
+// The record of a request, for its journal line (" start=0x0 length=0x10000").
+std::string describeArgument(uint32_t request, const void *argument) {
+  if (argument == nullptr) return "";
+  char text[64] = "";
+  if (request == MEMERASE || request == MEMLOCK || request == MEMUNLOCK || request == MTD_VENDOR_SET_PARTITION) {
+    const auto *range = static_cast<const uint32_t *>(argument);
+    std::snprintf(text, sizeof text, " start=0x%X length=0x%X", range[0], range[1]);
+  } else if (request == MTD_VENDOR_SET_FIS_ENTRY) {
+    const char *name = static_cast<const char *>(argument);
+    std::snprintf(text, sizeof text, " name=%.16s", name);
+  }
+  return text;
+}
+
 std::string hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -102,6 +117,18 @@ std::string deviceName(int device) { return "mtd" + std::to_string(device); }
 OpKind kindOf(uint32_t request) { return request == MEMERASE ? OpKind::Erase : OpKind::Request; }
 
 }  // namespace
+
+namespace flashsim {
+
+int deviceIndexOf(const char *path) {
+  std::string_view text(path);
+  constexpr std::string_view prefix = "/dev/mtd";
+  if (text.size() != prefix.size() + 1 || !text.starts_with(prefix)) return -1;
+  char digit = text.back();
+  return digit >= '0' && digit < '0' + kDevices ? digit - '0' : -1;
+}
+
+}  // namespace flashsim
 
 int FlashOpen(const char *path, int flags, mode_t mode) {
   int device = path ? flashsim::deviceIndexOf(path) : -1;
@@ -195,7 +222,7 @@ int simulatedRequest(int fd, uint32_t request, void *argument, unsigned long val
 }  // namespace
 
 int FlashIoctl(int fd, uint32_t request, void *argument) {
-  return simulatedRequest(fd, request, argument, 0, flashsim::describeArgument(request, argument));
+  return simulatedRequest(fd, request, argument, 0, describeArgument(request, argument));
 }
 
 int FlashIoctlValue(int fd, uint32_t request, unsigned long value) {
