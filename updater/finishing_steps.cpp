@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "fis_flash.h"
+#include "fis_flash_internal.h"
 #include "shell_command.h"
 #include "update_execute.h"
 #include "updater_state.h"
@@ -16,12 +16,10 @@ namespace {
 
 constexpr std::size_t kCommandSize = 256;
 
-std::string InPatchFolder(const char *name) { return std::string(gszPatchDir) + "/" + name; }
-
 }  // namespace
 
 void UPDTMoveSystemArchive(void) {
-  std::string archive = InPatchFolder(kSystemArchive);
+  std::string archive = UPDTPatchFilePath(kSystemArchive);
   struct stat status;
   if (stat(archive.c_str(), &status) != 0) return;
   std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
@@ -35,7 +33,7 @@ void UPDTMoveSystemArchive(void) {
 int UPDTRemoveWorkFolder(void) {
   char command[kCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s",
-                        SzUPDTShellQuote(InPatchFolder(kBackupFolder)).c_str()) != 0)
+                        SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
     return -1;
   syslog(LOG_ERR, "szCmd=[%s]", command);
   return UPDTExecute(command);

@@ -8,6 +8,7 @@
 #include "finishing_steps.h"
 #include "fis_directory.h"
 #include "fis_flash.h"
+#include "fis_flash_internal.h"
 #include "flash_plan.h"
 #include "migration_sequence.h"
 #include "update_log.h"
@@ -68,7 +69,7 @@ int FlashFisPartitions(const FISEntry *entries, int count, UpdateStage *stage) {
     code = MigrateAndFinish(stage);
   }
   if (code != UPGRADE_SUCCESS && !RollBack(entries, count)) {
-    syslog(LOG_ERR, "%s(%d): work folder kept for recovery: [%s/%s]", "main", __LINE__, gszPatchDir, kBackupFolder);
+    syslog(LOG_ERR, "%s(%d): work folder kept for recovery: [%s]", "main", __LINE__, UPDTWorkFolderPath().c_str());
     return code;
   }
   UPDTRemoveWorkFolder();
