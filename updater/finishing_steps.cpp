@@ -12,18 +12,12 @@
 #include "updater_state.h"
 #include "velt/model.h"
 
-namespace {
-
-constexpr std::size_t kCommandSize = 256;
-
-}  // namespace
-
 void UPDTMoveSystemArchive(void) {
   std::string archive = UPDTPatchFilePath(kSystemArchive);
   struct stat status;
   if (stat(archive.c_str(), &status) != 0) return;
   std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
-  char command[kCommandSize];
+  char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", SzUPDTShellQuote(archive).c_str(),
                         SzUPDTShellQuote(target).c_str()) != 0 ||
       UPDTExecute(command) != 0)
@@ -31,7 +25,7 @@ void UPDTMoveSystemArchive(void) {
 }
 
 int UPDTRemoveWorkFolder(void) {
-  char command[kCommandSize];
+  char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s",
                         SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
     return -1;

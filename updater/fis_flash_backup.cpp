@@ -21,7 +21,7 @@ int UPDTBackupOldPartition(const FISEntry *entries, int count) {
     return -1;
   }
   std::string folder = SzUPDTShellQuote(UPDTWorkFolderPath());
-  char command[256];
+  char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s && /bin/mkdir -p %s", folder.c_str(),
                         folder.c_str()) != 0)
     return -1;

@@ -15,7 +15,6 @@ int64_t gDoneBytes;
 
 namespace {
 
-constexpr std::size_t kCommandSize = 256;
 constexpr int kFlashProgressStart = 60;
 constexpr int kFlashProgressSpan = 40;
 
@@ -32,7 +31,7 @@ std::string UPDTSavedCopyPath(const char *partitionName) {
 std::string UPDTPatchFilePath(const char *file) { return std::string(gszPatchDir) + "/" + file; }
 
 int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize) {
-  char command[kCommandSize];
+  char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d", SzUPDTShellQuote(input).c_str(),
                         SzUPDTShellQuote(output).c_str(), blockSize) != 0)
     return -1;

@@ -47,7 +47,7 @@ bool PrepareSources(void) {
     }
     std::string source = SourceOf(record);
     if (Exists(source)) continue;
-    char command[256];
+    char command[kShellCommandSize];
     if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
         UPDTExecute(command) != 0 || UPDTRunDd("UPDTDoPatch", device, source, kSaveBlockSize) != 0) {
       syslog(LOG_ERR, "%s(%d): cannot save [%s] before moving it", "UPDTDoPatch", __LINE__, record.name);

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// Room for one command line: a path of the patch folder or the work volume
+// quoted twice and a few words around it.
+inline constexpr std::size_t kShellCommandSize = 256;
+
 // text as one single-quoted shell argument; a quote inside becomes '\''.
 std::string SzUPDTShellQuote(std::string_view text);
 
