@@ -209,7 +209,7 @@ int MjpegStream::ReadLine() {
 void MjpegStream::LowerCase() {
   for (char &byte : m_pContext->m_line) {
     if (byte == '\0') break;
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+    byte = LowerAscii(byte);
   }
 }
 

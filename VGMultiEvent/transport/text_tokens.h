@@ -15,4 +15,6 @@ struct TextToken {
 // text holds only separators.
 std::optional<TextToken> NextToken(std::string_view text, std::string_view separators);
 
+// A to Z become a to z; every other byte, whatever the locale, stays.
+char LowerAscii(char c);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
