@@ -121,9 +121,10 @@ TEST(SafeRewrite, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   std::uniform_int_distribution<int> pause(0, 4000);
   int generation = 0;
   int kills = 0;
-  // A few seconds at most, also on a loaded machine.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  while (kills < 300 && std::chrono::steady_clock::now() < deadline) {
+  // Enough kills and enough completed rewrites to tell anything: about a
+  // second on a quiet machine, longer when fsync is slow under load.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((kills < 300 || generation < 100) && std::chrono::steady_clock::now() < deadline) {
     pid_t writer = fork();
     if (writer == 0) {
       for (int next = generation + 1;; ++next) {
