@@ -1,32 +1,18 @@
 #include <cstdio>
 
+#include "key_line.h"
 #include "szhash_internal.h"
 #include "vlib/error.h"
-
-namespace {
-
-// The format is handed to fprintf with a key and a value: any conversion
-// but those two "%s" (and "%%") would read arguments that are not there.
-bool takesExactlyKeyAndValue(const char *format) {
-  int strings = 0;
-  for (const char *at = format; *at != '\0'; ++at) {
-    if (*at != '%') continue;
-    ++at;
-    if (*at == '%') continue;
-    if (*at != 's') return false;
-    ++strings;
-  }
-  return strings == 2;
-}
-
-}  // namespace
+#include "vlib/file.h"
 
 int VLIBFileHash2File(FILE *stream, const char *section, const VLIBSZHASH *hash, const char *format) {
-  if (stream == nullptr || !VLIBIKeyValueFormatCheck(format) || (format && !takesExactlyKeyAndValue(format))) {
+  // The format goes to fprintf with a key and a value: any other conversion
+  // would read arguments that are not there.
+  if (stream == nullptr || !VLIBIKeyValueFormatCheck(format) || (format && !VLIBIFormatTakesKeyAndValue(format))) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_hash2file", __LINE__);
     return -1;
   }
-  if (format == nullptr) format = "%s=%s\n";
+  if (format == nullptr) format = VLIB_KEY_VALUE_FORMAT;
   if (section != nullptr && fprintf(stream, "[%s]\n", section) < 0) {
     VLIBErrSet(VLIB_ERR_WRITE, "file_hash2file", __LINE__);
     return -1;

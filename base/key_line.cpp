@@ -65,6 +65,10 @@ size_t ValueConversion(std::string_view format) {
 
 }  // namespace
 
+bool VLIBIFormatTakesKeyAndValue(const char *format) {
+  return ValueConversion(format) != std::string_view::npos;
+}
+
 bool VLIBIKeyValueWritable(const char *format, std::string_view key, std::string_view value, const char *source,
                            int line) {
   std::string_view text = format;

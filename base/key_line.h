@@ -27,6 +27,10 @@ VLIBIKeyLine VLIBISplitKeyLine(std::string_view line);
 // True when text holds a carriage return or a line feed.
 bool VLIBIHasLineBreak(std::string_view text);
 
+// True when format holds exactly two "%s" and no other conversion ("%%"
+// aside): a format that is safe to fill with a key and a value.
+bool VLIBIFormatTakesKeyAndValue(const char *format);
+
 // Checks that format holds exactly two "%s" and no other conversion ("%%"
 // aside) and that key and value can be written with it without breaking
 // the line (no line break, no double quote in a quoted value). Sets
