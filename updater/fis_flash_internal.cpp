@@ -39,6 +39,15 @@ int UPDTRunDd(const char *caller, const std::string &input, const std::string &o
   return UPDTExecute(command);
 }
 
+int UPDTRewriteFISEntry(const char *name, uint32_t flashBase, uint32_t size, uint32_t dataLength) {
+  MTDFISEntryInfo info{};
+  std::strncpy(info.name, name, sizeof info.name - 1);
+  info.flash_base = flashBase;
+  info.size = size;
+  info.data_length = dataLength;
+  return VELTMTDModifyFISEntry(gszDevMtdPartition, &info);
+}
+
 void UPDTReportFlashProgress(void) {
   // Nothing to write (only empty images planned) counts as no progress yet.
   int64_t share = gTotalBytes > 0 ? gDoneBytes * kFlashProgressSpan / gTotalBytes : 0;

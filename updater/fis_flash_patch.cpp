@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <syslog.h>
 
-#include <cstring>
 #include <string>
 
 #include "fis_flash.h"
@@ -77,15 +76,6 @@ bool TryWrite(const PATCHINFO &record, const char *device, const std::string &so
   return UPDTVerifyFile(source.c_str(), device, record.datalen, kVerifyChunk) == 0;
 }
 
-int RewriteEntry(const PATCHINFO &record) {
-  MTDFISEntryInfo info{};
-  std::strncpy(info.name, record.name, sizeof info.name - 1);
-  info.flash_base = record.start;
-  info.size = record.size;
-  info.data_length = record.datalen;
-  return VELTMTDModifyFISEntry(gszDevMtdPartition, &info);
-}
-
 }  // namespace
 
 int UPDTDoPatch(const FISEntry *entries, int count) {
@@ -123,7 +113,7 @@ int UPDTDoPatch(const FISEntry *entries, int count) {
       syslog(LOG_ERR, "%s:%d(%s) Try to Update [%s] %d counts failed ...", "updater", __LINE__, __func__, device, kTries);
       return -1;
     }
-    if (RewriteEntry(record) < 0) {
+    if (UPDTRewriteFISEntry(record.name, record.start, record.size, record.datalen) < 0) {
       syslog(LOG_ERR, "%s: VELTMTDModifyFISEntry() fail", __func__);
       return -1;
     }

@@ -2,8 +2,6 @@
 // and size in the driver, unlock, erase, the saved copy, the old entry.
 #include <syslog.h>
 
-#include <cstring>
-
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
@@ -40,12 +38,7 @@ int RestorePartition(int index, const PATCHINFO &record, const FISEntry *entries
   }
   std::string name = UPDTEntryName(entry);
   if (UPDTRunDd("UPDTRollBack", UPDTSavedCopyPath(name.c_str()), device, kRestoreBlockSize) != 0) return -1;
-  MTDFISEntryInfo info{};
-  std::strncpy(info.name, name.c_str(), sizeof info.name - 1);
-  info.flash_base = entry.flash_base;
-  info.size = entry.size;
-  info.data_length = entry.data_length;
-  if (VELTMTDModifyFISEntry(gszDevMtdPartition, &info) < 0) {
+  if (UPDTRewriteFISEntry(name.c_str(), entry.flash_base, entry.size, entry.data_length) < 0) {
     syslog(LOG_ERR, "%s: VELTMTDModifyFISEntry() fail", "UPDTRollBack");
     return -1;
   }
