@@ -1,13 +1,8 @@
 #include <cstring>
 
+#include "key_line.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
-
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
 
 int VLIBStrTrimSpace(char *text, char *out) {
   if (text == nullptr) {
@@ -19,17 +14,9 @@ int VLIBStrTrimSpace(char *text, char *out) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_trim_space", __LINE__);
     return -1;
   }
-  const char *begin = text;
-  const char *end = text + length;
-  while (begin < end && isBlank(*begin)) ++begin;
-  while (end > begin && isBlank(end[-1])) --end;
-  if (end - begin >= 2 && *begin == '"' && end[-1] == '"') {
-    ++begin;
-    --end;
-  }
+  std::string_view kept = VLIBITrimValue(std::string_view(text, length));
   char *target = out != nullptr ? out : text;
-  size_t kept = end - begin;
-  memmove(target, begin, kept);
-  target[kept] = '\0';
-  return static_cast<int>(kept);
+  if (!kept.empty()) memmove(target, kept.data(), kept.size());
+  target[kept.size()] = '\0';
+  return static_cast<int>(kept.size());
 }
