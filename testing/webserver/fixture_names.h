@@ -27,3 +27,9 @@ inline Rgb QuadrantColour(bool right, bool bottom) {
   if (!right) return {0, 0, 255};
   return {255, 255, 255};
 }
+
+// The colour of a block (8 x 8 pixels) of the quadrants picture: each half
+// of the picture is width / 16 blocks wide and height / 16 blocks high.
+inline Rgb QuadrantsBlockColour(int column, int row) {
+  return QuadrantColour(column >= kQuadrantsWidth / 16, row >= kQuadrantsHeight / 16);
+}

@@ -25,10 +25,5 @@ int main(int argc, char **argv) {
     if (!write(FrameFixtureName(frame), EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) { return colour; })))
       return 1;
   }
-  const auto quadrant = [](int column, int row) {
-    const bool right = column >= kQuadrantsWidth / 16;
-    const bool bottom = row >= kQuadrantsHeight / 16;
-    return QuadrantColour(right, bottom);
-  };
-  return write(kQuadrantsFixture, EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, quadrant)) ? 0 : 1;
+  return write(kQuadrantsFixture, EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, QuadrantsBlockColour)) ? 0 : 1;
 }

@@ -65,9 +65,7 @@ TEST(SolidJpegTest, FramesDecodeToTheirNumber) {
 }
 
 TEST(SolidJpegTest, QuadrantsKeepTheirColours) {
-  const Decoded decoded = Decode(EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, [](int column, int row) {
-    return QuadrantColour(column >= kQuadrantsWidth / 16, row >= kQuadrantsHeight / 16);
-  }));
+  const Decoded decoded = Decode(EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, QuadrantsBlockColour));
   const int right = kQuadrantsWidth - 1;
   const int bottom = kQuadrantsHeight - 1;
   ExpectNear(decoded.At(0, 0), QuadrantColour(false, false));
