@@ -11,18 +11,13 @@
 #include <string>
 
 #include "approot/appliance_root.h"
+#include "body_check.h"
 #include "scratch_folder.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 #include "vlib/lock.h"
 
 namespace {
-
-// Inside a body: a failed check ends the body with its line as status.
-#define CHECK(condition)               \
-  do {                                 \
-    if (!(condition)) return __LINE__; \
-  } while (0)
 
 std::string ReadWhole(const char *path) {
   std::string content;

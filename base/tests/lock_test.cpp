@@ -12,17 +12,12 @@
 #include <functional>
 
 #include "approot/appliance_root.h"
+#include "body_check.h"
 #include "vlib/error.h"
 
 namespace {
 
 using approot::ApplianceRoot;
-
-// Inside a body: a failed check ends the body with its line as status.
-#define CHECK(condition) \
-  do {                   \
-    if (!(condition)) return __LINE__; \
-  } while (0)
 
 // Another process of the appliance that holds a lock until released.
 class OtherProcess {
