@@ -1,10 +1,12 @@
 // Builders of the appliance files the updater reads, for tests and the demo:
 // the running system's identity and settings, and a patch folder in the work
-// volume holding the updater itself.
+// volume holding the updater itself; and a run of the updater with what it
+// reported.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "approot/appliance_root.h"
 
@@ -12,6 +14,9 @@ namespace updater_fixture {
 
 inline constexpr const char *kPatchFolder = "/volume1/upd@te";
 inline constexpr const char *kUpdaterInRoot = "/volume1/upd@te/updater";
+inline constexpr const char *kWorkFolder = "/volume1/upd@te/b@ckup";
+inline constexpr const char *kProgress = "/tmp/update.progress";
+inline constexpr const char *kUpdateLog = "/var/log/veltupdate.log";
 
 struct Appliance {
   std::string model = "veltrion_powerpc_808q+_1hd";  // "unique"
@@ -39,6 +44,24 @@ inline void WriteAppliance(approot::ApplianceRoot &root, const Appliance &applia
 // Copies the updater program into the patch folder.
 inline void InstallUpdater(approot::ApplianceRoot &root, const std::filesystem::path &program) {
   root.installProgram(program, kUpdaterInRoot);
+}
+
+// A run of a program in the root, and what it left to read afterwards.
+struct UpdaterRun {
+  approot::RunResult result;
+  std::vector<std::string> syslog;
+  std::string progress;   // "" when there is none
+  std::string updateLog;  // "" when there is none
+};
+
+inline UpdaterRun RunUpdater(approot::ApplianceRoot &root, const std::vector<std::string> &argv,
+                             const approot::RunOptions &options = {}) {
+  UpdaterRun run;
+  run.result = root.run(argv, options);
+  run.syslog = root.syslogMessages();
+  run.progress = root.readFileIfExists(kProgress).value_or("");
+  run.updateLog = root.readFileIfExists(kUpdateLog).value_or("");
+  return run;
 }
 
 }  // namespace updater_fixture

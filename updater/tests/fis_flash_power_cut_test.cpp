@@ -16,7 +16,7 @@ namespace {
 
 using flash_fixture::Layout;
 
-constexpr const char *kWorkFolder = "/volume1/upd@te/b@ckup";
+using updater_fixture::kWorkFolder;
 
 enum class ChipState { Old, New, Mixed };
 

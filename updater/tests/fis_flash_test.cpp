@@ -24,14 +24,9 @@ using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
+using updater_fixture::UpdaterRun;
 
 std::vector<uint8_t> Image(size_t length, uint8_t seed) { return flashtest::Pattern(length, seed); }
-
-struct GroupUpdate {
-  approot::RunResult result;
-  std::vector<std::string> syslog;
-  std::string progress;
-};
 
 class FisFlashing : public testing::Test {
  protected:
@@ -45,12 +40,10 @@ class FisFlashing : public testing::Test {
     before_ = chip_->image();
   }
 
-  GroupUpdate RunGroupUpdate(bool closeStandardInput = false) {
+  UpdaterRun RunGroupUpdate(bool closeStandardInput = false) {
     approot::RunOptions options;
     options.closeStandardInput = closeStandardInput;
-    GroupUpdate run{root_.run({updater_fixture::kUpdaterInRoot, "-g"}, options), root_.syslogMessages(),
-                    root_.readFileIfExists("/tmp/update.progress").value_or("")};
-    return run;
+    return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot, "-g"}, options);
   }
 
   uint32_t Address(const std::string &name) const { return layout_.chipBase + layout_[name].offset; }
@@ -88,7 +81,7 @@ TEST_P(GroupUpdateOfAnEdition, WritesEveryImageAndLeavesTheRestAsItWas) {
   flash_fixture::WriteImage(root_, "zImage", zImage);
   flash_fixture::WriteImage(root_, "rd.bin", ramdisk);
 
-  GroupUpdate run = RunGroupUpdate(/*closeStandardInput=*/true);  // descriptor 0 is then a device's
+  UpdaterRun run = RunGroupUpdate(/*closeStandardInput=*/true);  // descriptor 0 is then a device's
 
   ASSERT_TRUE(run.result.exited());
   EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
@@ -146,7 +139,7 @@ TEST_F(FisFlashing, AVerifyThatFailsOnceIsTriedAgain) {
   flash_fixture::WriteImage(root_, "zImage", zImage);
   chip_->flipOnRead(1, 0x2345, 0x10);
 
-  GroupUpdate run = RunGroupUpdate();
+  UpdaterRun run = RunGroupUpdate();
 
   EXPECT_EQ(run.result.exitStatus, 0);
   EXPECT_TRUE(chip_->image() == Expected({InPlace("zImage", zImage)}));
@@ -164,7 +157,7 @@ TEST_F(FisFlashing, BalancingGrowsAPartitionAndMovesTheOnesBehindIt) {
   std::vector<uint8_t> zImage = Image(0x9001, 5);
   flash_fixture::WriteImage(root_, "zImage", zImage);
 
-  GroupUpdate run = RunGroupUpdate();
+  UpdaterRun run = RunGroupUpdate();
 
   EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
   const Layout &l = layout_;
@@ -194,7 +187,7 @@ TEST_P(PlanThatDoesNotFit, FailsWithThePlanningCodeBeforeAnyFlashIsTouched) {
   flash_fixture::WriteImage(root_, "zImage", Image(c.zImageBytes, 1));
   if (c.ramdiskBytes) flash_fixture::WriteImage(root_, "rd.bin", Image(c.ramdiskBytes, 2));
 
-  GroupUpdate run = RunGroupUpdate();
+  UpdaterRun run = RunGroupUpdate();
 
   EXPECT_EQ(run.result.exitStatus, 19);
   EXPECT_THAT(run.progress, StartsWith("P:-19:      "));

@@ -26,7 +26,7 @@ using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
 
-constexpr const char *kWorkFolder = "/volume1/upd@te/b@ckup";
+using updater_fixture::kWorkFolder;
 
 class FisUpdate : public testing::Test {
  protected:

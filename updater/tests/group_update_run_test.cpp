@@ -31,8 +31,6 @@ using flash_fixture::InstallChip;
 using flash_fixture::LowEndLayout;
 using flash_fixture::StandardLayout;
 
-constexpr const char *kProgress = "/tmp/update.progress";
-constexpr const char *kUpdateLog = "/var/log/veltupdate.log";
 // "R:0:" written over "C:100:" and its six blanks.
 constexpr const char *kDoneProgress = "R:0:        ";
 

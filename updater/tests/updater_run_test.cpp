@@ -18,26 +18,10 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::MatchesRegex;
 using testing::Not;
+using updater_fixture::kUpdateLog;
 using updater_fixture::kUpdaterInRoot;
-
-constexpr const char *kProgress = "/tmp/update.progress";
-constexpr const char *kUpdateLog = "/var/log/veltupdate.log";
-
-struct UpdaterRun {
-  approot::RunResult result;
-  std::vector<std::string> syslog;
-  std::string progress;
-  std::string updateLog;
-};
-
-UpdaterRun RunUpdater(ApplianceRoot &root, std::vector<std::string> argv) {
-  UpdaterRun run;
-  run.result = root.run(argv);
-  run.syslog = root.syslogMessages();
-  run.progress = root.readFileIfExists(kProgress).value_or("");
-  run.updateLog = root.readFileIfExists(kUpdateLog).value_or("");
-  return run;
-}
+using updater_fixture::RunUpdater;
+using updater_fixture::UpdaterRun;
 
 std::vector<std::string> WithArguments(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), kUpdaterInRoot);
