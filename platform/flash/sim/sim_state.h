@@ -104,7 +104,6 @@ class Session {
   void appendJournal(const std::string &line);
   // Writes a changed state back now (before the process may die).
   void flush();
-  const std::filesystem::path &folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;
