@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fixture_names.h"
+#include "read_whole_file.h"
 
 namespace test_server {
 
@@ -19,19 +18,14 @@ inline std::string Environment(const char *name) {
 inline int Port() { return std::atoi(Environment("WEBSERVER_PORT").c_str()); }
 inline int RefusedPort() { return std::atoi(Environment("WEBSERVER_REFUSED_PORT").c_str()); }
 
-inline std::string ReadFile(const std::string &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 // The request the server received with "tag=NAME" in its query.
 inline std::string Recorded(const std::string &tag) {
-  return ReadFile(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
+  return ReadWholeFile(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt").value_or("");
 }
 
 // The JPEG bytes the server sends for a frame number.
-inline std::string Frame(int frame) { return ReadFile(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame)); }
+inline std::string Frame(int frame) {
+  return ReadWholeFile(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame)).value_or("");
+}
 
 }  // namespace test_server

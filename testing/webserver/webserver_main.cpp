@@ -22,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +29,7 @@
 #include "client_link.h"
 #include "fixture_names.h"
 #include "http_request.h"
+#include "read_whole_file.h"
 #include "replies.h"
 
 namespace {
@@ -64,22 +64,14 @@ std::optional<Options> ParseOptions(int argc, char **argv) {
   return options;
 }
 
-std::optional<std::string> ReadWhole(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
 std::optional<Pictures> LoadPictures(const fs::path &folder) {
   Pictures pictures;
   for (int frame = 0; frame < kFixtureFrames; ++frame) {
-    auto bytes = ReadWhole(folder / FrameFixtureName(frame));
+    auto bytes = ReadWholeFile(folder / FrameFixtureName(frame));
     if (!bytes) return std::nullopt;
     pictures.frames.push_back(std::move(*bytes));
   }
-  auto quadrants = ReadWhole(folder / kQuadrantsFixture);
+  auto quadrants = ReadWholeFile(folder / kQuadrantsFixture);
   if (!quadrants) return std::nullopt;
   pictures.quadrants = std::move(*quadrants);
   return pictures;

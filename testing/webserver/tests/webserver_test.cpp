@@ -12,23 +12,16 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "fixture_names.h"
+#include "read_whole_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 class RunningServer {
  public:
@@ -46,7 +39,7 @@ class RunningServer {
     }
     for (int tries = 0; tries < 100 && !fs::exists(folder_ / "port"); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::istringstream(ReadFile(folder_ / "port")) >> port_ >> refusedPort_;
+    std::istringstream(ReadWholeFile(folder_ / "port").value_or("")) >> port_ >> refusedPort_;
   }
   ~RunningServer() {
     kill(pid_, SIGTERM);
@@ -55,7 +48,9 @@ class RunningServer {
 
   int port() const { return port_; }
   int refusedPort() const { return refusedPort_; }
-  std::string Recorded(const std::string &tag) const { return ReadFile(folder_ / "requests" / ("request-" + tag + ".txt")); }
+  std::string Recorded(const std::string &tag) const {
+    return ReadWholeFile(folder_ / "requests" / ("request-" + tag + ".txt")).value_or("");
+  }
 
  private:
   fs::path folder_;
@@ -97,7 +92,9 @@ std::string Fetch(int port, const std::string &request, bool *reset = nullptr) {
 
 std::string Get(const std::string &target) { return "GET /" + target + " HTTP/1.0\r\n\r\n"; }
 
-std::string Frame(int frame) { return ReadFile(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)); }
+std::string Frame(int frame) {
+  return ReadWholeFile(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)).value_or("");
+}
 
 const std::string kStream = "surveillance/cgi/player_src.cgi?eventid=1&pace=0&framestart=";
 
