@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "appliance_fixture.h"
-#include <unistd.h>
-
 #include "fis_steps.h"
 #include "flash_fixture.h"
 
@@ -305,8 +303,7 @@ TEST_P(PatchFolderInCommands, IsOneQuotedArgumentOrTheCommandIsRefused) {
   const std::string folder = GetParam().folder;
   root_.makeFolder(folder);
   std::string answer = flashtest::Probe(root_, [&] {
-    UPDTChooseFlashLayout(0);
-    if (chdir(folder.c_str()) != 0 || getcwd(gszPatchDir, sizeof gszPatchDir) == nullptr) return std::string("cd");
+    if (!fis_steps::EnterPatchFolder(false, folder.c_str())) return std::string("cd");
     FISEntry *entries = nullptr;
     int count = 0;
     UPDTReadFISDirectory(&entries, &count);

@@ -19,9 +19,9 @@
 namespace fis_steps {
 
 // The edition's tables and the patch folder as the current folder.
-inline bool EnterPatchFolder(bool lowEnd) {
+inline bool EnterPatchFolder(bool lowEnd, const char *folder = updater_fixture::kPatchFolder) {
   UPDTChooseFlashLayout(lowEnd ? 1 : 0);
-  if (chdir(updater_fixture::kPatchFolder) != 0) return false;
+  if (chdir(folder) != 0) return false;
   return getcwd(gszPatchDir, sizeof gszPatchDir) != nullptr;
 }
 

@@ -2,21 +2,18 @@
 // happens after a failure once the partitions were saved.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
+#include "fis_steps.h"
 #include "fis_update.h"
 #include "flash_fixture.h"
-#include "flash_layout.h"
 #include "update_flags.h"
-#include "updater_state.h"
 
 namespace {
 
@@ -40,9 +37,7 @@ class FisUpdate : public testing::Test {
   // that is not a group update; the exit status is the result code.
   approot::RunResult Run(bool portRangeStep = false) {
     return root_.runBody([portRangeStep] {
-      UPDTChooseFlashLayout(0);
-      if (chdir(updater_fixture::kPatchFolder) != 0) return 99;
-      std::strcpy(gszPatchDir, updater_fixture::kPatchFolder);
+      if (!fis_steps::EnterPatchFolder(false)) return 99;
       gUpdateFlags.ftpPassivePortRange = portRangeStep ? 1 : 0;
       UpdateStage stage = UPDATE_STAGE_ANALYSIS;
       return UPDTFisUpdate(&stage);
