@@ -36,7 +36,6 @@ std::optional<Window> Chip::window(int device) const {
 
 uint32_t Chip::chipBase() const { return Session(folder_).view().chipBase; }
 uint32_t Chip::chipSize() const { return Session(folder_).view().chipSize; }
-uint32_t Chip::eraseBlock() const { return Session(folder_).view().eraseBlock; }
 
 std::vector<uint8_t> Chip::read(uint32_t address, uint32_t length) const {
   Session session(folder_);

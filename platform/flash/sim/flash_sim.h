@@ -41,7 +41,6 @@ class Chip {
   std::optional<Window> window(int device) const;
   uint32_t chipBase() const;
   uint32_t chipSize() const;
-  uint32_t eraseBlock() const;
 
   // Bytes by flash address, or of a device's whole window.
   std::vector<uint8_t> read(uint32_t address, uint32_t length) const;
