@@ -201,7 +201,7 @@ std::string_view MjpegStream::Line() const { return m_pContext->m_line.data(); }
 
 int MjpegStream::ReadLine() {
   Context &c = *m_pContext;
-  if (c.m_pClient == nullptr || c.m_pClient->state() != 2) return kStepReadFailed;
+  if (c.m_pClient == nullptr || c.m_pClient->state() != VGHttpClient::kHeadersRead) return kStepReadFailed;
   const int length = c.m_pClient->socket().ReadLine(c.m_line.data(), kLineSize, CloseAfterCr::EndsLine);
   return length < 0 ? kStepReadFailed : length;
 }
@@ -316,7 +316,7 @@ int MjpegStream::ScanBody() {
   Context &c = *m_pContext;
   if (c.m_bHasLength) return kStepOk;
   c.m_nFrameLength = 0;
-  if (c.m_pClient == nullptr || c.m_pClient->state() != 2) return kStepReadFailed;
+  if (c.m_pClient == nullptr || c.m_pClient->state() != VGHttpClient::kHeadersRead) return kStepReadFailed;
   VGSocket &socket = c.m_pClient->socket();
   const std::string_view boundary = c.Boundary();
   char *const frame = c.m_frame.data();

@@ -12,6 +12,8 @@
 class VGHttpClient {
  public:
   static constexpr int kMaxHeaderLines = 30;
+  // What state() answers: after kHeadersRead the body is read through socket().
+  enum State { kNew = 0, kRequestSent = 1, kHeadersRead = 2 };
 
   VGHttpClient(const std::string &host, int port, const std::string &url, const std::string &user,
                const std::string &password, const std::string &cookie, ConnectionFactory connections);
@@ -41,7 +43,6 @@ class VGHttpClient {
 
  private:
   enum HeaderKey { kContentType = 0, kContentLength = 1 };
-  enum State { kNew = 0, kRequestSent = 1, kHeadersRead = 2 };
 
   int ReadStatus();
   int ReadHeaders();
