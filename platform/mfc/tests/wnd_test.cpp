@@ -29,7 +29,7 @@ protected:
 TEST(CWndTest, CreatedWindowRoutesItsMessagesToTheObject) {
     RecordingWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, L"parent", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
-    EXPECT_EQ(&parent, CWnd::FromCreatedHandle(parent));
+    EXPECT_EQ(&parent, CWnd::FromHandlePermanent(parent));
     EXPECT_EQ(40, parent.SendMessage(kPing, 38, 2));
     ASSERT_FALSE(parent.seen.empty());
     EXPECT_EQ(static_cast<UINT>(WM_CREATE), parent.seen.front());
@@ -58,14 +58,14 @@ TEST(CWndTest, AttachedWindowIsNotOwned) {
         CWnd wrapper;
         ASSERT_TRUE(wrapper.Attach(desktop));
         EXPECT_FALSE(wrapper.Attach(desktop));
-        EXPECT_EQ(nullptr, CWnd::FromCreatedHandle(wrapper));
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(wrapper));
     }
     EXPECT_TRUE(IsWindow(desktop));
 
     CWnd owner;
     ASSERT_TRUE(owner.CreateEx(0, L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     HWND kept = owner.Detach();
-    EXPECT_EQ(nullptr, CWnd::FromCreatedHandle(kept));
+    EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(kept));
     EXPECT_TRUE(IsWindow(kept));
     ::DestroyWindow(kept);
 }
