@@ -1,7 +1,10 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "key_line.h"
 #include "line_reader.h"
@@ -12,23 +15,37 @@
 
 namespace {
 
+// Writes all of text at the descriptor's end; false when a write fails.
+bool WriteAtEnd(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(written);
+  }
+  return true;
+}
+
 // Appends line at the end of the file in place, first ending a last line
-// that lacks its "\n". 1, or -1 with the code; missing tells whether the
-// file was not there.
+// that lacks its "\n". A failed append (a full disk) cuts the file back to
+// its old length, so that no partial line is left behind. 1, or -1 with the
+// code; missing tells whether the file was not there.
 int AppendInPlace(const char *file, const std::string &line, bool &missing) {
-  std::FILE *stream = std::fopen(file, "r+e");
-  missing = stream == nullptr && errno == ENOENT;
-  if (stream == nullptr) {
+  int descriptor = open(file, O_RDWR | O_APPEND | O_CLOEXEC);
+  missing = descriptor < 0 && errno == ENOENT;
+  if (descriptor < 0) {
     VLIBErrSet(VLIB_ERR_OPEN, "file_add_line", __LINE__);
     return -1;
   }
-  bool lineOpen = false;
-  if (std::fseek(stream, -1, SEEK_END) == 0) lineOpen = std::fgetc(stream) != '\n';
-  bool written = std::fseek(stream, 0, SEEK_END) == 0 && (!lineOpen || std::fputc('\n', stream) != EOF) &&
-                 std::fputs(line.c_str(), stream) != EOF && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-  bool closed = std::fclose(stream) == 0;
+  struct stat status {};
+  char last = '\n';
+  bool lastByteRead = fstat(descriptor, &status) == 0 &&
+              (status.st_size == 0 || pread(descriptor, &last, 1, status.st_size - 1) == 1);
+  bool written = lastByteRead && WriteAtEnd(descriptor, last == '\n' ? line : "\n" + line) && fsync(descriptor) == 0;
+  if (!written && lastByteRead && ftruncate(descriptor, status.st_size) == 0) fsync(descriptor);
+  bool closed = close(descriptor) == 0;
   if (!written || !closed) {
-    VLIBErrSet(VLIB_ERR_WRITE, "file_add_line", __LINE__);
+    VLIBErrSet(lastByteRead ? VLIB_ERR_WRITE : VLIB_ERR_READ, "file_add_line", __LINE__);
     return -1;
   }
   return 1;

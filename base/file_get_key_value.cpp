@@ -1,46 +1,36 @@
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "block_line_reader.h"
 #include "key_line.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 
 namespace {
 
-// Reads the rest of stream into text; false when reading failed before the
-// end of the file.
-bool ReadAll(std::FILE *stream, std::string &text) {
-  struct stat status {};
-  if (fstat(fileno(stream), &status) == 0 && status.st_size > 0) text.reserve(status.st_size);
-  char chunk[8192];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream)) > 0;) text.append(chunk, got);
-  return std::ferror(stream) == 0;
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A quick look at the start of line: false when its key text cannot be
+// key. The key text starts after a leading "=", the blanks and, when the
+// key is quoted, one double quote; only lines that pass are cut up.
+bool MayHoldKey(std::string_view line, std::string_view key) {
+  size_t at = !line.empty() && line.front() == '=' ? 1 : 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  std::string_view rest = line.substr(at);
+  return rest.starts_with(key) || (rest.starts_with('"') && rest.substr(1).starts_with(key));
 }
 
-// Position of the first occurrence of key in text at or after from.
-size_t FindText(std::string_view text, std::string_view key, size_t from) {
-  if (from > text.size()) return std::string_view::npos;
-  const void *found = memmem(text.data() + from, text.size() - from, key.data(), key.size());
-  return found == nullptr ? std::string_view::npos : static_cast<const char *>(found) - text.data();
-}
-
-// The value of key in text: of its first key line, or with useLast of its
-// last key line that has a value. Only the lines holding the key's text are
-// looked at.
-std::optional<std::string> FindValue(std::string_view text, std::string_view key, bool useLast) {
+// The value of key in the file read by lines: of its first key line, or
+// with useLast of its last key line that has a value.
+std::optional<std::string> FindValue(VLIBIBlockLineReader &lines, std::string_view key, bool useLast) {
   std::optional<std::string> value;
-  for (size_t at = FindText(text, key, 0); at < text.size(); at = FindText(text, key, at)) {
-    size_t lineStart = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
-    size_t lineEnd = text.find('\n', at);
-    lineEnd = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    at = lineEnd;
-    if (VLIBIIsCommentLine(line)) continue;
+  for (std::string_view line; lines.next(line);) {
+    if (!MayHoldKey(line, key) || VLIBIIsCommentLine(line)) continue;
     VLIBIKeyLine parts = VLIBISplitKeyLine(line);
     if (parts.key != key) continue;
     // A key line with nothing after its "=" holds no value.
@@ -57,19 +47,18 @@ int VLIBFileGetKeyValue(const char *file, const char *key, char *buffer, int siz
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_get_key_value", __LINE__);
     return -1;
   }
-  std::FILE *input = std::fopen(file, "re");
-  if (input == nullptr) {
+  int descriptor = open(file, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
     VLIBErrSet(VLIB_ERR_OPEN, "file_get_key_value", __LINE__);
     return -1;
   }
-  std::string text;
-  bool read = ReadAll(input, text);
-  std::fclose(input);
-  if (!read) {
+  VLIBIBlockLineReader lines(descriptor);
+  std::optional<std::string> value = FindValue(lines, key, (flags & OP_FIND_LAST) != 0);
+  close(descriptor);
+  if (lines.failed()) {
     VLIBErrSet(VLIB_ERR_READ, "file_get_key_value", __LINE__);
     return -1;
   }
-  std::optional<std::string> value = FindValue(text, key, (flags & OP_FIND_LAST) != 0);
   if (!value) {
     VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_key_value", __LINE__);
     return 0;

@@ -69,12 +69,17 @@ bool VLIBIFormatTakesKeyAndValue(const char *format) {
   return ValueConversion(format) != std::string_view::npos;
 }
 
+bool VLIBIKeyReadsBack(std::string_view key) {
+  return !key.empty() && key.find('=') == std::string_view::npos && !VLIBIHasLineBreak(key) &&
+         VLIBITrimValue(key) == key && !VLIBIIsCommentLine(key);
+}
+
 bool VLIBIKeyValueWritable(const char *format, std::string_view key, std::string_view value, const char *source,
                            int line) {
   std::string_view text = format;
   size_t valueAt = ValueConversion(text);
   bool quotedValue = valueAt != std::string_view::npos && valueAt > 0 && text[valueAt - 1] == '"';
-  if (valueAt == std::string_view::npos || VLIBIHasLineBreak(key) || VLIBIHasLineBreak(value) ||
+  if (valueAt == std::string_view::npos || !VLIBIKeyReadsBack(key) || VLIBIHasLineBreak(value) ||
       (quotedValue && value.find('"') != std::string_view::npos)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, source, line);
     return false;

@@ -31,9 +31,15 @@ bool VLIBIHasLineBreak(std::string_view text);
 // aside): a format that is safe to fill with a key and a value.
 bool VLIBIFormatTakesKeyAndValue(const char *format);
 
+// True when a key line written with key reads back as key: it is not
+// empty and holds no "=" and no line break, does not start or end with a
+// blank, is not wrapped in double quotes and does not start a comment.
+bool VLIBIKeyReadsBack(std::string_view key);
+
 // Checks that format holds exactly two "%s" and no other conversion ("%%"
-// aside) and that key and value can be written with it without breaking
-// the line (no line break, no double quote in a quoted value). Sets
+// aside), that key reads back (VLIBIKeyReadsBack) and that value can be
+// written without breaking the line (no line break, no double quote in a
+// quoted value). Sets
 // VLIB_ERR_BAD_PARAMETER and returns false when not.
 bool VLIBIKeyValueWritable(const char *format, std::string_view key, std::string_view value, const char *source,
                            int line);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -79,10 +80,35 @@ class TemporaryFile {
   bool kept_ = false;
 };
 
+// The path of the file that path names once symbolic links are followed
+// (a link that points nowhere yet names the file it would create), so that
+// the rename replaces that file and the link stays a link. False when the
+// links loop or cannot be read.
+bool FollowLinks(const char *path, std::string &target) {
+  target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    char link[PATH_MAX];
+    ssize_t length = readlink(target.c_str(), link, sizeof link);
+    if (length <= 0 || length == sizeof link) return false;
+    std::string pointsTo(link, length);
+    size_t slash = target.rfind('/');
+    bool relative = pointsTo.front() != '/' && slash != std::string::npos;
+    target = relative ? target.substr(0, slash + 1) + pointsTo : pointsTo;
+  }
+  return false;
+}
+
 }  // namespace
 
 int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody &body) {
-  UniqueFile input(std::fopen(request.path, "re"));
+  std::string path;
+  if (!FollowLinks(request.path, path)) {
+    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    return -1;
+  }
+  UniqueFile input(std::fopen(path.c_str(), "re"));
   struct stat status {};
   if (input == nullptr) {
     // Only a file that is not there is made anew: any other failure to
@@ -99,7 +125,7 @@ int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody 
     return -1;
   }
 
-  TemporaryFile temporary(request.path);
+  TemporaryFile temporary(path.c_str());
   if (!temporary.create()) {
     VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
     return -1;
@@ -113,6 +139,6 @@ int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody 
   }
   bool created = input == nullptr;
   if (!temporary.finish(created ? nullptr : &status, created ? request.createMode : status.st_mode)) return -1;
-  if (!temporary.renameOver(request.path)) return -1;
+  if (!temporary.renameOver(path.c_str())) return -1;
   return count;
 }

@@ -4,7 +4,9 @@
 // which is flushed, fsynced, given the target's owner, group and mode and
 // renamed over the target. Readers see either the old or the new file,
 // whole, even when the writer is killed half-way; a failure before the
-// rename removes the temporary file and leaves the target untouched.
+// rename removes the temporary file and leaves the target untouched. A
+// target that is a symbolic link is followed: the file it points to is
+// rewritten (its temporary file lies beside it) and the link stays.
 #pragma once
 
 #include <sys/types.h>
@@ -47,7 +49,7 @@ using VLIBIRewriteBody = std::function<int(std::FILE *input, VLIBIRewriteOutput 
 // Runs body over the target. Returns the body's count when the target was
 // replaced; 0 with VLIB_ERR_NOT_FOUND (target untouched, no temporary file
 // left) when the body had nothing to change; -1 with the code on failure:
-// VLIB_ERR_OPEN (target, temporary file, or a folder as target),
+// VLIB_ERR_OPEN (target, links that loop, temporary file, or a folder as target),
 // VLIB_ERR_STAT, VLIB_ERR_WRITE (write, flush, sync, owner, mode, close),
 // VLIB_ERR_RENAME (the temporary file is then left in place), or the body's.
 int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody &body);

@@ -1,10 +1,13 @@
 // Reading and rewriting keys of key/value files.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "approot/appliance_root.h"
@@ -108,6 +111,50 @@ TEST(KeyValueRead, RefusesBadArgumentsAndReportsOpenAndReadFailures) {
   }
 }
 
+// Size of the process's address space in bytes, from /proc/self/status.
+rlim_t AddressSpaceSize() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+TEST(KeyValueRead, ReadsAHundredMegabyteFileInBoundedMemory) {
+  ScratchFolder folder;
+  std::string file = folder.path("big.conf");
+  {
+    std::string block;
+    for (int i = 0; block.size() < (1 << 20); ++i) block += "filler_" + std::to_string(i) + "=\"some value\"\n";
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < 100; ++i) out << block;
+    out << "wanted = \"found\"\n";
+  }
+  struct Case {
+    int flags;
+    const char *key;
+    int result;
+  } cases[] = {{0, "wanted", 6}, {OP_FIND_LAST, "filler_1", 11}, {0, "absent", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    pid_t child = fork();
+    if (child == 0) {
+      // The reader may take 16 MiB more than the process holds, far less
+      // than the file.
+      rlim_t limit = AddressSpaceSize() + (16 << 20);
+      rlimit low{limit, limit};
+      setrlimit(RLIMIT_AS, &low);
+      char value[32] = "";
+      int result = VLIBFileGetKeyValue(file.c_str(), c.key, value, sizeof value, c.flags);
+      bool right = result == c.result && (result == 0 || std::string(value) == (c.result == 6 ? "found" : "some value"));
+      _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+}
+
 struct WriteCase {
   const char *before;
   const char *key;
@@ -202,6 +249,96 @@ TEST(KeyValueWrite, RefusesTextsThatWouldBreakTheLineAndLeavesTheFile) {
   }
   EXPECT_EQ(folder.read("settings.conf"), before);
   EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), "a", "say \"hi\""), 1) << "quotes are fine unquoted";
+}
+
+TEST(KeyValueWrite, RefusesKeysNoLineCanCarryBack) {
+  ScratchFolder folder;
+  const std::string before = "a=1\n";
+  std::string file = folder.write("settings.conf", before);
+  const char *refused[] = {"", "a=b", "=a", "a\rb", "a\n", " a", "\ta", "a ", "a\t", "#a", ";a", "\"a\"", "\"\""};
+  for (const char *key : refused) {
+    SCOPED_TRACE(testing::PrintToString(key));
+    EXPECT_EQ(VLIBFileSetKeyValue(file.c_str(), key, "1"), -1);
+    EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
+  }
+  EXPECT_EQ(folder.read("settings.conf"), before);
+
+  // Blanks, quotes and comment marks inside a key read back.
+  const char *accepted[] = {"a b", "\"a", "a\"", "a#b", "a;"};
+  for (const char *key : accepted) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(VLIBFileSetKeyValue(file.c_str(), key, "v"), 1);
+    char value[8] = "";
+    EXPECT_EQ(VLIBFileGetKeyValue(file.c_str(), key, value, sizeof value, 0), 2);
+    EXPECT_STREQ(value, "v");
+  }
+}
+
+// Each writer, run on a symbolic link, must rewrite the file it points to.
+struct LinkedWriter {
+  const char *what;
+  int (*write)(const char *file);
+  const char *after;  // of the linked file holding "a=1\nb=2\n"
+};
+
+class RewriteThroughLink : public testing::TestWithParam<LinkedWriter> {};
+
+TEST_P(RewriteThroughLink, RewritesTheFileTheLinkPointsToAndKeepsTheLink) {
+  const LinkedWriter &w = GetParam();
+  struct Link {
+    const char *name;
+    const char *pointsTo;
+  };
+  // A relative link into a subfolder, an absolute one, and a link to a
+  // link.
+  ScratchFolder folder;
+  std::filesystem::create_directory(folder.path("etc"));
+  std::string real = folder.write("etc/real.conf", "a=1\nb=2\n", 0640);
+  Link links[] = {{"relative.conf", "etc/real.conf"}, {"absolute.conf", real.c_str()}, {"chain.conf", "absolute.conf"}};
+  for (const Link &link : links) {
+    SCOPED_TRACE(link.name);
+    std::string path = folder.path(link.name);
+    ASSERT_EQ(symlink(link.pointsTo, path.c_str()), 0);
+    folder.write("etc/real.conf", "a=1\nb=2\n", 0640);
+    EXPECT_GT(w.write(path.c_str()), 0);
+    EXPECT_EQ(folder.read("etc/real.conf"), w.after);
+    EXPECT_EQ(std::filesystem::read_symlink(path), link.pointsTo);
+    EXPECT_EQ(std::filesystem::status(real).permissions(), std::filesystem::perms(0640));
+  }
+  std::vector<std::string> names{"absolute.conf", "chain.conf", "etc", "relative.conf"};
+  EXPECT_EQ(folder.entries(), names);
+  EXPECT_EQ(std::filesystem::directory_iterator(folder.path("etc"))->path().filename(), "real.conf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RewriteThroughLink,
+    testing::Values(LinkedWriter{"set", [](const char *f) { return VLIBFileSetKeyValue(f, "b", "3"); }, "a=1\nb=3\n"},
+                    LinkedWriter{"remove", [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, "b=2\n"},
+                    LinkedWriter{"replace", [](const char *f) { return VLIBFileReplaceSubStr(f, "=", ":"); },
+                                 "a:1\nb:2\n"},
+                    LinkedWriter{"set line", [](const char *f) { return VLIBFileSetLine(f, "b", "c=4", 0); },
+                                 "a=1\nc=4\n"},
+                    LinkedWriter{"add line", [](const char *f) { return VLIBFileAddLine(f, nullptr, "c=4", 0); },
+                                 "c=4\na=1\nb=2\n"}),
+    [](const testing::TestParamInfo<LinkedWriter> &info) {
+      std::string name = info.param.what;
+      std::erase(name, ' ');
+      return name;
+    });
+
+TEST(RewriteThroughLink, CreatesTheMissingTargetOfALinkAndRefusesLoops) {
+  ScratchFolder folder;
+  std::string dangling = folder.path("dangling.conf");
+  ASSERT_EQ(symlink("target.conf", dangling.c_str()), 0);
+  EXPECT_EQ(VLIBFileSetKeyValue(dangling.c_str(), "a", "1"), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(folder.read("target.conf"), "a=1\n");
+
+  std::string loop = folder.path("loop.conf");
+  ASSERT_EQ(symlink("loop.conf", loop.c_str()), 0);
+  EXPECT_EQ(VLIBFileSetKeyValue(loop.c_str(), "a", "1"), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {

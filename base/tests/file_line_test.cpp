@@ -6,6 +6,7 @@
 #include <string>
 
 #include "approot/appliance_root.h"
+#include "limited_child.h"
 #include "scratch_folder.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
@@ -218,6 +219,30 @@ TEST(LineRewrite, CreatesAMissingFilePrivately) {
   ScratchFolder folder;
   EXPECT_EQ(VLIBFileReplaceSubStr(folder.path("missing").c_str(), "a", "b"), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_OPEN);
+}
+
+TEST(LineRewrite, AFailedAppendLeavesTheFileByteForByte) {
+  // The file may grow by only a few bytes, as on a disk that fills up in
+  // the middle of the new line.
+  struct Case {
+    const char *before;
+    rlim_t limit;
+  } cases[] = {
+      {"first line\n", 14},
+      {"unfinished", 12},  // the line end that finishes it fits, the new line not
+      {"", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.before);
+    ScratchFolder folder;
+    std::string file = folder.write("lines", c.before);
+    LimitedChildResult result = RunWithLimit(
+        RLIMIT_FSIZE, c.limit, [](const char *f) { return VLIBFileAddLine(f, nullptr, "appended line", OP_ADD_AFTER); },
+        file.c_str());
+    EXPECT_EQ(result.result, -1);
+    EXPECT_EQ(result.code, VLIB_ERR_WRITE);
+    EXPECT_EQ(folder.read("lines"), c.before);
+  }
 }
 
 TEST(LineRewrite, RefusesTextsThatWouldBreakLines) {
