@@ -137,6 +137,31 @@ TEST(SzHash, EnumKeyListsKeysInSlotOrder) {
   EXPECT_EQ(VLIBSzHashEnumKey(nullptr, nullptr), -1);
 }
 
+// Files written from a hash list its pairs in slot order, so the slot every
+// key lands in after growth, removal and re-adding is part of the format:
+// this digest of the slot layout must not change with the implementation.
+TEST(SzHash, SlotLayoutAfterGrowthAndRemovalStaysTheSame) {
+  Hash hash;
+  auto key = [](int i) {
+    char text[32];
+    snprintf(text, sizeof text, "user%05d@group%d", i, i % 97);
+    return std::string(text);
+  };
+  for (int i = 0; i < 3000; ++i) ASSERT_GE(hash.set(key(i * 7919 % 3000), "v"), 0);
+  for (int i = 0; i < 3000; i += 5) ASSERT_NE(SzVLIBSzHashRemoveKey(hash.get(), key(i).c_str()), nullptr);
+  for (int i = 0; i < 3000; i += 10) ASSERT_GE(hash.set(key(i), "again"), 0);
+  for (int i = 0; i < 40; ++i) ASSERT_GE(hash.set("new" + std::to_string(i), ""), 0);
+  uint64_t digest = 14695981039346656037ull;  // FNV-1a over slot numbers and keys
+  for (int slot = 0; slot < hash->slots; ++slot) {
+    const char *stored = VLIBSzHashSlotKey(hash.get(), slot);
+    if (stored == nullptr) continue;
+    for (char c : std::to_string(slot) + ":" + stored + "\n") digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  EXPECT_EQ(hash->slots, 7511);
+  EXPECT_EQ(hash->used, 2740);
+  EXPECT_EQ(digest, 10833790329447489751ull);
+}
+
 TEST(SzHash, OwnTextsCanBeStoredWhileTheBlockIsRebuilt) {
   Hash hash;
   hash.set("seed", std::string(300, 's'));
