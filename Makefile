@@ -2,10 +2,15 @@
 #   host  Linux x86_64: base, sdk, updater and all their tests
 #   arm   the deliverable: updater statically linked for 32-bit ARM (armel)
 #   win   the player base and the two controls as Windows DLLs (x86_64, i686)
+# Each stage prints one banner line; its chatter goes to $(BUILD)/logs
+# (warnings and errors still reach the terminal). V=1 shows everything.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
 ARM_SYSROOT := $(ROOT)/$(BUILD)/arm-sysroot
+LOGS := $(ROOT)/$(BUILD)/logs
+STAGE := tools/stage
+export V
 
 .PHONY: build deps host arm win test test-host test-win demo clean
 
@@ -15,42 +20,51 @@ deps:
 	@tools/install-deps
 
 host: deps
-	cmake -S . -B $(BUILD)/host -DBUILD_KIND=host -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD)/host -j $(JOBS)
+	@$(STAGE) "configuring host" "$(LOGS)/host-configure.log" \
+	  cmake -S . -B "$(BUILD)/host" -DBUILD_KIND=host -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(STAGE) "building host" "$(LOGS)/host.log" cmake --build "$(BUILD)/host" -j $(JOBS)
 
 arm: deps
-	tools/arm-sysroot $(ARM_SYSROOT)
-	cmake -S . -B $(BUILD)/arm -DBUILD_KIND=arm -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/arm-linux-gnueabi.cmake -DARM_SYSROOT=$(ARM_SYSROOT)
-	cmake --build $(BUILD)/arm -j $(JOBS)
+	@$(STAGE) "fetching the armel sysroot" "$(LOGS)/arm-sysroot.log" tools/arm-sysroot "$(ARM_SYSROOT)"
+	@$(STAGE) "configuring arm" "$(LOGS)/arm-configure.log" \
+	  cmake -S . -B "$(BUILD)/arm" -DBUILD_KIND=arm -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE="$(ROOT)/cmake/arm-linux-gnueabi.cmake" -DARM_SYSROOT="$(ARM_SYSROOT)"
+	@$(STAGE) "building arm" "$(LOGS)/arm.log" cmake --build "$(BUILD)/arm" -j $(JOBS)
 
 win: deps
-	for arch in x86_64:win64 i686:win32; do \
-	  cmake -S . -B $(BUILD)/$${arch#*:} -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-$${arch%:*}.cmake && \
-	  cmake --build $(BUILD)/$${arch#*:} -j $(JOBS) || exit 1; \
+	@for arch in x86_64:win64 i686:win32; do \
+	  $(STAGE) "configuring $${arch#*:}" "$(LOGS)/$${arch#*:}-configure.log" \
+	    cmake -S . -B "$(BUILD)/$${arch#*:}" -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE="$(ROOT)/cmake/mingw-$${arch%:*}.cmake" && \
+	  $(STAGE) "building $${arch#*:}" "$(LOGS)/$${arch#*:}.log" \
+	    cmake --build "$(BUILD)/$${arch#*:}" -j $(JOBS) || exit 1; \
 	done
 
 test: build test-host test-win
 
 # The host tests also run the arm updater under qemu-arm-static.
 test-host:
-	ARM_UPDATER=$(ROOT)/$(BUILD)/arm/updater/updater \
-	ARM_UPDATER_SIM=$(ROOT)/$(BUILD)/arm/updater/updater-sim \
-	  ctest --test-dir $(BUILD)/host --output-on-failure -j $(JOBS)
+	@ARM_UPDATER="$(ROOT)/$(BUILD)/arm/updater/updater" \
+	ARM_UPDATER_SIM="$(ROOT)/$(BUILD)/arm/updater/updater-sim" \
+	  tools/test-stage "host tests" "$(LOGS)/test-host.log" "$(BUILD)/host" -j $(JOBS)
 
 # The x86_64 tests run under wine64 inside a throwaway X server, with a fresh
 # Wine prefix in the build folder for each run (32-bit builds are not run).
+# A UTF-8 locale, whatever the caller's, and no desktop entries from Wine's
+# menu builder in the home folder.
 test-win:
-	rm -rf $(BUILD)/win64/wineprefix
-	WINEPREFIX=$(ROOT)/$(BUILD)/win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+	@rm -rf "$(BUILD)/win64/wineprefix"
+	@echo "== starting a fresh Wine prefix (wineboot, up to a few minutes the first time)"
+	@LC_ALL=C.UTF-8 WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
+	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
 	  timeout 1800 xvfb-run -a sh -c '\
 	    timeout 300 wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
-	    ctest --test-dir $(BUILD)/win64 --output-on-failure --timeout 120 -j $(JOBS); rc=$$?; \
+	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
+	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
 demo: host arm
-	tools/demo $(BUILD)
+	@tools/demo "$(BUILD)"
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD)"

@@ -61,20 +61,20 @@ fs::path baseFolder() {
 // Runs in the child, already inside the new namespaces: makes the mounts
 // private, binds what the root borrows from the host and enters it.
 void enterRoot(const fs::path &root, const RunOptions &options) {
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("private mounts");
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("make the mounts private (the tests need / to be a mount point)");
   for (const char *folder : kLibraryFolders) {
     if (!fs::is_directory(folder) || fs::is_symlink(folder)) continue;
     fs::path target = root / (folder + 1);
-    if (mount(folder, target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) fail(folder);
+    if (mount(folder, target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) fail(std::string("bind ") + folder + " into the root");
     mount(nullptr, target.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | MS_REC, nullptr);
   }
   for (const char *device : kDevices) {
     fs::path target = root / (device + 1);
-    if (mount(device, target.c_str(), nullptr, MS_BIND, nullptr) != 0) fail(device);
+    if (mount(device, target.c_str(), nullptr, MS_BIND, nullptr) != 0) fail(std::string("bind ") + device + " into the root");
   }
   fs::path proc = root / "proc";
-  if (mount("proc", proc.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) fail("proc");
-  if (chroot(root.c_str()) != 0) fail("chroot");
+  if (mount("proc", proc.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) fail("mount /proc in the root");
+  if (chroot(root.c_str()) != 0) fail("chroot into the root");
   if (chdir(options.workingFolder.c_str()) != 0) fail("chdir " + options.workingFolder);
 }
 
@@ -165,15 +165,26 @@ void ApplianceRoot::buildLayout() {
   writeFile("/etc/passwd", "root:x:0:0:root:/root:/bin/sh\n");
   writeFile("/etc/group", "root:x:0:\n");
 
-  fs::path logSocket = hostPath("/dev/log");
-  syslogSocket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  bindSyslogSocket();
+}
+
+// A socket path must fit in sun_path (108 bytes), which a deep checkout
+// exceeds; binding through the descriptor of the root's "/dev" keeps the
+// path short wherever the root lies.
+void ApplianceRoot::bindSyslogSocket() {
+  int devFolder = open(hostPath("/dev").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (devFolder < 0) fail("open the root's /dev");
+  std::string shortPath = "/proc/self/fd/" + std::to_string(devFolder) + "/log";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (logSocket.string().size() >= sizeof address.sun_path) fail("root path too long for /dev/log");
-  std::strcpy(address.sun_path, logSocket.c_str());
-  if (syslogSocket_ < 0 || bind(syslogSocket_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-    fail("bind /dev/log");
-  chmod(logSocket.c_str(), 0666);
+  std::strcpy(address.sun_path, shortPath.c_str());
+  syslogSocket_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  bool bound = syslogSocket_ >= 0 && bind(syslogSocket_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+  int bindError = errno;
+  close(devFolder);
+  errno = bindError;
+  if (!bound) fail("bind the root's /dev/log");
+  chmod(hostPath("/dev/log").c_str(), 0666);
 }
 
 void ApplianceRoot::writeFile(std::string_view inRoot, std::string_view content, mode_t mode) {
@@ -301,47 +312,63 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
   if (outer < 0) fail("fork");
   if (outer == 0) {
     close(statusPipe[0]);
-    if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET) != 0) {
-      std::perror("unshare");
-      _exit(126);
-    }
-    pid_t init = fork();
-    if (init < 0) _exit(126);
-    if (init == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      StandardStreams streams;
-      try {
-        streams = openStandardStreams(folder_, options);
-        enterRoot(root_, options);
-      } catch (const std::exception &error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        _exit(126);
-      }
-      pid_t program = fork();
-      if (program == 0) {
-        close(statusPipe[1]);
-        close(syslogSocket_);
-        useStandardStreams(streams, options.closeStandardInput);
-        signal(SIGPIPE, SIG_DFL);
-        child();
-        _exit(127);
-      }
-      int status = 0;
-      for (;;) {
-        pid_t ended = wait(&status);
-        if (ended == program) break;
-        if (ended < 0 && errno != EINTR) _exit(126);
-      }
-      if (write(statusPipe[1], &status, sizeof status) != sizeof status) _exit(126);
-      _exit(0);
-    }
-    int initStatus = 0;
-    while (waitpid(init, &initStatus, 0) < 0 && errno == EINTR) {
-    }
-    _exit(WIFEXITED(initStatus) ? WEXITSTATUS(initStatus) : 126);
+    runNamespaces(child, options, statusPipe[1]);
   }
   close(statusPipe[1]);
+  return awaitRun(outer, statusPipe[0], options);
+}
 
+// The outer child: new namespaces, then the init in them; its exit status
+// is the init's.
+void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunOptions &options,
+                                  int statusWriteEnd) {
+  if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET) != 0) {
+    std::perror("appliance root: new mount, PID and network namespaces (the tests need root)");
+    _exit(126);
+  }
+  pid_t init = fork();
+  if (init < 0) _exit(126);
+  if (init == 0) runInit(child, options, statusWriteEnd);
+  int initStatus = 0;
+  while (waitpid(init, &initStatus, 0) < 0 && errno == EINTR) {
+  }
+  _exit(WIFEXITED(initStatus) ? WEXITSTATUS(initStatus) : 126);
+}
+
+// The namespace's init: enters the root, starts the program and reaps every
+// process until the program ended, then reports its wait status.
+void ApplianceRoot::runInit(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  StandardStreams streams;
+  try {
+    streams = openStandardStreams(folder_, options);
+    enterRoot(root_, options);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    _exit(126);
+  }
+  pid_t program = fork();
+  if (program == 0) {
+    close(statusWriteEnd);
+    close(syslogSocket_);
+    useStandardStreams(streams, options.closeStandardInput);
+    signal(SIGPIPE, SIG_DFL);
+    child();
+    _exit(127);
+  }
+  int status = 0;
+  for (;;) {
+    pid_t ended = wait(&status);
+    if (ended == program) break;
+    if (ended < 0 && errno != EINTR) _exit(126);
+  }
+  if (write(statusWriteEnd, &status, sizeof status) != sizeof status) _exit(126);
+  _exit(0);
+}
+
+// The test's side: collects syslog lines while the run lasts, ends it at
+// its deadline, and turns the reported wait status into a result.
+RunResult ApplianceRoot::awaitRun(pid_t outer, int statusReadEnd, const RunOptions &options) {
   RunResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   int outerStatus = 0;
@@ -359,8 +386,8 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
   drainSyslog();
 
   int status = 0;
-  bool reported = read(statusPipe[0], &status, sizeof status) == sizeof status;
-  close(statusPipe[0]);
+  bool reported = read(statusReadEnd, &status, sizeof status) == sizeof status;
+  close(statusReadEnd);
   result.standardOutput = slurp(folder_ / "stdout");
   result.standardError = slurp(folder_ / "stderr");
   if (result.timedOut) return result;

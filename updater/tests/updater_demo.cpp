@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -111,13 +112,11 @@ void Show(ApplianceRoot &root, const char *title, const std::vector<std::string>
   if (note) std::printf("   note: %s\n", note);
 }
 
-}  // namespace
-
-int main() {
+void RunDemo() {
   ApplianceRoot root;
   updater_fixture::WriteAppliance(root);
   updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
-  flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
+  flashsim::Chip chip = flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
   flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 1));
   flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x6000, 2));
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/hda1.tgz", "system archive\n");
@@ -131,11 +130,28 @@ int main() {
   Show(root, "Update", {},
        "the patch analysis is not built yet; the update stops there with a loud \"not built yet\" "
        "instead of flashing an unchecked patch");
+  chip.answerDriverBuffer(0, EBUSY);
+  Show(root, "Group update while the flash driver's buffer cannot be had", {"-g"},
+       "nothing was written; the message file tells the user what to do");
+  chip.answerDriverBuffer(0, 0);
   Show(root, "Group update (no analysis, no backup)", {"-g"}, nullptr);
 
   std::printf("\n== Update log /var/log/veltupdate.log\n%s", root.readFile("/var/log/veltupdate.log").c_str());
   std::printf("\nSystem archive moved to the volume: %s\n",
               root.exists("/volume1/VeltUpgrade.tar.gz") ? "yes (/volume1/VeltUpgrade.tar.gz)" : "no");
   std::printf("Normal shutdown marked: %s\n", root.exists("/.NormalShutdown") ? "yes" : "no");
-  return 0;
+}
+
+}  // namespace
+
+// Any failure to set the sample up ends the demo with one line that says
+// why; the sample root is removed on the way out.
+int main() {
+  try {
+    RunDemo();
+    return 0;
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "updater demo: %s\n", error.what());
+    return 1;
+  }
 }

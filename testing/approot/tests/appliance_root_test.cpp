@@ -7,7 +7,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,27 @@ TEST(ApplianceRoot, BodiesSeeTheRootAndSyslogArrives) {
   ASSERT_EQ(messages.size(), 50u);
   EXPECT_EQ(messages.front(), "line 0");
   EXPECT_EQ(messages.back(), "line 49");
+}
+
+// A checkout may lie deep and contain blanks; the root's "/dev/log" path
+// then no longer fits a socket address, yet syslog must still arrive.
+TEST(ApplianceRoot, WorksUnderADeepFolderWithBlanks) {
+  const char *previous = std::getenv("APPROOT_BASE");
+  std::string saved = previous ? previous : "";
+  std::string deep = std::string(APPROOT_TEST_BASE) + "/a folder with blanks/" + std::string(90, 'd');
+  setenv("APPROOT_BASE", deep.c_str(), 1);
+  {
+    ApplianceRoot root;
+    auto result = root.runBody([] {
+      openlog("probe", 0, LOG_USER);
+      syslog(LOG_ERR, "from deep down");
+      return 0;
+    });
+    ASSERT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(root.syslogMessages(), std::vector<std::string>{"from deep down"});
+  }
+  if (previous) setenv("APPROOT_BASE", saved.c_str(), 1);
+  else unsetenv("APPROOT_BASE");
 }
 
 TEST(ApplianceRoot, ReportsSignalsAndTimeOuts) {

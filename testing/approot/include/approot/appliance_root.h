@@ -81,7 +81,12 @@ class ApplianceRoot {
 
  private:
   RunResult runChild(const std::function<void()> &child, const RunOptions &options);
+  [[noreturn]] void runNamespaces(const std::function<void()> &child, const RunOptions &options,
+                                  int statusWriteEnd);
+  [[noreturn]] void runInit(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd);
+  RunResult awaitRun(pid_t outer, int statusReadEnd, const RunOptions &options);
   void buildLayout();
+  void bindSyslogSocket();
   void drainSyslog();
 
   std::filesystem::path folder_;  // holds root/ and the captured output
