@@ -58,10 +58,25 @@ fs::path baseFolder() {
   return APPROOT_BASE_DIR;
 }
 
+// Whether this process's "/" is a mount point. In a plain chroot it is
+// not, and "/" cannot be made a private mount (see the constructor).
+bool rootIsAMountPoint() {
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string id, parent, device, mountRoot, mountPoint, rest;
+  while (mounts >> id >> parent >> device >> mountRoot >> mountPoint) {
+    if (mountPoint == "/") return true;
+    std::getline(mounts, rest);
+  }
+  return false;
+}
+
 // Runs in the child, already inside the new namespaces: makes the mounts
-// private, binds what the root borrows from the host and enters it.
-void enterRoot(const fs::path &root, const RunOptions &options) {
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) fail("make the mounts private (the tests need / to be a mount point)");
+// private (all of them, or the root's own where "/" is no mount point),
+// binds what the root borrows from the host and enters it.
+void enterRoot(const fs::path &root, const RunOptions &options, bool rootIsBound) {
+  const char *privateMount = rootIsBound ? root.c_str() : "/";
+  if (mount(nullptr, privateMount, nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    fail(std::string("make the mounts under ") + privateMount + " private");
   for (const char *folder : kLibraryFolders) {
     if (!fs::is_directory(folder) || fs::is_symlink(folder)) continue;
     fs::path target = root / (folder + 1);
@@ -116,10 +131,19 @@ ApplianceRoot::ApplianceRoot() {
   folder_ = pattern;
   root_ = folder_ / "root";
   buildLayout();
+  // In a plain chroot "/" is no mount point, so each run makes the root's
+  // own mount private instead; the root is bound onto itself to be one.
+  // The bind is made while its parent may still share mounts with the
+  // machine, so that its removal reaches every copy of it.
+  if (!rootIsAMountPoint()) {
+    if (mount(root_.c_str(), root_.c_str(), nullptr, MS_BIND, nullptr) != 0) fail("bind the root onto itself");
+    rootIsBound_ = true;
+  }
 }
 
 ApplianceRoot::~ApplianceRoot() {
   if (syslogSocket_ >= 0) close(syslogSocket_);
+  if (rootIsBound_) umount2(root_.c_str(), MNT_DETACH);
   if (std::getenv("APPROOT_KEEP") == nullptr) {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
@@ -342,7 +366,7 @@ void ApplianceRoot::runInit(const std::function<void()> &child, const RunOptions
   StandardStreams streams;
   try {
     streams = openStandardStreams(folder_, options);
-    enterRoot(root_, options);
+    enterRoot(root_, options, rootIsBound_);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "%s\n", error.what());
     _exit(126);

@@ -91,6 +91,7 @@ class ApplianceRoot {
 
   std::filesystem::path folder_;  // holds root/ and the captured output
   std::filesystem::path root_;
+  bool rootIsBound_ = false;  // the root is a mount of its own (see the constructor)
   int syslogSocket_ = -1;
   std::vector<std::string> datagrams_;
 };
