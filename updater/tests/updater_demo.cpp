@@ -1,20 +1,12 @@
 // updater-demo: builds a sample appliance root with a patch folder and a
 // simulated boot flash, runs the updater in it three ways, and shows what
-// the user sees: the progress entries the web interface polls, the message,
+// the user sees: every progress entry the web interface may read, the message,
 // the update log and the outcome.
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "appliance_fixture.h"
@@ -26,56 +18,15 @@ namespace {
 
 using approot::ApplianceRoot;
 
-constexpr const char *kProgressName = "update.progress";
+// Where the preloaded recorder appends each progress entry the updater
+// writes (see progress_recorder.cpp), and where it lies in the root.
+constexpr const char *kRecordFile = "/.approot/progress.record";
+constexpr const char *kRecorderInRoot = "/.approot/progress_recorder.so";
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
   return text;
 }
-
-// Watches the progress file of the root from the host side while the
-// updater runs, as the web interface would poll it, and keeps every entry
-// that differs from the one before.
-class ProgressWatcher {
- public:
-  explicit ProgressWatcher(const ApplianceRoot &root)
-      : file_(root.hostPath(std::string("/tmp/") + kProgressName)), inotify_(inotify_init1(IN_CLOEXEC)) {
-    inotify_add_watch(inotify_, root.hostPath("/tmp").c_str(), IN_CLOSE_WRITE);
-    thread_ = std::thread([this] { Watch(); });
-  }
-  ~ProgressWatcher() {
-    if (thread_.joinable()) Stop();
-    close(inotify_);
-  }
-  std::vector<std::string> Stop() {
-    stop_ = true;
-    thread_.join();
-    Note();  // the final entry
-    return entries_;
-  }
-
- private:
-  void Watch() {
-    pollfd watched{inotify_, POLLIN, 0};
-    char events[4096];
-    while (!stop_) {
-      if (poll(&watched, 1, 20) <= 0) continue;
-      if (read(inotify_, events, sizeof events) > 0) Note();
-    }
-  }
-  void Note() {
-    std::ifstream in(file_);
-    std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    entry = Trimmed(entry);
-    if (!entry.empty() && (entries_.empty() || entries_.back() != entry)) entries_.push_back(entry);
-  }
-
-  std::filesystem::path file_;
-  int inotify_;
-  std::atomic<bool> stop_{false};
-  std::vector<std::string> entries_;
-  std::thread thread_;
-};
 
 bool WorthShowing(const std::string &line) {
   for (const char *mark : {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is"})
@@ -93,9 +44,13 @@ void Show(ApplianceRoot &root, const char *title, const std::vector<std::string>
 
   std::vector<std::string> argv = {updater_fixture::kUpdaterInRoot};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ProgressWatcher watcher(root);
-  approot::RunResult result = root.run(argv);
-  std::vector<std::string> entries = watcher.Stop();
+  root.remove(kRecordFile);
+  approot::RunOptions options;
+  options.environment = {std::string("LD_PRELOAD=") + kRecorderInRoot};
+  approot::RunResult result = root.run(argv, options);
+  std::vector<std::string> entries;
+  std::istringstream recorded(root.readFileIfExists(kRecordFile).value_or(""));
+  for (std::string entry; std::getline(recorded, entry);) entries.push_back(entry);
 
   std::istringstream output(result.standardOutput);
   for (std::string line; std::getline(output, line);) std::printf("   | %s\n", line.c_str());
@@ -116,6 +71,7 @@ void RunDemo() {
   ApplianceRoot root;
   updater_fixture::WriteAppliance(root);
   updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
+  root.installProgram(PROGRESS_RECORDER, kRecorderInRoot);
   flashsim::Chip chip = flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
   flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 1));
   flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x6000, 2));
