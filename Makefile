@@ -10,6 +10,8 @@ ROOT := $(CURDIR)
 ARM_SYSROOT := $(ROOT)/$(BUILD)/arm-sysroot
 LOGS := $(ROOT)/$(BUILD)/logs
 STAGE := tools/stage
+# CI (which sets CI in the environment) fails on any warning.
+CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
 .PHONY: build deps host arm win test test-host test-win demo clean
@@ -21,20 +23,20 @@ deps:
 
 host: deps
 	@$(STAGE) "configuring host" "$(LOGS)/host-configure.log" \
-	  cmake -S . -B "$(BUILD)/host" -DBUILD_KIND=host -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	  cmake -S . -B "$(BUILD)/host" $(CONFIGURE) -DBUILD_KIND=host -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@$(STAGE) "building host" "$(LOGS)/host.log" cmake --build "$(BUILD)/host" -j $(JOBS)
 
 arm: deps
 	@$(STAGE) "fetching the armel sysroot" "$(LOGS)/arm-sysroot.log" tools/arm-sysroot "$(ARM_SYSROOT)"
 	@$(STAGE) "configuring arm" "$(LOGS)/arm-configure.log" \
-	  cmake -S . -B "$(BUILD)/arm" -DBUILD_KIND=arm -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  cmake -S . -B "$(BUILD)/arm" $(CONFIGURE) -DBUILD_KIND=arm -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE="$(ROOT)/cmake/arm-linux-gnueabi.cmake" -DARM_SYSROOT="$(ARM_SYSROOT)"
 	@$(STAGE) "building arm" "$(LOGS)/arm.log" cmake --build "$(BUILD)/arm" -j $(JOBS)
 
 win: deps
 	@for arch in x86_64:win64 i686:win32; do \
 	  $(STAGE) "configuring $${arch#*:}" "$(LOGS)/$${arch#*:}-configure.log" \
-	    cmake -S . -B "$(BUILD)/$${arch#*:}" -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    cmake -S . -B "$(BUILD)/$${arch#*:}" $(CONFIGURE) -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE="$(ROOT)/cmake/mingw-$${arch%:*}.cmake" && \
 	  $(STAGE) "building $${arch#*:}" "$(LOGS)/$${arch#*:}.log" \
 	    cmake --build "$(BUILD)/$${arch#*:}" -j $(JOBS) || exit 1; \
