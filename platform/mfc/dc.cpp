@@ -1,5 +1,11 @@
 #include "mfc/dc.h"
 
+#include "gdi_wrappers.h"
+#include "mfc/bitmap.h"
+#include "mfc/brush.h"
+#include "mfc/font.h"
+#include "mfc/pen.h"
+
 CDC::~CDC() {
     DeleteDC();
 }
@@ -71,4 +77,28 @@ void CDC::FillSolidRect(const RECT* rect, COLORREF color) {
     COLORREF previous = ::SetBkColor(m_hDC, color);
     ::ExtTextOutW(m_hDC, 0, 0, ETO_OPAQUE, rect, nullptr, 0, nullptr);
     ::SetBkColor(m_hDC, previous);
+}
+
+void CDC::FillRect(const RECT* rect, CBrush* brush) {
+    ::FillRect(m_hDC, rect, brush ? static_cast<HBRUSH>(brush->m_hObject) : nullptr);
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap) {
+    return GdiWrapperOf<CBitmap>(::SelectObject(m_hDC, bitmap ? bitmap->m_hObject : nullptr));
+}
+
+CBrush* CDC::SelectObject(CBrush* brush) {
+    return GdiWrapperOf<CBrush>(::SelectObject(m_hDC, brush ? brush->m_hObject : nullptr));
+}
+
+CFont* CDC::SelectObject(CFont* font) {
+    return GdiWrapperOf<CFont>(::SelectObject(m_hDC, font ? font->m_hObject : nullptr));
+}
+
+CPen* CDC::SelectObject(CPen* pen) {
+    return GdiWrapperOf<CPen>(::SelectObject(m_hDC, pen ? pen->m_hObject : nullptr));
+}
+
+CGdiObject* CDC::SelectStockObject(int index) {
+    return GdiWrapperOf<CGdiObject>(::SelectObject(m_hDC, ::GetStockObject(index)));
 }

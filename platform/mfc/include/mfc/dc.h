@@ -6,6 +6,11 @@
 
 #include <windows.h>
 
+class CBitmap;
+class CBrush;
+class CFont;
+class CGdiObject;
+class CPen;
 
 class CDC {
 public:
@@ -24,7 +29,13 @@ public:
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL DeleteDC();
 
-    HGDIOBJ SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
+    // Each selection returns what the context held before (a wrapper that
+    // never deletes it); selecting that back restores the context.
+    CBitmap* SelectObject(CBitmap* bitmap);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    CPen* SelectObject(CPen* pen);
+    CGdiObject* SelectStockObject(int index);
 
     BOOL IsPrinting() const { return FALSE; }
     int GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
@@ -47,6 +58,7 @@ public:
     CSize GetTextExtent(const wchar_t* text, int length) const;
 
     void FillSolidRect(const RECT* rect, COLORREF color);
+    void FillRect(const RECT* rect, CBrush* brush);
     void DrawFocusRect(const RECT* rect) { ::DrawFocusRect(m_hDC, rect); }
     int DrawText(const wchar_t* text, int length, RECT* rect, UINT format) {
         return ::DrawTextW(m_hDC, text, length, rect, format);
