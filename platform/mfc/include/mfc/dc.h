@@ -37,7 +37,7 @@ public:
     CPen* SelectObject(CPen* pen);
     CGdiObject* SelectStockObject(int index);
 
-    BOOL IsPrinting() const { return FALSE; }
+    BOOL IsPrinting() const { return ::GetDeviceCaps(m_hDC, TECHNOLOGY) == DT_RASPRINTER; }
     int GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
     int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
     int GetMapMode() const { return ::GetMapMode(m_hDC); }
