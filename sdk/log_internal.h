@@ -1,0 +1,44 @@
+// Internal to the event-log functions: the process-wide maximum, the
+// little-endian field helpers and the locked open shared by the writers.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+// The maximum size of the log being written; set by VELTLogSet from the
+// settings, read by the placement (single-threaded programs).
+extern int gVELTLogMaximum;
+
+inline void LogIPutU16(uint8_t *at, uint32_t value) {
+  at[0] = static_cast<uint8_t>(value);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+inline void LogIPutU32(uint8_t *at, uint32_t value) {
+  LogIPutU16(at, value & 0xFFFF);
+  LogIPutU16(at + 2, value >> 16);
+}
+inline uint32_t LogIGetU16(const uint8_t *at) { return at[0] | (static_cast<uint32_t>(at[1]) << 8); }
+inline uint32_t LogIGetU32(const uint8_t *at) { return LogIGetU16(at) | (LogIGetU16(at + 2) << 16); }
+
+// Opens path with flags (O_CREAT with mode 0600 when asked), takes flock
+// LOCK_EX, and makes sure the descriptor is still the file at path (a shrink
+// may have renamed a new file over it while this process waited). Opening is
+// polled ten times a second apart, the lock for about ten seconds. The locked descriptor, or
+// -1 (logged as openFailure or "lock" at LOG_ERR).
+int LogIOpenLocked(const char *path, int flags, const char *openFailure);
+// Releases the lock and closes fd.
+void LogIUnlockClose(int fd);
+// Reads the record length (u16) at offset; -1 when it cannot be read.
+int LogIReadLength(int fd, uint32_t offset);
+
+// What "/etc/veltlog.conf" and the defaults say about one log class.
+struct LogIClass {
+  const char *pathKey;
+  const char *sizeKey;
+  const char *defaultPath;
+  int defaultMaximum;
+};
+// The class's entry (class 2 has the system log's keys but a file of its
+// own for shrinking), or nullptr for class 4 and classes outside 1 to 8.
+const LogIClass *LogIClassFind(int logClass);

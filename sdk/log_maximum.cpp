@@ -1,0 +1,3 @@
+#include "log_internal.h"
+
+int gVELTLogMaximum = 65536;

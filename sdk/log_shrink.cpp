@@ -1,0 +1,116 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "log_internal.h"
+#include "velt/log.h"
+#include "vlib/error.h"
+
+namespace {
+
+constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
+constexpr int kRetries = 10;
+
+// A walk over the records of a log from its head, following the wrap mark
+// once. It stops at the tail, and at a damaged length (the rest of such a
+// log cannot be told from garbage).
+class RecordWalk {
+ public:
+  RecordWalk(int fd, uint32_t head, uint32_t tail, uint32_t fileEnd)
+      : fd_(fd), position_(head), tail_(tail), fileEnd_(fileEnd), wrapped_(tail < head) {}
+
+  // The length of the record at position(), or 0 at the end of the data.
+  uint32_t next() {
+    for (;;) {
+      if (!wrapped_ && position_ == tail_) return 0;
+      int length = LogIReadLength(fd_, position_);
+      if (length <= 0 && wrapped_) {
+        position_ = kStart;
+        wrapped_ = false;
+        continue;
+      }
+      uint32_t limit = wrapped_ ? fileEnd_ : tail_;
+      if (length < VELT_LOG_RECORD_HEADER_SIZE || position_ + length > limit) return 0;
+      return static_cast<uint32_t>(length);
+    }
+  }
+  uint32_t position() const { return position_; }
+  bool wrapped() const { return wrapped_; }
+  void skip(uint32_t length) { position_ += length; }
+
+ private:
+  int fd_;
+  uint32_t position_, tail_, fileEnd_;
+  bool wrapped_;
+};
+
+int OpenTemporary(const char *name) {
+  for (int tries = 0;; ++tries) {
+    int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || tries == kRetries) return fd;
+    sleep(1);
+  }
+}
+
+// Copies the records from the walk's position to the tail to the new log
+// from offset 16 on; the new log's end, or 0 when a write failed.
+uint32_t CopyRecords(int from, RecordWalk &walk, int to) {
+  uint32_t end = kStart;
+  std::vector<uint8_t> record;
+  if (lseek(to, kStart, SEEK_SET) != kStart) return 0;
+  for (uint32_t length; (length = walk.next()) != 0; walk.skip(length)) {
+    record.resize(length);
+    if (pread(from, record.data(), length, walk.position()) != static_cast<ssize_t>(length)) break;
+    if (VELTLogWriteByte(to, record.data(), static_cast<int>(length)) != 0) {
+      if (walk.wrapped()) {
+        syslog(LOG_ERR, "sdk/veltlog1 : line 533");
+      } else {
+        syslog(LOG_ERR, "sdk/veltlog1 : line %d", 162);
+      }
+      return 0;
+    }
+    end += length;
+  }
+  return end;
+}
+
+}  // namespace
+
+int LogShrink(int bytesToDrop, const char *path) {
+  struct stat status {};
+  if (path == nullptr || stat(path, &status) != 0) return -1;
+  // The log stays locked until the new file is in place, so no writer
+  // appends to a file that is about to be replaced.
+  int old = LogIOpenLocked(path, O_RDWR, "logfile %s open error while shrinking!");
+  if (old < 0) return -1;
+  int64_t fileEnd = LogSeekEnd(old);
+  int64_t head = LogHeadGet(old), tail = LogTailGet(old);
+  auto inRange = [fileEnd](int64_t offset) { return offset >= kStart && offset <= fileEnd; };
+  if (!inRange(head) || !inRange(tail)) head = tail = kStart;
+
+  RecordWalk walk(old, static_cast<uint32_t>(head), static_cast<uint32_t>(tail), static_cast<uint32_t>(fileEnd));
+  for (int64_t passed = 0, length; passed < bytesToDrop && (length = walk.next()) != 0; passed += length)
+    walk.skip(static_cast<uint32_t>(length));
+
+  char temporary[1024];
+  int fresh = LogTempNameMake(path, temporary, sizeof temporary) == 0 ? OpenTemporary(temporary) : -1;
+  if (fresh < 0) {
+    syslog(LOG_ERR, "logfile %s: no temporary file for shrinking", path);
+    LogIUnlockClose(old);
+    return -1;
+  }
+  uint32_t end = LogHeaderCheck(fresh) == 0 ? CopyRecords(old, walk, fresh) : 0;
+  bool replaced = end != 0 && LogTailSet(fresh, end) == 0 && fsync(fresh) == 0;
+  replaced = close(fresh) == 0 && replaced && rename(temporary, path) == 0;
+  if (!replaced) unlink(temporary);
+  LogIUnlockClose(old);
+  if (!replaced) {
+    VLIBErrSet(VLIB_ERR_WRITE, "log_shrink", __LINE__);
+    return -1;
+  }
+  return chmod(path, 0600) == 0 ? 0 : -1;
+}

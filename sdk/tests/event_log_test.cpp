@@ -1,0 +1,506 @@
+// The binary event logs, written and shrunk inside a throwaway appliance
+// root and read back by an independent ring reader.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "approot/appliance_root.h"
+#include "velt/log.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+using approot::RunOptions;
+
+constexpr const char *kLog = "/var/log/test.log";
+
+uint32_t U16(const std::string &bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+}
+uint32_t U32(const std::string &bytes, size_t at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
+
+struct Record {
+  uint32_t level = 0, time = 0, eventId = 0;
+  std::string user;
+  std::string texts[4];
+};
+
+// What a reader of the appliance sees: the records from head to tail,
+// following the wrap mark (or the end of the file) back to 16 once.
+struct Ring {
+  uint32_t head = 0, tail = 0;
+  std::vector<Record> records;
+  std::string error;  // empty when the file is a sound log
+};
+
+Ring ReadRing(const std::string &file) {
+  Ring ring;
+  // A writer killed before the header was whole left a log that the next
+  // writer starts afresh: it reads as empty.
+  if (file.size() < 16 && std::string("VELT").starts_with(file.substr(0, 4))) return ring;
+  if (file.size() < 16 || file.compare(0, 4, "VELT") != 0) {
+    ring.error = "no header";
+    return ring;
+  }
+  ring.head = U32(file, 8);
+  ring.tail = U32(file, 12);
+  bool wrapped = ring.tail < ring.head;
+  for (size_t at = ring.head, steps = 0; wrapped || at != ring.tail; ++steps) {
+    if (steps > file.size()) return ring.error = "endless walk", ring;
+    uint32_t length = at + 2 <= file.size() ? U16(file, at) : 0;
+    if (length == 0) {
+      if (!wrapped) return ring.error = "wrap mark inside unwrapped data at " + std::to_string(at), ring;
+      wrapped = false;
+      at = 16;
+      continue;
+    }
+    if (length < 24 || at + length > file.size() || (!wrapped && at + length > ring.tail))
+      return ring.error = "bad record at " + std::to_string(at), ring;
+    Record record;
+    record.level = U16(file, at + 2);
+    record.time = U32(file, at + 4);
+    record.eventId = U32(file, at + 12);
+    size_t text = at + 24 + U16(file, at + 8);
+    record.user = file.substr(text, U16(file, at + 10));
+    text += record.user.size();
+    for (int i = 0; i < 4; ++i) {
+      record.texts[i] = file.substr(text, U16(file, at + 16 + 2 * i));
+      text += record.texts[i].size();
+    }
+    if (text != at + length) return ring.error = "texts do not fill the record at " + std::to_string(at), ring;
+    ring.records.push_back(record);
+    at += length;
+  }
+  return ring;
+}
+
+std::string ReadFileInBody(const char *path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Settings that send the connection log (class 3) to kLog with maximum.
+std::string Settings(int maximum) {
+  return "connlogfile=\"" + std::string(kLog) + "\"\nconnlogfilesize_MAX=\"" + std::to_string(maximum) + "\"\n";
+}
+
+// Options for a body that logs as user: the body is a forked child of this
+// process, so it inherits "USERNAME" from here.
+RunOptions WithUser(const char *user = "u") {
+  setenv("USERNAME", user, 1);
+  return {};
+}
+
+TEST(EventLog, NewLogGetsHeaderAndFirstRecord) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(4096));
+  // 24 + "user" + "abcd" + "xy" + "12" + "3456" = 40 bytes.
+  auto result = root.runBody([] { return VELTLogSet(3, 2, 0x12A00003, "abcd", "xy", "12", "3456") == 0 ? 0 : 1; },
+                             WithUser("user"));
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  std::string file = root.readFile(kLog);
+  ASSERT_EQ(file.size(), 56u);
+  EXPECT_EQ(file.substr(0, 4), "VELT");
+  EXPECT_EQ(U32(file, 8), 16u);
+  EXPECT_EQ(U32(file, 12), 56u);
+  Ring ring = ReadRing(file);
+  ASSERT_EQ(ring.error, "");
+  ASSERT_EQ(ring.records.size(), 1u);
+  EXPECT_EQ(ring.records[0].level, 2u);
+  EXPECT_EQ(ring.records[0].eventId, 0x12A00003u);
+  EXPECT_EQ(ring.records[0].user, "user");
+  EXPECT_EQ(ring.records[0].texts[0], "abcd");
+  EXPECT_EQ(ring.records[0].texts[3], "3456");
+  EXPECT_NEAR(ring.records[0].time, static_cast<double>(time(nullptr)), 60);
+  EXPECT_EQ(root.hostPath(kLog).empty(), false);
+  struct stat status {};
+  ASSERT_EQ(stat(root.hostPath(kLog).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+struct TextCase {
+  const char *name;
+  const char *given;
+  const char *stored;
+};
+
+class StoredText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(StoredText, MapsNullAndEmpty) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(4096));
+  const char *given = GetParam().given;
+  auto result = root.runBody([given] { return VELTLogSet(3, 1, 7, given, given, given, given) == 0 ? 0 : 1; },
+                             WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.records.size(), 1u);
+  for (const std::string &text : ring.records[0].texts) EXPECT_EQ(text, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoredText,
+                         testing::Values(TextCase{"Null", nullptr, ""}, TextCase{"Empty", "", " "},
+                                         TextCase{"Plain", "a;b $(x)\n#", "a;b $(x)\n#"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+  const char *name;
+  int logClass;
+  int text1Length;
+};
+
+class RefusedRecord : public testing::TestWithParam<RefusedCase> {};
+
+// Refused records leave no file behind: the check comes before the open.
+TEST_P(RefusedRecord, WritesNothing) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(4096) + "syslogfile=\"/var/log/test.log\"\n");
+  RefusedCase refused = GetParam();
+  auto result = root.runBody(
+      [refused] {
+        std::string text(refused.text1Length, 'x');
+        return VELTLogSet(refused.logClass, 1, 1, text.c_str(), nullptr, nullptr, nullptr) == -1 ? 0 : 1;
+      },
+      WithUser(""));
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_FALSE(root.exists(kLog));
+}
+
+// With user "" and three single blanks, a record is 27 bytes + text 1; the
+// largest that fits a 4096-byte log is 4096 - 18.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRecord,
+    testing::Values(RefusedCase{"ClassFour", 4, 1}, RefusedCase{"ClassNine", 9, 1}, RefusedCase{"ClassZero", 0, 1},
+                    RefusedCase{"LongerThanTheLog", 3, 4096 - 18 - 27 + 1},
+                    RefusedCase{"TextOf64KiB", 3, 65536}, RefusedCase{"RecordOf64KiB", 3, 65536 - 27}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EventLog, LargestRecordFillsTheLog) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(4096));
+  auto result = root.runBody(
+      [] {
+        std::string text(4096 - 18 - 27, 'x');
+        for (int i = 0; i < 3; ++i)
+          if (VELTLogSet(3, 1, i, text.c_str(), nullptr, nullptr, nullptr) != 0) return 1 + i;
+        return 0;
+      },
+      WithUser(""));
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  std::string file = root.readFile(kLog);
+  EXPECT_LE(file.size(), 4096u);
+  Ring ring = ReadRing(file);
+  ASSERT_EQ(ring.error, "");
+  ASSERT_EQ(ring.records.size(), 1u);
+  EXPECT_EQ(ring.records[0].eventId, 2u);
+}
+
+// Damaged offsets count as an empty log: the next record starts at 16.
+TEST(EventLog, OffsetsOutsideTheLogStartItAgain) {
+  for (auto [head, tail] : std::vector<std::pair<uint32_t, uint32_t>>{{8, 16}, {16, 9000}, {5000, 40}, {0, 0}}) {
+    ApplianceRoot root;
+    root.makeFolder("/var/log");
+    root.writeFile("/etc/veltlog.conf", Settings(4096));
+    std::string header = "VELT    ";
+    for (uint32_t value : {head, tail})
+      for (int i = 0; i < 4; ++i) header += static_cast<char>(value >> (8 * i));
+    root.writeFile(kLog, header + std::string(100, 'z'), 0600);
+    auto result =
+        root.runBody([] { return VELTLogSet(3, 1, 1, "new", nullptr, nullptr, nullptr) == 0 ? 0 : 1; }, WithUser());
+    ASSERT_EQ(result.exitStatus, 0);
+    Ring ring = ReadRing(root.readFile(kLog));
+    ASSERT_EQ(ring.error, "") << head << " " << tail;
+    EXPECT_EQ(ring.head, 16u);
+    ASSERT_EQ(ring.records.size(), 1u);
+    EXPECT_EQ(ring.records[0].texts[0], "new");
+  }
+}
+
+// The ring model: after every append the reader yields the newest records
+// in order, ending with the one just written, and the file stays within the
+// maximum. Lengths are picked to hit the edges: an exact fit at the end
+// (R = L), one byte short (R = L - 1) and the largest record (M - 18).
+TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  constexpr int kMaximum = 2048;
+  root.writeFile("/etc/veltlog.conf", Settings(kMaximum));
+  auto result = root.runBody(
+      [] {
+        std::mt19937 random(16);
+        std::vector<std::string> written;
+        for (int step = 0; step < 600; ++step) {
+          std::string before = ReadFileInBody(kLog);
+          uint32_t tail = before.size() >= 16 ? U32(before, 12) : 16;
+          int room = kMaximum - static_cast<int>(tail) - 2;
+          int overhead = 24 + 1 + 3 + 6;  // user "u", three blanks, "%06d"
+          int length = 0;
+          switch (step % 5) {
+            case 0: length = room; break;
+            case 1: length = room + 1; break;
+            case 2: length = step % 25 == 2 ? kMaximum - 18 : 40 + static_cast<int>(random() % 200); break;
+            default: length = overhead + static_cast<int>(random() % 300); break;
+          }
+          if (length < overhead || length > kMaximum - 18) length = overhead + static_cast<int>(random() % 100);
+          char number[8];
+          std::snprintf(number, sizeof number, "%06d", step);
+          std::string text = number + std::string(length - overhead, 'a' + step % 26);
+          if (VELTLogSet(3, 1, step, text.c_str(), nullptr, nullptr, nullptr) != 0) {
+            std::fprintf(stderr, "step %d: append of %d bytes failed\n", step, length);
+            return 1;
+          }
+          written.push_back(text);
+          std::string after = ReadFileInBody(kLog);
+          Ring ring = ReadRing(after);
+          if (!ring.error.empty() || after.size() > kMaximum || ring.head < 16 || ring.head >= kMaximum ||
+              ring.tail < 16 || ring.tail >= kMaximum || ring.records.empty()) {
+            std::fprintf(stderr, "step %d: %s, size %zu, head %u, tail %u\n", step, ring.error.c_str(), after.size(),
+                         ring.head, ring.tail);
+            return 2;
+          }
+          for (size_t i = 0; i < ring.records.size(); ++i) {
+            if (ring.records[i].texts[0] != written[written.size() - ring.records.size() + i]) {
+              std::fprintf(stderr, "step %d: record %zu is not the newest in order\n", step, i);
+              return 3;
+            }
+          }
+        }
+        return 0;
+      },
+      WithUser());
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+}
+
+// A log whose head was stored on the wrap mark (a writer killed between
+// dropping the last old record and moving the head to 16) still takes
+// records and keeps the newer data from 16 on.
+TEST(EventLog, HeadOnTheWrapMarkContinuesAtSixteen) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(256));
+  // Records "a" (16..56) and "b" (56..96), wrap mark at 200, head on it.
+  auto record = [](char text) {
+    std::string bytes(40, '\0');
+    bytes[0] = 40;
+    bytes[10] = 1;  // user name of one byte
+    bytes[16] = 15;
+    bytes[24] = 'u';
+    bytes.replace(25, 15, std::string(15, text));
+    return bytes;
+  };
+  std::string file = std::string("VELT\0\0\0\0", 8) + std::string("\xC8\0\0\0\x60\0\0\0", 8) + record('a') +
+                     record('b') + std::string(104, 'z') + std::string("\0\0", 2) + std::string(54, 'y');
+  ASSERT_EQ(file.size(), 256u);
+  root.writeFile(kLog, file, 0600);
+  auto result = root.runBody(
+      [] {
+        for (char c : {'c', 'd', 'e', 'f'}) {
+          std::string text(11, c);
+          if (VELTLogSet(3, 1, 1, text.c_str(), nullptr, nullptr, nullptr) != 0) return 1;
+        }
+        return 0;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0][0];
+  EXPECT_EQ(firsts, "abcdef");
+}
+
+TEST(EventLogSettings, MissingSettingsAreWrittenWithDefaults) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  // A system log between the two maxima: kept by the first call (which still
+  // uses 131072), shrunk by the second (65536 from the new settings).
+  std::string big = std::string("VELT\0\0\0\0\x10\0\0\0", 12);
+  std::string records;
+  for (int i = 0; records.size() < 90000; ++i) {
+    std::string r(1000, 'r');
+    r[0] = static_cast<char>(1000 & 0xFF);
+    r[1] = static_cast<char>(1000 >> 8);
+    r.replace(2, 22, std::string(22, '\0'));
+    r[16] = static_cast<char>(976 & 0xFF);
+    r[17] = static_cast<char>(976 >> 8);
+    records += r;
+  }
+  uint32_t tail = 16 + records.size();
+  for (int i = 0; i < 4; ++i) big += static_cast<char>(tail >> (8 * i));
+  root.writeFile("/var/log/veltsys.log", big + records, 0600);
+  auto first = root.runBody(
+      [] {
+        umask(077);
+        return VELTLogSet(1, 1, 1, "one", nullptr, nullptr, nullptr);
+      },
+      WithUser());
+  ASSERT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/veltlog.conf"),
+            "syslogfile\t=\t\"/var/log/veltsys.log\"\nsyslogfilesize_MAX\t=\t\"65536\"\n"
+            "manlogfile\t=\t\"/var/log/veltman1.log\"\nmanlogfilesize_MAX\t=\t\"65536\"\n"
+            "connlogfile\t=\t\"/var/log/veltconn.log\"\nconnlogfilesize_MAX\t=\t\"65536\"\n"
+            "bkplogfile\t=\t\"/var/log/veltbackup.log\"\nbkplogfilesize_MAX\t=\t\"65536\"\n"
+            "copylogfile\t=\t\"/var/log/veltcopy.log\"\ncopylogfilesize_MAX\t=\t\"65536\"\n"
+            "netbkplogfile\t=\t\"/var/log/veltnetbkp.log\"\nnetbkplogfilesize_MAX\t=\t\"65536\"\n"
+            "surlogfile\t=\t\"/var/log/veltsur.log\"\nsurlogfilesize_MAX\t=\t\"65536\"\n");
+  struct stat status {};
+  ASSERT_EQ(stat(root.hostPath("/etc/veltlog.conf").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  std::string afterFirst = root.readFile("/var/log/veltsys.log");
+  EXPECT_GT(afterFirst.size(), 65536u);
+  EXPECT_EQ(ReadRing(afterFirst).records.size(), 91u);
+
+  auto second =
+      root.runBody([] { return VELTLogSet(2, 1, 2, "two", nullptr, nullptr, nullptr); }, WithUser());
+  ASSERT_EQ(second.exitStatus, 0);
+  std::string afterSecond = root.readFile("/var/log/veltsys.log");
+  EXPECT_LE(afterSecond.size(), 65536u);
+  Ring ring = ReadRing(afterSecond);
+  ASSERT_EQ(ring.error, "");
+  ASSERT_GE(ring.records.size(), 2u);
+  EXPECT_EQ(ring.records[ring.records.size() - 2].texts[0], "one");
+  EXPECT_EQ(ring.records.back().texts[0], "two");
+}
+
+TEST(EventLogSettings, ChangeSizeKeepsALogThatFits) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", "connlogfilesize_MAX=\"65536\"\n");
+  auto result = root.runBody(
+      [] {
+        for (int i = 0; i < 20; ++i)
+          if (VELTLogSet(3, 1, i, "text", nullptr, nullptr, nullptr) != 0) return 1;
+        return 0;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  std::string before = root.readFile("/var/log/veltconn.log");
+  for (int maximum : {static_cast<int>(before.size()), 100000}) {
+    auto change = root.runBody([maximum] { return VELTLogChangeSize(maximum, 3); });
+    EXPECT_EQ(change.exitStatus, 0);
+    EXPECT_EQ(root.readFile("/var/log/veltconn.log"), before);
+  }
+  auto shrink = root.runBody([] { return VELTLogChangeSize(200, 3); });
+  EXPECT_EQ(shrink.exitStatus, 0);
+  std::string after = root.readFile("/var/log/veltconn.log");
+  EXPECT_LE(after.size(), 200u);
+  Ring ring = ReadRing(after);
+  ASSERT_EQ(ring.error, "");
+  ASSERT_FALSE(ring.records.empty());
+  EXPECT_EQ(ring.records.back().eventId, 19u);
+  auto missing = root.runBody([] { return VELTLogChangeSize(200, 5); });
+  EXPECT_EQ(missing.exitStatus, 0);
+  EXPECT_FALSE(root.exists("/var/log/veltbackup.log"));
+}
+
+// Writers of several processes append while others shrink the log without
+// dropping anything: every record written ends up in the log, in each
+// writer's order.
+TEST(EventLogConcurrency, AppendsDuringShrinksAreKept) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(1 << 20));
+  constexpr int kWriters = 4, kRecords = 150;
+  auto result = root.runBody(
+      [] {
+        std::vector<pid_t> children;
+        for (int writer = 0; writer <= kWriters; ++writer) {
+          pid_t child = fork();
+          if (child == 0) {
+            for (int i = 0; i < kRecords; ++i) {
+              if (writer == kWriters) {
+                if (LogShrink(0, kLog) != 0 && access(kLog, F_OK) == 0) _exit(10);
+                continue;
+              }
+              std::string text = std::to_string(writer) + ":" + std::to_string(i);
+              if (VELTLogSet(3, 1, 0, text.c_str(), nullptr, nullptr, nullptr) != 0) _exit(11);
+            }
+            _exit(0);
+          }
+          children.push_back(child);
+        }
+        int failures = 0;
+        for (pid_t child : children) {
+          int status = 0;
+          waitpid(child, &status, 0);
+          if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
+        }
+        if (failures != 0) return 1;
+        Ring ring = ReadRing(ReadFileInBody(kLog));
+        if (!ring.error.empty()) return 2;
+        std::vector<int> next(kWriters, 0);
+        for (const Record &record : ring.records) {
+          int writer = record.texts[0][0] - '0';
+          if (record.texts[0] != std::to_string(writer) + ":" + std::to_string(next[writer]++)) return 3;
+        }
+        for (int count : next)
+          if (count != kRecords) return 4;
+        return 0;
+      },
+      WithUser());
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// A writer or shrinker killed at any moment leaves whole records in order:
+// the newest run of a sequence, without gaps.
+TEST(EventLogCrash, KillsDuringAppendsAndShrinksLeaveWholeRecords) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(1024));
+  auto result = root.runBody(
+      [] {
+        std::mt19937 random(7);
+        int next = 0;
+        for (int round = 0; round < 40; ++round) {
+          pid_t child = fork();
+          if (child == 0) {
+            for (int i = next;; ++i) {
+              std::string text = std::to_string(i) + std::string(i % 90, '.');
+              VELTLogSet(3, 1, i, text.c_str(), nullptr, nullptr, nullptr);
+              if (i % 7 == 0) LogShrink(100, kLog);
+            }
+          }
+          usleep(200 + random() % 20000);
+          kill(child, SIGKILL);
+          waitpid(child, nullptr, 0);
+          Ring ring = ReadRing(ReadFileInBody(kLog));
+          if (!ring.error.empty()) {
+            std::fprintf(stderr, "round %d: %s\n", round, ring.error.c_str());
+            return 1;
+          }
+          for (size_t i = 1; i < ring.records.size(); ++i) {
+            if (ring.records[i].eventId != ring.records[i - 1].eventId + 1) {
+              std::fprintf(stderr, "round %d: gap after %u\n", round, ring.records[i - 1].eventId);
+              return 2;
+            }
+          }
+          if (!ring.records.empty()) next = static_cast<int>(ring.records.back().eventId) + 1;
+        }
+        return 0;
+      },
+      WithUser());
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+}
+
+}  // namespace
