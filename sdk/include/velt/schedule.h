@@ -1,0 +1,37 @@
+// Scheduled jobs: lines of the system crontab "/etc/crontab", run as root.
+// A job is identified by its command text: the first line containing that
+// text is the job's line, written as
+//   "%d\t%s\t*\t*\t%s\troot\t%s" (minute, hours, weekdays, command)
+// with hours "start-end/step" (or a single hour) and weekdays "*" or a list
+// of day numbers. After each change the cron daemon is told to reload.
+#pragma once
+
+inline constexpr const char *VELT_CRONTAB = "/etc/crontab";
+inline constexpr const char *VELT_CROND_PID_FILE = "/var/run/crond.pid";
+inline constexpr int VELT_SCHEDULE_COMMAND_SIZE = 1024;
+inline constexpr int VELT_SCHEDULE_EVERY_DAY = 127;
+
+struct VELTSCHEDULE {
+  int weekdays;      // bit d set: runs on weekday d (0 Sunday); 127 every day
+  int hourStart;     // 0 to 23
+  int hourInterval;  // 0 to 23; 0 runs once a day at hourStart
+  int hourEnd;       // hourStart to 23
+  int minute;        // 0 to 59
+  int runsPerDay;    // filled by VELTScheduleGet
+  char command[VELT_SCHEDULE_COMMAND_SIZE];
+};
+using PVELTSCHEDULE = VELTSCHEDULE *;
+
+// Writes the job's line (replacing the job's existing line). 0, or -1 with
+// 0x0D00 for a NULL or out-of-range record, an empty command or one holding
+// a line break, 0x0100 when the line would pass 1023 characters.
+int VELTScheduleSet(PVELTSCHEDULE schedule);
+// Reads the job whose line contains command: 1 with the record filled, 0
+// with 0x2000 when there is none, -1 when the line cannot be read or parsed.
+int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule);
+// Removes the job's line (none is fine). 0 or -1.
+int VELTScheduleRemove(const char *command);
+// Replaces the first line containing command by line (appends it when there
+// is none), or removes that line when line is NULL, then asks the cron
+// daemon to reload (a failed reload is only logged). 0 or -1.
+int VELTCrontabUpdate(const char *command, const char *line);

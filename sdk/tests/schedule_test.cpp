@@ -1,0 +1,285 @@
+// Crontab schedules: the job lines written into and read from a realistic
+// "/etc/crontab" inside a throwaway appliance root, and the daemon's reload.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "approot/appliance_root.h"
+#include "velt/schedule.h"
+#include "vlib/error.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+// Comments, a blank line, another job and no final line break.
+constexpr const char *kCrontab =
+    "# /etc/crontab: system-wide crontab\n"
+    "#minute\thour\tmday\tmonth\twday\twho\tcommand\n"
+    "\n"
+    "0\t3\t*\t*\t*\troot\t/usr/velt/bin/ntpdate pool\n"
+    "15\t1-23/2\t*\t*\t1,3\troot\t/usr/velt/bin/netbkp 'set one'";
+
+VELTSCHEDULE Schedule(int weekdays, int hourStart, int hourEnd, int hourInterval, int minute, const char *command) {
+  VELTSCHEDULE schedule{};
+  schedule.weekdays = weekdays;
+  schedule.hourStart = hourStart;
+  schedule.hourEnd = hourEnd;
+  schedule.hourInterval = hourInterval;
+  schedule.minute = minute;
+  std::strncpy(schedule.command, command, sizeof schedule.command - 1);
+  return schedule;
+}
+
+void PrepareRoot(ApplianceRoot &root) {
+  root.writeFile("/etc/crontab", kCrontab);
+  root.writeFile("/var/run/crond.pid", "4321\n");
+  root.installStandIn("/bin/kill");
+}
+
+struct SetCase {
+  const char *name;
+  VELTSCHEDULE schedule;
+  std::string expectedCrontab;
+};
+
+void PrintTo(const SetCase &param, std::ostream *out) { *out << param.name; }
+
+class ScheduleSet : public testing::TestWithParam<SetCase> {};
+
+TEST_P(ScheduleSet, WritesTheJobLineAndReloads) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  VELTSCHEDULE schedule = GetParam().schedule;
+  auto result = root.runBody([&schedule] { return VELTScheduleSet(&schedule) == 0 ? 0 : 1; });
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), GetParam().expectedCrontab);
+  EXPECT_EQ(root.recordedCommands(), std::vector<std::string>{"/bin/kill -HUP 4321"});
+}
+
+const std::string kHead =
+    "# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n\n"
+    "0\t3\t*\t*\t*\troot\t/usr/velt/bin/ntpdate pool\n";
+const std::string kSetOne = "15\t1-23/2\t*\t*\t1,3\troot\t/usr/velt/bin/netbkp 'set one'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ScheduleSet,
+    testing::Values(
+        SetCase{"DailyAppendedAtTheEnd", Schedule(127, 2, 2, 0, 30, "/usr/velt/bin/localbkp two"),
+                (std::string(kHead + kSetOne + "\n30\t2\t*\t*\t*\troot\t/usr/velt/bin/localbkp two\n"))},
+        SetCase{"WeekendEveryFourHours", Schedule(0x41, 1, 13, 4, 0, "/usr/velt/bin/localbkp three"),
+                (std::string(kHead + kSetOne + "\n0\t1-13/4\t*\t*\t0,6\troot\t/usr/velt/bin/localbkp three\n"))},
+        SetCase{"ExistingJobReplacedInPlace", Schedule(0x3E, 22, 22, 3, 5, "/usr/velt/bin/ntpdate pool"),
+                (std::string("# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n"
+                                 "\n5\t22\t*\t*\t1,2,3,4,5\troot\t/usr/velt/bin/ntpdate pool\n" +
+                                 kSetOne))},
+        SetCase{"ShellTextStaysInItsField",
+                Schedule(1, 0, 23, 1, 59, "/bin/backup \"a b\" ; echo $(id) # not a comment"),
+                (std::string(kHead + kSetOne +
+                                 "\n59\t0-23/1\t*\t*\t0\troot\t/bin/backup \"a b\" ; echo $(id) # not a comment\n"))}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+  const char *name;
+  VELTSCHEDULE schedule;
+  int code;
+};
+
+void PrintTo(const RefusedCase &param, std::ostream *out) { *out << param.name; }
+
+class ScheduleRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ScheduleRefused, LeavesTheCrontabAndTheDaemonAlone) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  VELTSCHEDULE schedule = GetParam().schedule;
+  auto result = root.runBody([&schedule] { return VELTScheduleSet(&schedule) == -1 ? VLIBErrGet() >> 8 : 0; });
+  EXPECT_EQ(result.exitStatus, GetParam().code >> 8);
+  EXPECT_EQ(root.readFile("/etc/crontab"), kCrontab);
+  EXPECT_EQ(root.readFileIfExists("/.approot/commands.log").value_or(""), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ScheduleRefused,
+    testing::Values(RefusedCase{"NoWeekday", Schedule(0x80, 1, 1, 0, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"HourEndBeforeStart", Schedule(1, 5, 4, 0, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"Hour24", Schedule(1, 0, 24, 1, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"NegativeHour", Schedule(1, -1, 3, 1, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"StepOf24", Schedule(1, 0, 23, 24, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"Minute60", Schedule(1, 0, 0, 0, 60, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"EmptyCommand", Schedule(1, 0, 0, 0, 0, ""), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"NewlineAddsALine", Schedule(1, 0, 0, 0, 0, "/bin/job\n* * * * * root /bin/evil"),
+                                VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"CarriageReturn", Schedule(1, 0, 0, 0, 0, "/bin/job\r"), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"LineLongerThan1023", Schedule(1, 0, 0, 0, 0, std::string(1010, 'x').c_str()),
+                                VLIB_ERR_BUFFER_SIZE}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScheduleSetNull, IsRefused) {
+  ApplianceRoot root;
+  auto result = root.runBody([] { return VELTScheduleSet(nullptr) == -1 && VLIBErrGet() == VLIB_ERR_BAD_PARAMETER; });
+  EXPECT_EQ(result.exitStatus, 1);
+}
+
+// A job whose line is long (a command of a few hundred characters) is found
+// and replaced like any other.
+TEST(ScheduleSetLongLine, ReplacesIt) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  std::string command = "/usr/velt/bin/netbkp " + std::string(300, 'q');
+  auto result = root.runBody([&command] {
+    VELTSCHEDULE first = Schedule(127, 1, 1, 0, 0, command.c_str());
+    VELTSCHEDULE second = Schedule(2, 4, 4, 0, 10, command.c_str());
+    return VELTScheduleSet(&first) == 0 && VELTScheduleSet(&second) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), kHead + kSetOne + "\n10\t4\t*\t*\t1\troot\t" + command + "\n");
+}
+
+struct GetCase {
+  const char *name;
+  const char *line;
+  int result;
+  int weekdays = 0, hourStart = 0, hourEnd = 0, hourInterval = 0, minute = 0, runsPerDay = 0;
+};
+
+void PrintTo(const GetCase &param, std::ostream *out) { *out << param.name; }
+
+class ScheduleGet : public testing::TestWithParam<GetCase> {};
+
+TEST_P(ScheduleGet, ParsesTheJobLine) {
+  ApplianceRoot root;
+  root.writeFile("/etc/crontab", std::string("# job /usr/velt/bin/job in a comment\n") + GetParam().line + "\n");
+  GetCase expected = GetParam();
+  auto result = root.runBody([&expected] {
+    VELTSCHEDULE schedule{};
+    int got = VELTScheduleGet("/usr/velt/bin/job", &schedule);
+    if (got != expected.result) return 10 + got;
+    if (got != 1) return 0;
+    bool same = schedule.weekdays == expected.weekdays && schedule.hourStart == expected.hourStart &&
+                schedule.hourEnd == expected.hourEnd && schedule.hourInterval == expected.hourInterval &&
+                schedule.minute == expected.minute && schedule.runsPerDay == expected.runsPerDay &&
+                std::strcmp(schedule.command, "/usr/velt/bin/job --all 'x y'") == 0;
+    return same ? 0 : 1;
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScheduleGet,
+    testing::Values(
+        GetCase{"EveryDay", "30\t2\t*\t*\t*\troot\t/usr/velt/bin/job --all 'x y'", 1, 127, 2, 2, 0, 30, 1},
+        GetCase{"StepAndWeekend", "0\t1-13/4\t*\t*\t0,6\troot\t/usr/velt/bin/job --all 'x y'", 1, 0x41, 1, 13, 4, 0, 4},
+        GetCase{"SpacesAsSeparators", "5 7 * * 2 root /usr/velt/bin/job --all 'x y'", 1, 4, 7, 7, 0, 5, 1},
+        GetCase{"SundayAsSevenAndAnUnknownDay", "0\t3\t*\t*\t1,7,9\troot\t/usr/velt/bin/job --all 'x y'", 1, 2, 3, 3,
+                0, 0, 1},
+        GetCase{"RepeatedDay", "0\t3\t*\t*\t3,3\troot\t/usr/velt/bin/job --all 'x y'", 1, 8, 3, 3, 0, 0, 1},
+        GetCase{"NoSuchJob", "0\t3\t*\t*\t*\troot\t/usr/velt/bin/other", 0},
+        GetCase{"PlainHourOfThreeDigits", "0\t123\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+        GetCase{"Hour25", "0\t25\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+        GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+        GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+        GetCase{"MissingFields", "/usr/velt/bin/job", -1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScheduleGetMissingCrontab, Fails) {
+  ApplianceRoot root;
+  auto result = root.runBody([] {
+    VELTSCHEDULE schedule{};
+    return VELTScheduleGet("/bin/job", &schedule) == -1 && VELTScheduleGet(nullptr, &schedule) == -1 ? 0 : 1;
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// A job written and read back is the same job.
+TEST(ScheduleRoundTrip, KeepsEveryField) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  auto result = root.runBody([] {
+    for (int weekdays : {1, 0x41, 0x7E, 127}) {
+      for (auto [start, end, step] : {std::tuple{0, 23, 1}, std::tuple{6, 18, 5}, std::tuple{9, 9, 0}}) {
+        VELTSCHEDULE written = Schedule(weekdays, start, end, step, (weekdays + start) % 60, "/bin/job 'a;b'");
+        VELTSCHEDULE read{};
+        if (VELTScheduleSet(&written) != 0 || VELTScheduleGet("/bin/job 'a;b'", &read) != 1) return 1;
+        if (read.weekdays != weekdays || read.hourStart != start || read.hourEnd != end ||
+            read.hourInterval != step || read.minute != written.minute || std::strcmp(read.command, written.command))
+          return 2;
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+struct RemoveCase {
+  const char *name;
+  const char *command;
+  std::string expected;
+};
+
+void PrintTo(const RemoveCase &param, std::ostream *out) { *out << param.name; }
+
+class ScheduleRemove : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(ScheduleRemove, DropsTheJobLineAndReloads) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  const char *command = GetParam().command;
+  auto result = root.runBody([command] { return VELTScheduleRemove(command); });
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), GetParam().expected);
+  EXPECT_EQ(root.recordedCommands(), std::vector<std::string>{"/bin/kill -HUP 4321"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, ScheduleRemove,
+    testing::Values(RemoveCase{"LastLineWithoutBreak", "netbkp 'set one'", kHead},
+                    RemoveCase{"FirstJob", "/usr/velt/bin/ntpdate",
+                               "# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n\n" +
+                                   kSetOne},
+                    RemoveCase{"NoSuchJob", "/bin/none", kCrontab}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScheduleRemoveRefused, EmptyOrNullCommand) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  auto result = root.runBody([] { return VELTScheduleRemove("") == -1 && VELTScheduleRemove(nullptr) == -1 ? 0 : 1; });
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), kCrontab);
+}
+
+struct ReloadCase {
+  const char *name;
+  const char *pidFile;  // nullptr: missing
+  std::vector<std::string> commands;
+};
+
+void PrintTo(const ReloadCase &param, std::ostream *out) { *out << param.name; }
+
+class CrontabReload : public testing::TestWithParam<ReloadCase> {};
+
+// The pid reaches kill as one number; a pid file that is not one never
+// reaches a program, and the change stands either way.
+TEST_P(CrontabReload, SignalsOnlyANumber) {
+  ApplianceRoot root;
+  root.writeFile("/etc/crontab", kCrontab);
+  root.installStandIn("/bin/kill");
+  root.writeFile("/.approot/commands.log", "");
+  if (GetParam().pidFile != nullptr) root.writeFile("/var/run/crond.pid", GetParam().pidFile);
+  auto result = root.runBody([] { return VELTCrontabUpdate("/usr/velt/bin/ntpdate", nullptr); });
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.recordedCommands(), GetParam().commands);
+  EXPECT_EQ(root.readFile("/etc/crontab").find("ntpdate"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(PidFiles, CrontabReload,
+                         testing::Values(ReloadCase{"Number", "77\n", {"/bin/kill -HUP 77"}},
+                                         ReloadCase{"Missing", nullptr, {}},
+                                         ReloadCase{"ShellText", "$(touch /tmp/x); 1\n", {}},
+                                         ReloadCase{"Empty", "", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
