@@ -1,0 +1,34 @@
+// Internal to the backup-set functions: reading keys into records and the
+// write of one set shared by both kinds.
+#pragma once
+
+#include <sys/types.h>
+
+struct VLIBSZHASH;
+
+// The line format of a set's keys.
+inline constexpr const char *kBackupKeyFormat = "\t%s=\"%s\"\n";
+// "dest_type" texts by value, 0 to 4.
+inline constexpr const char *kBackupDestTypes[] = {"internal", "usb", "esata", "usbbkp", "esatabkp"};
+
+// A heap copy of key's value, or of the empty text when it is absent;
+// NULL when memory fails.
+char *BackupIStrCopy(const VLIBSZHASH *keys, const char *key);
+// The leading decimal number of key's value (0 for text that is none), or
+// fallback when the key is absent.
+int BackupIIntValue(const VLIBSZHASH *keys, const char *key, int fallback);
+
+struct BackupISetFile {
+  const char *path;
+  mode_t createMode;
+  const char *source;  // for log lines and error records
+};
+
+// Loads the keys of section oldName (when not NULL or empty) into *keys:
+// 1 when it exists with keys, 0 when the set is new, -1.
+int BackupILoadSet(const BackupISetFile &file, const char *oldName, VLIBSZHASH **keys);
+// Writes the set named newName from keys: appended when it is new (the
+// file created when missing), else in place of oldName. A new name that
+// another set has already is refused with the file unchanged. 0 or -1.
+int BackupIWriteSet(const BackupISetFile &file, bool existing, const char *oldName, const char *newName,
+                    VLIBSZHASH *keys);
