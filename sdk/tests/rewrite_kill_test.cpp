@@ -1,0 +1,116 @@
+// Every rewrite of a shared file, killed at random moments: the file left
+// behind is always the old or the new one, whole.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "approot/appliance_root.h"
+#include "velt/backup.h"
+#include "velt/ftp.h"
+#include "velt/rsync.h"
+#include "velt/schedule.h"
+#include "vlib/szlist.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+std::string Slurp(const char *path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct RewriteCase {
+  const char *name;
+  const char *path;
+  const char *initial;
+  std::function<void(int)> toggle;  // writes state 0 or 1
+};
+
+void PrintTo(const RewriteCase &param, std::ostream *out) { *out << param.name; }
+
+class KilledRewrite : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(KilledRewrite, LeavesTheOldOrTheNewFile) {
+  ApplianceRoot root;
+  root.makeFolder("/usr/velt/etc");
+  root.writeFile(GetParam().path, GetParam().initial, 0600);
+  const RewriteCase &param = GetParam();
+  auto result = root.runBody([&param] {
+    param.toggle(0);
+    std::string first = Slurp(param.path);
+    param.toggle(1);
+    std::string second = Slurp(param.path);
+    if (first == second) return 90;
+    std::mt19937 random(3);
+    for (int round = 0; round < 25; ++round) {
+      pid_t child = fork();
+      if (child == 0) {
+        for (int i = 0;; ++i) param.toggle(i % 2);
+      }
+      usleep(500 + random() % 15000);
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      std::string now = Slurp(param.path);
+      if (now != first && now != second) {
+        std::fprintf(stderr, "round %d left:\n%s\n", round, now.c_str());
+        return 1;
+      }
+    }
+    return 0;
+  });
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+}
+
+VLIBSZLIST *OneName(const char *name) {
+  VLIBSZLIST *list = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
+  VLIBSzListPush(&list, name);
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KilledRewrite,
+    testing::Values(
+        RewriteCase{"Crontab", "/etc/crontab", "# jobs\n0\t3\t*\t*\t*\troot\t/bin/other\n",
+                    [](int state) {
+                      VELTSCHEDULE schedule{};
+                      schedule.weekdays = 127;
+                      schedule.minute = state;
+                      std::strcpy(schedule.command, "/usr/velt/bin/netbkp set");
+                      VELTScheduleSet(&schedule);
+                    }},
+        RewriteCase{"NetworkBackupSets", "/etc/veltnetbkp.conf", "[daily]\n\tbkp_server=\"a\"\n[weekly]\n",
+                    [](int state) {
+                      VELTNETBKPCONF set{};
+                      set.set_name = const_cast<char *>("daily");
+                      set.bkp_server = const_cast<char *>(state ? "server-one" : "server-two");
+                      VELTNetBkpConfSetOne("daily", &set);
+                    }},
+        RewriteCase{"RsyncSecrets", "/etc/rsyncd.secrets", "root:x\nrsync:y\n",
+                    [](int state) { NetBackupSetRsyncdSecrets("rsync", "rsync", state ? "first" : "second"); }},
+        RewriteCase{"ChrootList", "/usr/velt/etc/ftpchroot.conf", "alice\ncarol\n",
+                    [](int state) {
+                      VLIBSZLIST *names = OneName("bob");
+                      if (state) {
+                        VELTFTPAddChrootUser(&names);
+                      } else {
+                        VELTFTPDeleteChrootUser(names);
+                      }
+                      VLIBSzListFree(names);
+                    }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
