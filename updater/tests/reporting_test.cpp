@@ -70,6 +70,48 @@ TEST(TmpFiles, SymbolicLinksInTheirPlaceAreRefusedAndTheirTargetsKept) {
   EXPECT_THAT(root.syslogMessages(), ElementsAre(HasSubstr("is not a regular file")));
 }
 
+// A file another user left under either name could be read along or kept
+// linked elsewhere by that user: it is replaced by a file of root's own.
+struct ForeignFileCase {
+  const char *name;
+  const char *path;
+  int (*write)();
+  const char *expected;
+};
+
+void PrintTo(const ForeignFileCase &param, std::ostream *out) { *out << param.name; }
+
+class TmpFileOfAnotherUser : public testing::TestWithParam<ForeignFileCase> {};
+
+TEST_P(TmpFileOfAnotherUser, IsReplacedNotWrittenInPlace) {
+  ApplianceRoot root;
+  const ForeignFileCase &param = GetParam();
+  root.writeFile(param.path, "theirs\n");
+  root.makeFolder("/home/other");
+  ASSERT_EQ(chown(root.hostPath(param.path).c_str(), 1000, 1000), 0);
+  ASSERT_EQ(chmod(root.hostPath(param.path).c_str(), 0666), 0);
+  // The other user keeps a second name for the file to read it through.
+  ASSERT_EQ(link(root.hostPath(param.path).c_str(), root.hostPath("/home/other/kept").c_str()), 0);
+
+  auto result = root.runBody([&param] { return param.write(); });
+
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/home/other/kept"), "theirs\n");
+  EXPECT_EQ(root.readFile(param.path), param.expected);
+  struct stat status;
+  ASSERT_EQ(lstat(root.hostPath(param.path).c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TmpFileOfAnotherUser,
+    testing::Values(ForeignFileCase{"Progress", kProgressFile,
+                                    [] { return UPDTSetProgress(UPDATE_STAGE_FLASHING, 60); }, "P:60:      "},
+                    ForeignFileCase{"Message", kMessageFile, [] { return UPDTSetExtraMessage("text") == 1 ? 0 : 1; },
+                                    "extramsg=\"text\"\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(LockedFile, BusyLockDropsTheEntryWithOrWithoutRetries) {
   ApplianceRoot root;
   root.writeFile("/tmp/locked", "old entry ");
