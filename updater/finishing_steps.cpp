@@ -6,25 +6,29 @@
 #include <cstdlib>
 #include <string>
 
+#include "backup_record.h"
 #include "fis_flash_internal.h"
 #include "shell_command.h"
 #include "update_execute.h"
 #include "updater_state.h"
 #include "velt/model.h"
 
-void UPDTMoveSystemArchive(void) {
+int UPDTMoveSystemArchive(void) {
   std::string archive = UPDTPatchFilePath(kSystemArchive);
   struct stat status;
-  if (stat(archive.c_str(), &status) != 0) return;
+  if (stat(archive.c_str(), &status) != 0) return 0;
   std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
   char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", SzUPDTShellQuote(archive).c_str(),
-                        SzUPDTShellQuote(target).c_str()) != 0 ||
-      UPDTExecute(command) != 0)
+                        SzUPDTShellQuote(target).c_str()) != 0)
+    return -1;
+  if (UPDTExecute(command) != 0)
     syslog(LOG_ERR, "%s(%d): mv %s to %s/%s fail.", "main", __LINE__, kSystemArchive, gszVolume, kMovedSystemArchive);
+  return 0;
 }
 
 int UPDTRemoveWorkFolder(void) {
+  if (UPDTClearFlashingMark() != 0) return -1;
   char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s",
                         SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)

@@ -7,10 +7,12 @@ inline constexpr const char *kSystemArchive = "hda1.tgz";
 inline constexpr const char *kMovedSystemArchive = "VeltUpgrade.tar.gz";
 
 // Moves "hda1.tgz" from the patch folder to "VeltUpgrade.tar.gz" in the
-// work volume when it exists; a failure is only logged.
-void UPDTMoveSystemArchive(void);
-// Removes the work folder "b@ckup" of the patch folder; the result is that
-// of the removal command (0 or -1).
+// work volume when it exists; a failed move is only logged. -1 when the
+// command did not fit its buffer (and so never ran), else 0.
+int UPDTMoveSystemArchive(void);
+// Removes the work folder "b@ckup" of the patch folder, its flashing mark
+// first, so that a folder the command cannot remove never makes a later run
+// put an old backup back; 0 or -1.
 int UPDTRemoveWorkFolder(void);
 // Marks a normal shutdown: on the system partition mounted at "/tmpRoot"
 // when running from the ramdisk, else on the root. Results are ignored.

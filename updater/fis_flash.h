@@ -29,6 +29,13 @@ int RecoverFISDirTable_808QPlus_V284(void);
 // Puts back the FIS directory as it was before RecoverFISDirTable_808QPlus_V284
 // rewrote it; does nothing when no repair ran. 0 or -1.
 int UPDTRestoreRepairedFISDir(void);
+// Before an update reads the directory: when the work folder holds the
+// flashing mark of an interrupted update, puts its saved partitions back
+// (the directory first, each read back) and removes the work folder. Returns
+// the result code to stop with: 0 to go on; 15 for a group update, or a
+// backup that its manifest does not vouch for (nothing touched); 20 when
+// some partition did not come back (everything kept).
+int UPDTResumeInterruptedUpdate(void);
 // lock 1 locks, any other value unlocks every partition of gDevMap but
 // "RedBoot Config" and "FIS Directory".
 int UPDTLockAll(int lock);

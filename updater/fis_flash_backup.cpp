@@ -1,5 +1,6 @@
 #include <syslog.h>
 
+#include "backup_record.h"
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
@@ -38,5 +39,6 @@ int UPDTBackupOldPartition(const FISEntry *entries, int count) {
     if (UPDTRunDd(__func__, device, UPDTSavedCopyPath(name.c_str()), kBackupBlockSize) != 0) return -1;
     UPDTSetProgress(UPDATE_STAGE_FLASHING, kBackupProgressStart + kBackupProgressStep * k);
   }
-  return 0;
+  // Only copies read back against their partitions are worth restoring.
+  return UPDTWriteBackupManifest(entries, count);
 }

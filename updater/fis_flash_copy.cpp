@@ -14,24 +14,7 @@
 
 namespace {
 
-// A descriptor of the flash layer, closed when it goes out of scope.
-class Descriptor {
- public:
-  Descriptor(const char *path, int flags) : fd_(FlashOpen(path, flags)) {}
-  ~Descriptor() {
-    if (fd_ >= 0) FlashClose(fd_);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  // Descriptor 0 is a valid one: the updater may start with standard input closed.
-  bool open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool Opened(const Descriptor &descriptor, const char *function, int line, const char *path) {
+bool Opened(const FlashDescriptor &descriptor, const char *function, int line, const char *path) {
   if (descriptor.open()) return true;
   int error = errno;
   syslog(LOG_ERR, "%s:%d(%s) open [%s] error: (%d) %s.", "updater", line, function, path, error, strerror(error));
@@ -46,20 +29,6 @@ std::unique_ptr<char[]> Chunk(int chunkSize, const char *function, int line) {
            strerror(error));
   }
   return buffer;
-}
-
-// Reads up to length bytes, retrying after interruptions and short reads
-// until the end of the file. The count read, or -1.
-ssize_t ReadUpTo(int fd, char *buffer, size_t length) {
-  size_t total = 0;
-  while (total < length) {
-    ssize_t got = FlashRead(fd, buffer + total, length - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    total += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(total);
 }
 
 void LogShortImage(const char *function, int line, const char *path, int64_t done, int64_t length) {
@@ -77,9 +46,9 @@ void LogReadError(const char *function, int line, const char *path) {
 
 int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
   if (imagePath == nullptr || devicePath == nullptr || length <= 0 || chunkSize <= 0) return -1;
-  Descriptor image(imagePath, O_RDONLY);
+  FlashDescriptor image(imagePath, O_RDONLY);
   if (!Opened(image, __func__, __LINE__, imagePath)) return -1;
-  Descriptor device(devicePath, O_WRONLY);
+  FlashDescriptor device(devicePath, O_WRONLY);
   if (!Opened(device, __func__, __LINE__, devicePath)) return -1;
   std::unique_ptr<char[]> chunk = Chunk(chunkSize, __func__, __LINE__);
   if (!chunk) return -1;
@@ -90,7 +59,7 @@ int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, 
   while (copied < length) {
     size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - copied));
     errno = 0;
-    ssize_t got = ReadUpTo(image.fd(), chunk.get(), wanted);
+    ssize_t got = UPDTReadUpTo(image.fd(), chunk.get(), wanted);
     if (got < 0) {
       LogReadError(__func__, __LINE__, imagePath);
       return -1;
@@ -115,9 +84,9 @@ int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, 
 
 int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
   if (imagePath == nullptr || devicePath == nullptr || length <= 0 || chunkSize <= 0) return -1;
-  Descriptor image(imagePath, O_RDONLY);
+  FlashDescriptor image(imagePath, O_RDONLY);
   if (!Opened(image, __func__, __LINE__, imagePath)) return -1;
-  Descriptor device(devicePath, O_RDONLY);
+  FlashDescriptor device(devicePath, O_RDONLY);
   if (!Opened(device, __func__, __LINE__, devicePath)) return -1;
   std::unique_ptr<char[]> expected = Chunk(chunkSize, __func__, __LINE__);
   if (!expected) return -1;
@@ -128,7 +97,7 @@ int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length
   while (compared < length) {
     size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - compared));
     errno = 0;
-    ssize_t got = ReadUpTo(image.fd(), expected.get(), wanted);
+    ssize_t got = UPDTReadUpTo(image.fd(), expected.get(), wanted);
     if (got < 0) {
       LogReadError(__func__, __LINE__, imagePath);
       return -1;
@@ -137,7 +106,7 @@ int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length
       LogShortImage(__func__, __LINE__, imagePath, compared, length);
       break;
     }
-    if (ReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
+    if (UPDTReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
       LogReadError(__func__, __LINE__, devicePath);
       return -1;
     }

@@ -2,6 +2,7 @@
 
 #include <syslog.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "fis_flash.h"
@@ -52,4 +53,16 @@ void UPDTReportFlashProgress(void) {
   // Nothing to write (only empty images planned) counts as no progress yet.
   int64_t share = gTotalBytes > 0 ? gDoneBytes * kFlashProgressSpan / gTotalBytes : 0;
   UPDTSetProgress(UPDATE_STAGE_FLASHING, kFlashProgressStart + static_cast<int>(share));
+}
+
+ssize_t UPDTReadUpTo(int fd, char *buffer, size_t length) {
+  size_t total = 0;
+  while (total < length) {
+    ssize_t got = FlashRead(fd, buffer + total, length - total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(total);
 }

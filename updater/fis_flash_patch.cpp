@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "backup_record.h"
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
+#include "saved_copy.h"
 #include "shell_command.h"
 #include "update_execute.h"
 #include "updater_state.h"
@@ -18,7 +20,6 @@ namespace {
 constexpr int kTries = 3;
 constexpr int kWriteChunk = 16384;
 constexpr int kVerifyChunk = 8192;
-constexpr int kSaveBlockSize = 16384;
 
 bool Exists(const std::string &path) {
   struct stat status;
@@ -32,9 +33,18 @@ std::string SourceOf(const PATCHINFO &record) {
   return Exists(image) ? image : UPDTSavedCopyPath(record.name);
 }
 
+bool HoldsAtLeast(const std::string &path, int64_t needed) {
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0 && status.st_size >= needed) return true;
+  syslog(LOG_ERR, "%s(%d): [%s] holds fewer than the %lld bytes needed", "UPDTDoPatch", __LINE__, path.c_str(),
+         static_cast<long long>(needed));
+  return false;
+}
+
 // Before the first partition is touched: every planned partition must have
-// a device, and one that only moves keeps its data through a saved copy,
-// made here when no backup made one (a group update).
+// a device, and one that only moves keeps its data through a saved copy
+// that holds all of it. A group update has no backup: it saves those
+// partitions here, afresh, whatever an earlier run left in the work folder.
 bool PrepareSources(void) {
   for (int i = 0; i < gPartitionCount; ++i) {
     const PATCHINFO &record = gPatchInfo[i];
@@ -45,10 +55,14 @@ bool PrepareSources(void) {
       return false;
     }
     std::string source = SourceOf(record);
-    if (Exists(source)) continue;
+    if (source == UPDTPatchFilePath(record.file)) continue;
+    if (!gGroupUpdate) {
+      if (!HoldsAtLeast(source, record.datalen)) return false;
+      continue;
+    }
     char command[kShellCommandSize];
     if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
-        UPDTExecute(command) != 0 || UPDTRunDd("UPDTDoPatch", device, source, kSaveBlockSize) != 0) {
+        UPDTExecute(command) != 0 || UPDTSavePartitionCopy("UPDTDoPatch", device, source, record.datalen) != 0) {
       syslog(LOG_ERR, "%s(%d): cannot save [%s] before moving it", "UPDTDoPatch", __LINE__, record.name);
       return false;
     }
@@ -84,6 +98,9 @@ int UPDTDoPatch(const FISEntry *entries, int count) {
     return -1;
   }
   if (UPDTSettlePlan(entries, count) < 0 || !PrepareSources()) return -1;
+  // From here on the flash may no longer hold what the backup holds: a run
+  // that finds this mark puts the backup back first.
+  if (!gGroupUpdate && UPDTMarkFlashingBegun() != 0) return -1;
 
   int64_t planned = 0;
   for (int i = 0; i < gPartitionCount; ++i)

@@ -29,7 +29,7 @@ int MigrateAndFinish(UpdateStage *stage) {
     if (UPDTUpdateConfig() < 0) return UPGRADE_ERR_CONFIG_MIGRATION;
   }
   UPDTSetProgress(UPDATE_STAGE_CONFIGURATION, 100);
-  UPDTMoveSystemArchive();
+  if (UPDTMoveSystemArchive() != 0) return UPGRADE_ERR_CONFIG_MIGRATION;
   UPDTMarkNormalShutdown();
   *stage = UPDATE_STAGE_DONE;
   UPDTSetProgress(*stage, 0);
@@ -83,6 +83,7 @@ int UPDTFisUpdate(UpdateStage *stage) {
   if (int error = UPDTRunPreFlashMigration()) return error;
   *stage = UPDATE_STAGE_FLASHING;
   UPDTSetProgress(*stage, 0);
+  if (int error = UPDTResumeInterruptedUpdate()) return error;
   FISEntry *entries = nullptr;
   int count = 0;
   if (int error = UPDTReadFISDirectory(&entries, &count)) return error;

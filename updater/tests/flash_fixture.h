@@ -88,6 +88,23 @@ inline flashsim::Chip InstallChip(approot::ApplianceRoot &root, const Layout &la
   return chip;
 }
 
+// The chip as the boot loader leaves it after power comes back: every block
+// locked, each device's window where the directory on the chip places it.
+inline void PowerOnAgain(flashsim::Chip &chip, const Layout &layout) {
+  chip.restorePower();
+  chip.setAllLocks(true);
+  const Partition &directory = DirectoryPartition(layout);
+  std::vector<uint8_t> table = chip.read(layout.chipBase + directory.offset, directory.size);
+  for (size_t at = 0; at + 256 <= table.size() && table[at] != 0xFF; at += 256) {
+    std::string name(reinterpret_cast<const char *>(&table[at]), strnlen(reinterpret_cast<const char *>(&table[at]), 16));
+    uint32_t base, size;
+    std::memcpy(&base, &table[at + 16], 4);
+    std::memcpy(&size, &table[at + 24], 4);
+    for (const Partition &partition : layout.partitions)
+      if (partition.name == name) chip.setWindow(partition.device, {base, size});
+  }
+}
+
 inline void WriteImage(approot::ApplianceRoot &root, const std::string &file, const std::vector<uint8_t> &bytes) {
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/" + file, std::string(bytes.begin(), bytes.end()));
 }

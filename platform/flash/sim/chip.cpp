@@ -103,9 +103,21 @@ void Chip::cutPowerAt(uint64_t operation) {
   session.state().cutAt = operation;
 }
 
+void Chip::restorePower() {
+  Session session(folder_);
+  session.state().cutAt = 0;
+  session.state().dead = 0;
+  // The processes of before the cut are gone; their numbers may come back.
+  std::fill(std::begin(session.state().pids), std::end(session.state().pids), 0);
+}
+
 bool Chip::powerFailed() const { return Session(folder_).view().dead != 0; }
 
 uint64_t Chip::operations() const { return Session(folder_).view().requests; }
+
+uint32_t Chip::operations(OpKind kind, int device) const {
+  return Session(folder_).view().opCounts[static_cast<int>(kind)][device];
+}
 
 std::vector<std::string> Chip::journal() const {
   std::ifstream file(folder_ / "journal");

@@ -62,9 +62,13 @@ class Chip {
   void flipOnRead(int device, uint32_t offset, uint8_t mask, uint32_t times = 1);
   void cutPowerAt(uint64_t operation);
   bool powerFailed() const;
+  // Power on again after a cut: no cut pending, the chip answers again.
+  void restorePower();
 
-  // Operations counted so far, and the journal lines.
+  // Operations counted so far (all, or of one kind on one device, as
+  // failNth counts them), and the journal lines.
   uint64_t operations() const;
+  uint32_t operations(OpKind kind, int device) const;
   std::vector<std::string> journal() const;
 
  private:

@@ -1,0 +1,26 @@
+// The records in the work folder that say what its saved copies are worth.
+// The manifest, written once every copy was read back against its
+// partition, names each copy with its length and CRC-32; the flashing mark,
+// written before the first erase, says that the flash may no longer hold
+// what the copies hold. Both are written to a temporary file, flushed,
+// fsynced and renamed into place, so a power cut leaves each whole or absent.
+#pragma once
+
+#include "velt/mtd.h"
+
+inline constexpr const char *kBackupManifest = "manifest";
+inline constexpr const char *kFlashingMark = "flashing";
+
+// Reads the saved copy of every entry back against its partition and writes
+// the manifest. 0 or -1 (logged).
+int UPDTWriteBackupManifest(const FISEntry *entries, int count);
+// 1 when the manifest exists, names at least one copy, and every copy it
+// names has its length and checksum; else 0 (logged).
+int UPDTBackupIsVouched(void);
+
+// Writes the flashing mark. 0 or -1 (logged).
+int UPDTMarkFlashingBegun(void);
+// 1 when the work folder holds the flashing mark.
+int UPDTFlashingBegun(void);
+// Removes the flashing mark (none is fine). 0 or -1 (logged).
+int UPDTClearFlashingMark(void);

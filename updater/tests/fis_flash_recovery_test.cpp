@@ -1,0 +1,211 @@
+// What an update leaves when something goes wrong on the way: a failure in
+// the last partitions, a leftover work folder, a copy that was misread, a
+// patch folder too long for a command, an update cut off half-way. Each
+// case ends with the old system, the new one, or everything kept to put the
+// old one back, never with a result that claims more than the flash holds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "appliance_fixture.h"
+#include "fis_steps.h"
+#include "fis_update.h"
+#include "flash_fixture.h"
+
+namespace {
+
+using flash_fixture::Layout;
+using flash_fixture::Rewritten;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::StartsWith;
+using updater_fixture::kPatchFolder;
+using updater_fixture::kWorkFolder;
+
+class FlashRecovery : public testing::Test {
+ protected:
+  void SetUp() override {
+    updater_fixture::WriteAppliance(root_);
+    updater_fixture::InstallUpdater(root_, UPDATER_PROGRAM);
+    chip_.emplace(flash_fixture::InstallChip(root_, layout_));
+    before_ = chip_->image();
+  }
+  std::string RunSteps() { return flashtest::Probe(root_, [] { return fis_steps::RunUpdate(false); }); }
+  // The update as the main flow runs it; the exit status is its result.
+  int RunFisUpdate() {
+    return root_
+        .runBody([] {
+          if (!fis_steps::EnterPatchFolder(false)) return 99;
+          UpdateStage stage = UPDATE_STAGE_ANALYSIS;
+          return UPDTFisUpdate(&stage);
+        })
+        .exitStatus;
+  }
+  updater_fixture::UpdaterRun RunGroupUpdate() {
+    return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot, "-g"});
+  }
+  std::string Saved(const std::string &name) const {
+    std::vector<uint8_t> bytes = flash_fixture::OldData(layout_, layout_[name]);
+    bytes.resize(layout_[name].size, 0xFF);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The chip a group update with a zImage two blocks too large leaves:
+  // "rd.gz" and "AllLib.tgz" move up two blocks with their data.
+  std::vector<uint8_t> Balanced(const std::vector<uint8_t> &zImage) const {
+    const Layout &l = layout_;
+    return flash_fixture::ExpectedChip(
+        l, before_,
+        {{"zImage", l["zImage"].offset, 0xA000, zImage},
+         {"rd.gz", l["rd.gz"].offset + 0x2000, 0x8000, flash_fixture::OldData(l, l["rd.gz"])},
+         {"AllLib.tgz", l["AllLib.tgz"].offset + 0x2000, 0xE000, flash_fixture::OldData(l, l["AllLib.tgz"])}});
+  }
+
+  approot::ApplianceRoot root_;
+  Layout layout_ = flash_fixture::StandardLayout();
+  std::optional<flashsim::Chip> chip_;
+  std::vector<uint8_t> before_;
+};
+
+// The last planned partition fails all its tries. When that partition is
+// the directory, each try has erased it: the rollback must put it back
+// before it rewrites any entry in it.
+struct LastPartitionCase {
+  const char *name;
+  const char *file;
+  int device;
+};
+
+void PrintTo(const LastPartitionCase &param, std::ostream *out) { *out << param.name; }
+
+class LastPartitionFails : public FlashRecovery, public testing::WithParamInterface<LastPartitionCase> {};
+
+TEST_P(LastPartitionFails, RollsEveryPartitionBack) {
+  flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x7000, 1));
+  flash_fixture::WriteImage(root_, "rd.bin", flashtest::Pattern(0x7000, 2));
+  flash_fixture::WriteImage(root_, GetParam().file, flashtest::Pattern(0x800, 3));
+  for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, GetParam().device, attempt);
+
+  EXPECT_EQ(RunSteps(), "init=0 backup=0 patch=-1 rollback=0");
+  EXPECT_TRUE(chip_->image() == before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Partitions, LastPartitionFails,
+                         testing::Values(LastPartitionCase{"Directory", "FIS Directory", 7},
+                                         LastPartitionCase{"BootLoaderSettings", "RedBoot Config", 6}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// One bit of the kernel's partition misread while it was saved: the copy
+// must never count as a backup, or a later rollback writes it back.
+TEST_F(FlashRecovery, ACopyMisreadWhileSavingFailsTheBackupBeforeAnyFlashIsTouched) {
+  flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x7000, 1));
+  chip_->flipOnRead(1, 0x1234, 0x04);
+  for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, 1, attempt);
+
+  EXPECT_EQ(RunSteps(), "init=0 backup=-1");
+  EXPECT_TRUE(chip_->image() == before_);
+  EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr("the saved copy of [zImage] cannot be trusted")));
+}
+
+// A group update finds copies an earlier run left in the work folder. The
+// partitions it only moves must keep their own data, whatever those hold.
+struct LeftoverCase {
+  const char *name;
+  std::string copy;  // left as "mtd_AllLib.tgz" and "mtd_rd.gz"
+};
+
+void PrintTo(const LeftoverCase &param, std::ostream *out) { *out << param.name; }
+
+class LeftoverCopies : public FlashRecovery, public testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(LeftoverCopies, AreNotUsedByAGroupUpdate) {
+  root_.writeFile(std::string(kWorkFolder) + "/mtd_AllLib.tgz", GetParam().copy);
+  root_.writeFile(std::string(kWorkFolder) + "/mtd_rd.gz", GetParam().copy);
+  std::vector<uint8_t> zImage = flashtest::Pattern(0x9001, 5);
+  flash_fixture::WriteImage(root_, "zImage", zImage);
+
+  updater_fixture::UpdaterRun run = RunGroupUpdate();
+
+  EXPECT_EQ(run.result.exitStatus, 0) << testing::PrintToString(run.syslog);
+  EXPECT_TRUE(chip_->image() == Balanced(zImage));
+  EXPECT_FALSE(root_.exists(kWorkFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, LeftoverCopies,
+                         testing::Values(LeftoverCase{"Stale", std::string(0x10000, 'S')},
+                                         LeftoverCase{"Empty", ""},
+                                         LeftoverCase{"Short", std::string(48, 'x')}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A patch folder whose path leaves no room in the command that moves the
+// system archive: the move cannot be skipped while the run reports success.
+TEST_F(FlashRecovery, AnArchiveMoveThatDoesNotFitItsCommandFailsTheGroupUpdate) {
+  const std::string folder = "/volume1/" + std::string(200, 'p');
+  root_.installProgram(UPDATER_PROGRAM, folder + "/updater");
+  root_.writeFile(folder + "/zImage", std::string(0x5000, 'z'));
+  root_.writeFile(folder + "/hda1.tgz", "system archive");
+
+  updater_fixture::UpdaterRun run = updater_fixture::RunUpdater(root_, {folder + "/updater", "-g"});
+
+  EXPECT_EQ(run.result.exitStatus, 17);
+  EXPECT_THAT(run.progress, StartsWith("C:-17:"));
+  EXPECT_THAT(run.syslog, Contains(HasSubstr("does not fit")));
+  EXPECT_TRUE(root_.exists(folder + "/hda1.tgz"));
+  EXPECT_FALSE(root_.exists("/volume1/VeltUpgrade.tar.gz"));
+}
+
+// A run whose rollback failed leaves what a power cut after the first
+// erase leaves: a chip neither old nor new, and the complete backup with its
+// manifest and flashing mark. The next run must not save that chip over
+// the backup.
+struct InterruptedCase {
+  const char *name;
+  bool groupUpdate;
+  bool copyChanged;  // a saved copy no longer matches the manifest
+  int code;
+  bool restored;  // else the chip and the work folder are left as found
+};
+
+void PrintTo(const InterruptedCase &param, std::ostream *out) { *out << param.name; }
+
+class AfterAnInterruptedUpdate : public FlashRecovery, public testing::WithParamInterface<InterruptedCase> {};
+
+TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone) {
+  const InterruptedCase &c = GetParam();
+  flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x9001, 5));
+  chip_->failNth(flashsim::OpKind::Erase, 1, 2);  // the rollback's erase of zImage
+  ASSERT_EQ(RunFisUpdate(), 17);
+  ASSERT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
+  std::vector<uint8_t> interrupted = chip_->image();
+  ASSERT_FALSE(interrupted == before_);
+  if (c.copyChanged) root_.writeFile(std::string(kWorkFolder) + "/mtd_vendor", std::string(0x2000, 'v'));
+
+  int code = c.groupUpdate ? RunGroupUpdate().result.exitStatus : RunFisUpdate();
+
+  EXPECT_EQ(code, c.code);
+  std::vector<std::string> syslog = root_.syslogMessages();
+  if (c.restored) {
+    EXPECT_TRUE(chip_->image() == before_);
+    EXPECT_FALSE(root_.exists(kWorkFolder));
+    EXPECT_THAT(syslog, Contains(HasSubstr("an interrupted update was found")));
+    EXPECT_THAT(root_.readFile(updater_fixture::kUpdateLog), HasSubstr("putting back the saved partitions"));
+  } else {
+    EXPECT_TRUE(chip_->image() == interrupted);
+    EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
+    EXPECT_EQ(root_.readFile(std::string(kWorkFolder) + "/mtd_zImage"), Saved("zImage"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AfterAnInterruptedUpdate,
+    // The configuration migration is not built yet: the update that goes on
+    // after the restore ends with its code and a rollback.
+    testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, false, 17, true},
+                    InterruptedCase{"GroupUpdateTouchesNothing", true, false, 15, false},
+                    InterruptedCase{"CopyNotAsRecorded", false, true, 15, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
