@@ -100,11 +100,11 @@ struct SecondRunCase {
 
 constexpr int kShares = 4;
 
-// Every request takes minutes; make test runs every eighth cut of each
-// share, and POWER_CUT_ALL=1 (make power-cut-table) the whole table.
+// The whole table takes many minutes: make test runs one cut in sixteen,
+// POWER_CUT_ALL=1 every cut. The step within one share of the cuts:
 uint64_t CutStride() {
   const char *all = std::getenv("POWER_CUT_ALL");
-  return all != nullptr && std::string(all) == "1" ? kShares : 8 * kShares;
+  return all != nullptr && std::string(all) == "1" ? kShares : 16 * kShares;
 }
 
 void PrintTo(const SecondRunCase &param, std::ostream *out) { *out << param.name << param.share; }

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -98,13 +97,10 @@ int main(int argc, char **argv) {
   std::vector<uint8_t> image = flashtest::Pattern(kChipBytes, 3);
   root.writeFile(kImage, std::string(image.begin(), image.end()));
   root.writeFile(kPlainChip, std::string(kChipBytes, '\0'));
-  approot::RunResult result = root.runBody([&] {
+  return flashtest::RunPrintingOutput(root, [&] {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
   });
-  std::fputs(result.standardOutput.c_str(), stdout);
-  std::fputs(result.standardError.c_str(), stderr);
-  return result.exitStatus;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -44,6 +45,16 @@ inline std::string Probe(approot::ApplianceRoot &root, const std::function<std::
   if (result.signal != 0) return "signal " + std::to_string(result.signal);
   if (result.exitStatus != 0) return "exit " + std::to_string(result.exitStatus) + " " + result.standardError;
   return root.readFile(kAnswer);
+}
+
+// Runs body chrooted in root, prints what it wrote to standard output and
+// error, and gives back its exit status (for benchmark programs, whose
+// simulator only runs inside a test root).
+inline int RunPrintingOutput(approot::ApplianceRoot &root, const std::function<int()> &body) {
+  approot::RunResult result = root.runBody(body);
+  std::fputs(result.standardOutput.c_str(), stdout);
+  std::fputs(result.standardError.c_str(), stderr);
+  return result.exitStatus;
 }
 
 // One 256-byte FIS directory entry, little-endian, other bytes 0.
