@@ -92,14 +92,15 @@ TEST_F(CustButtonTest, PreparedPlayButtonIsCutToItsPicture) {
     ASSERT_EQ(RGB(255, 0, 0), ResourcePixel(kPlay[0], 1, 1)) << "the play picture's corner is red";
 
     // The red corner belongs to the window below; the middle to the button.
+    // (The window's region decides the hit test; other test programs' windows
+    // may share this screen, so the region is asked directly.)
     POINT corner{kPlayPlace.left + 1, kPlayPlace.top + 1};
     POINT middle{kPlayPlace.left + 16, kPlayPlace.top + 17};
-    POINT cornerOnScreen = corner;
-    POINT middleOnScreen = middle;
-    window->ClientToScreen(&cornerOnScreen);
-    window->ClientToScreen(&middleOnScreen);
-    EXPECT_EQ(window->m_hWnd, WindowFromPoint(cornerOnScreen));
-    EXPECT_EQ(play.m_hWnd, WindowFromPoint(middleOnScreen));
+    HRGN shape = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(ERROR, GetWindowRgn(play, shape));
+    EXPECT_FALSE(PtInRegion(shape, 1, 1));
+    EXPECT_TRUE(PtInRegion(shape, 16, 17));
+    DeleteObject(shape);
 
     // On screen: the parent's colour through the red parts, the picture elsewhere.
     EXPECT_EQ(TestWindow::kBackground, TestWindow::ScreenPixel(*window, corner.x, corner.y));
