@@ -1,12 +1,15 @@
 // Reading and setting one key of a 2,000-key settings file, against the
-// floor: a plain read of the file, and a plain write, fsync and rename of
-// the same bytes.
+// floor: one plain read of the file with a search for the key at a line
+// start, and a plain write, fsync and rename of the same bytes. A reading
+// of a 100 MB file reports how much its resident memory grew.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -50,16 +53,22 @@ class SettingsFixture {
   std::string content_;
 };
 
-void BM_PlainRead(benchmark::State &state) {
+// The floor of a key lookup: the whole file in one read, then the first
+// line that starts with the key and "=".
+void BM_PlainReadFindKeyAtLineStart(benchmark::State &state) {
   SettingsFixture settings;
+  std::string needle = "\nsetting_" + std::to_string(kKeys - 1) + "=";
   std::string buffer(settings.content().size() + 1, '\0');
   for (auto _ : state) {
-    std::FILE *file = std::fopen(settings.path().c_str(), "r");
-    benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
-    std::fclose(file);
+    int descriptor = open(settings.path().c_str(), O_RDONLY | O_CLOEXEC);
+    ssize_t length = read(descriptor, buffer.data(), buffer.size());
+    close(descriptor);
+    const void *found = memmem(buffer.data(), length, needle.data(), needle.size());
+    if (found == nullptr) state.SkipWithError("the key was not found");
+    benchmark::DoNotOptimize(found);
   }
 }
-BENCHMARK(BM_PlainRead);
+BENCHMARK(BM_PlainReadFindKeyAtLineStart);
 
 void BM_GetKeyValueLastKey(benchmark::State &state) {
   SettingsFixture settings;
@@ -70,6 +79,32 @@ void BM_GetKeyValueLastKey(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_GetKeyValueLastKey);
+
+// The last key of a 100 MB file: the time, and the growth of the peak
+// resident memory (the file's longest line is short).
+void BM_GetKeyValueHundredMegabytes(benchmark::State &state) {
+  std::string pattern = (std::filesystem::current_path() / "bench.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  std::filesystem::path folder = pattern;
+  std::string path = (folder / "big.conf").string();
+  {
+    std::string block;
+    for (int i = 0; block.size() < (1 << 20); ++i) block += "filler_" + std::to_string(i) + "=\"some value\"\n";
+    std::FILE *stream = std::fopen(path.c_str(), "w");
+    for (int i = 0; i < 100; ++i) std::fwrite(block.data(), 1, block.size(), stream);
+    std::fputs("wanted=found\n", stream);
+    std::fclose(stream);
+  }
+  rusage before {};
+  getrusage(RUSAGE_SELF, &before);
+  char value[16];
+  for (auto _ : state) benchmark::DoNotOptimize(VLIBFileGetKeyValue(path.c_str(), "wanted", value, sizeof value, 0));
+  rusage after {};
+  getrusage(RUSAGE_SELF, &after);
+  state.counters["peak_rss_growth_kib"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_GetKeyValueHundredMegabytes)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWriteSyncRename(benchmark::State &state) {
   SettingsFixture settings;
