@@ -2,9 +2,9 @@
 
 #include "szhash_internal.h"
 
-int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key) {
+int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const VLIBISzHashProbeKey &key) {
   const VLIBSZHASHPAIR *pairs = VLIBISzHashPairs(hash);
-  int home = VLIBISzHashKey(key, hash->slots);
+  int home = static_cast<int>(key.hash % static_cast<uint32_t>(hash->slots));
   int firstFree = -1;
   // The whole chain is searched before a free slot is chosen, so a key
   // behind a removed slot is replaced, not added twice. The home slot is
@@ -14,7 +14,7 @@ int VLIBISzHashFindSlot(const VLIBSZHASH *hash, const char *key) {
   for (int step = 0; step < hash->slots; ++step) {
     int slot = (home + step) % hash->slots;
     const VLIBSZHASHPAIR &pair = pairs[slot];
-    if (pair.key != 0 && strcmp(VLIBISzHashText(hash, pair.key), key) == 0) return slot;
+    if (pair.key != 0 && strcmp(VLIBISzHashText(hash, pair.key), key.key.text) == 0) return slot;
     if (pair.key == 0 && firstFree < 0 && (step > 0 || VLIBISzHashSlotEmpty(pair))) firstFree = slot;
     if (VLIBISzHashSlotEmpty(pair)) break;
   }

@@ -4,7 +4,8 @@ void VLIBISzHashRehash(const VLIBSZHASH *old, VLIBSZHASH *fresh) {
   const VLIBSZHASHPAIR *pairs = VLIBISzHashPairs(old);
   for (int slot = 0; slot < old->slots; ++slot) {
     if (pairs[slot].key == 0) continue;
-    const char *key = VLIBISzHashText(old, pairs[slot].key);
-    VLIBISzHashCopyPair(fresh, VLIBISzHashFindSlot(fresh, key), key, VLIBISzHashText(old, pairs[slot].value));
+    VLIBISzHashProbeKey key = VLIBISzHashProbe(VLIBISzHashText(old, pairs[slot].key));
+    VLIBISzHashSized value = VLIBISzHashMeasure(VLIBISzHashText(old, pairs[slot].value));
+    VLIBISzHashCopyPair(fresh, VLIBISzHashFindSlot(fresh, key), key.key, value);
   }
 }

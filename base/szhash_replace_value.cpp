@@ -4,9 +4,10 @@
 #include "szhash_internal.h"
 #include "vlib/error.h"
 
-int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const char *key, int slot, const char *value) {
+int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const VLIBISzHashProbeKey &key, int slot, const char *value) {
   char *old = VLIBISzHashText(*hash, VLIBISzHashPairs(*hash)[slot].value);
-  size_t length = strlen(value);
+  VLIBISzHashSized measured = VLIBISzHashMeasure(value);
+  size_t length = measured.length;
   if (length <= strlen(old)) {
     memmove(old, value, length + 1);  // the new value may overlap the old one
     return slot;
@@ -15,8 +16,9 @@ int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const char *key, int slot, const 
     VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_replace_value", __LINE__);
     return -1;
   }
+  const VLIBSZHASH *before = *hash;
   if (VLIBISzHashGrow(hash, static_cast<int>(length + 1)) != 0) return -1;
-  slot = VLIBISzHashFind(*hash, key);  // the block may have been rebuilt
-  VLIBISzHashPairs(*hash)[slot].value = VLIBISzHashCopyToHeap(*hash, value);
+  if (*hash != before) slot = VLIBISzHashFind(*hash, key);  // the block was rebuilt
+  VLIBISzHashPairs(*hash)[slot].value = VLIBISzHashCopyToHeap(*hash, measured);
   return slot;
 }

@@ -21,9 +21,11 @@ int VLIBSzHashSetValue(VLIBSZHASH **hash, const char *key, const char *value) {
     key = keyCopy;
     value = valueCopy;
   }
-  int slot = VLIBISzHashFindSlot(*hash, key);
+  VLIBISzHashProbeKey probe = VLIBISzHashProbe(key);
+  int slot = VLIBISzHashFindSlot(*hash, probe);
   bool present = slot >= 0 && VLIBISzHashPairs(*hash)[slot].key != 0;
-  int result = present ? VLIBISzHashReplaceValue(hash, key, slot, value) : VLIBISzHashAddPair(hash, key, value);
+  int result =
+      present ? VLIBISzHashReplaceValue(hash, probe, slot, value) : VLIBISzHashAddPair(hash, probe, slot, value);
   free(keyCopy);
   free(valueCopy);
   return result;
