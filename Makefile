@@ -44,10 +44,12 @@ win: deps
 
 test: build test-host test-win
 
-# The host tests also run the arm updater under qemu-arm-static.
+# The host tests also run the arm updater and the arm Unicode probe (with
+# the ICU data package the arm build made) under qemu-arm-static.
 test-host:
 	@ARM_UPDATER="$(ROOT)/$(BUILD)/arm/updater/updater" \
 	ARM_UPDATER_SIM="$(ROOT)/$(BUILD)/arm/updater/updater-sim" \
+	ARM_UNICODE_PROBE="$(ROOT)/$(BUILD)/arm/base/probe/unicode_probe" ARM_ICU_DATA="$(ROOT)/$(BUILD)/arm/icu" \
 	  tools/test-stage "host tests" "$(LOGS)/test-host.log" "$(BUILD)/host" -j $(JOBS)
 
 # The x86_64 tests run under wine64 inside a throwaway X server, with a fresh

@@ -3,6 +3,12 @@
 
 #include <unicode/utypes.h>
 
+// Tells ICU where its data package ("icudt72l.dat") lies, once, before
+// the first use of ICU data: the folder named by "ICU_DATA", else the
+// running program's folder when the package is there, else "/usr/lib".
+// Without the package the ICU calls that need data fail with their code.
+void VLIBIUnicodeChooseDataFolder();
+
 // The current locale name: a 32-byte buffer that stays empty (ICU's root
 // locale) unless set, and whether it was found among the known names.
 char *VLIBIUnicodeLocaleBuffer();

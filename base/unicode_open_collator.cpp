@@ -1,11 +1,13 @@
 #include <unicode/ucol.h>
 
+#include "unicode_internal.h"
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
 UCollator *VLIBUnicodeOpenCollator() {
   static UCollator *collator;
   if (collator != nullptr) return collator;
+  VLIBIUnicodeChooseDataFolder();
   const char *locale = nullptr;
   if (VLIBUnicodeGetLocale(nullptr, &locale) < 0) return nullptr;
   UErrorCode status = U_ZERO_ERROR;

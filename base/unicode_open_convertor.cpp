@@ -11,6 +11,7 @@ UConverter *VLIBUnicodeOpenConvertor(int index) {
     return nullptr;
   }
   if (converters[index] != nullptr) return converters[index];
+  VLIBIUnicodeChooseDataFolder();
   // A failure is not kept, so a later call tries again.
   const char *stockName = VLIBIUnicodeStockConverterName(VLIBIUnicodeConverterTableName(index));
   if (stockName == nullptr) {

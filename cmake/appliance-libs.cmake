@@ -8,7 +8,33 @@ find_library(CRYPT_LIBRARY NAMES crypt REQUIRED)
 find_package(Threads REQUIRED)
 
 add_library(appliance_icu INTERFACE)
-target_link_libraries(appliance_icu INTERFACE ICU::i18n ICU::uc ICU::data ${CMAKE_DL_LIBS} Threads::Threads)
+if(BUILD_KIND STREQUAL "arm")
+  # The appliance links ICU's code with an empty data package of ours and
+  # reads the data package at run time: linked in, ICU's data alone would
+  # be over 30 MB. The package is ICU's own, trimmed to what the base
+  # library uses, in icu/ of the build folder; the update ships it beside
+  # the updater. ICU's plug-in loader gets a dlopen that loads nothing.
+  add_library(icu_static_support STATIC ${PROJECT_SOURCE_DIR}/base/icu_data/icu_data_stub.cpp
+                                        ${PROJECT_SOURCE_DIR}/base/icu_data/no_shared_objects.cpp)
+  target_include_directories(icu_static_support PRIVATE ${ICU_INCLUDE_DIRS})
+  target_link_libraries(appliance_icu INTERFACE ICU::i18n ICU::uc icu_static_support ${CMAKE_DL_LIBS} Threads::Threads)
+  target_link_options(appliance_icu INTERFACE -Wl,--wrap=dlopen)
+
+  string(REGEX MATCH "^[0-9]+" icu_major ${ICU_VERSION})
+  set(ICU_DATA_PACKAGE ${CMAKE_BINARY_DIR}/icu/icudt${icu_major}l.dat)
+  set(icu_data_items ${PROJECT_SOURCE_DIR}/cmake/icu-data-items.txt)
+  add_custom_command(
+    OUTPUT ${ICU_DATA_PACKAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icu
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/icu-data-package ${ICU_DATA_LIBRARY} ${CMAKE_AR} ${CMAKE_OBJCOPY}
+            ${icu_data_items} ${ICU_DATA_PACKAGE}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/icu-data-package ${icu_data_items} ${ICU_DATA_LIBRARY}
+    COMMENT "Making the trimmed ICU data package"
+    VERBATIM)
+  add_custom_target(icu_data_package ALL DEPENDS ${ICU_DATA_PACKAGE})
+else()
+  target_link_libraries(appliance_icu INTERFACE ICU::i18n ICU::uc ICU::data ${CMAKE_DL_LIBS} Threads::Threads)
+endif()
 
 add_library(appliance_db185 INTERFACE)
 target_include_directories(appliance_db185 INTERFACE ${DB185_INCLUDE_DIR})
