@@ -9,12 +9,6 @@ constexpr int kDefaultParts = 10;
 constexpr int kTickMs = 33;
 constexpr int kResetGraceMs = 200;
 
-std::string StatusLine(const HttpRequest &request) {
-  const int status = request.Number("status", 200);
-  const char *reason = status == 200 ? "OK" : status == 401 ? "Unauthorized" : status == 404 ? "Not Found" : "Status";
-  return request.Text("version", "HTTP/1.0") + " " + std::to_string(status) + " " + reason;
-}
-
 int PaceMs(const HttpRequest &request) {
   const int pace = request.Number("pace", -1);
   if (pace >= 0) return pace;
@@ -67,6 +61,12 @@ struct StreamShape {
 };
 
 }  // namespace
+
+std::string StatusLine(const HttpRequest &request) {
+  const int status = request.Number("status", 200);
+  const char *reason = status == 200 ? "OK" : status == 401 ? "Unauthorized" : status == 404 ? "Not Found" : "Status";
+  return request.Text("version", "HTTP/1.0") + " " + std::to_string(status) + " " + reason;
+}
 
 void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &pictures) {
   if (!link.Wait(request.Number("delay", 0))) return;

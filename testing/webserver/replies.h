@@ -30,6 +30,8 @@ struct Pictures {
   std::string quadrants;
 };
 
+// "HTTP/1.0 200 OK", or what status=N and version=TEXT ask for.
+std::string StatusLine(const HttpRequest &request);
 void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &pictures);
 void ServeRate(ClientLink &link, const HttpRequest &request);
 void ServeNotFound(ClientLink &link);

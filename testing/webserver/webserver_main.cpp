@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "client_link.h"
+#include "event_stream.h"
 #include "fixture_names.h"
 #include "http_request.h"
 #include "read_whole_file.h"
@@ -141,6 +142,8 @@ class Server {
     if (request->path == "surveillance/cgi/player_src.cgi") return ServeStream(link, *request, pictures_);
     if (request->path == "surveillance/cgi/event.cgi" && request->Text("action") == "player_set_rate")
       return ServeRate(link, *request);
+    if (request->path == "surveillance/cgi/event.cgi" && request->Text("action") == "eventStream")
+      return ServeEventStream(link, *request);
     ServeNotFound(link);
   }
 

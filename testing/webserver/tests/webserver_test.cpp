@@ -15,9 +15,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fixture_names.h"
+#include "libvlc2/event_stream_format.h"
 #include "read_whole_file.h"
+#include "solid_jpeg.h"
 
 namespace {
 
@@ -160,6 +163,104 @@ TEST(WebserverTest, RecordsRequestsAndAnswersTheRateChange) {
   EXPECT_EQ(server.Recorded("rate"), request);
   EXPECT_EQ(Fetch(server.port(), Get("other?tag=../x")).substr(0, 22), "HTTP/1.0 404 Not Found");
   EXPECT_FALSE(server.Recorded("1").empty()) << "an unusable tag is replaced by a number";
+}
+
+// An event stream reply cut into its parts: the header numbers and the
+// pictures; complete when the end record closed it.
+struct EventStream {
+  std::string head;
+  bool headerRead = false;
+  event_stream::Header header;
+  std::vector<std::string> pictures;
+  bool complete = false;
+};
+
+EventStream SplitEventStream(const std::string &reply) {
+  EventStream stream;
+  size_t at = reply.find("\r\n\r\n");
+  if (at == std::string::npos) return stream;
+  stream.head = reply.substr(0, at + 4);
+  at += 4;
+  const auto bytes = reinterpret_cast<const unsigned char *>(reply.data());
+  if (reply.size() < at + event_stream::kHeaderBytes || !event_stream::ParseHeader(bytes + at, stream.header))
+    return stream;
+  stream.headerRead = true;
+  at += event_stream::kHeaderBytes;
+  while (reply.size() >= at + 4) {
+    const uint32_t size = event_stream::ReadLittleEndian32(bytes + at);
+    at += 4;
+    if (size == 0) {
+      stream.complete = at == reply.size();
+      break;
+    }
+    if (reply.size() < at + size) break;
+    stream.pictures.push_back(reply.substr(at, size));
+    at += size;
+  }
+  return stream;
+}
+
+std::string FramePicture(int width, int height, int frame) {
+  return EncodeSolidBlockJpeg(width, height, [&](int, int) { return FrameColour(frame); });
+}
+
+const std::string kEventStream = "surveillance/cgi/event.cgi?action=eventStream&eventId=7&cookie=c&isCrossSite=0";
+
+TEST(WebserverTest, EventStreamSendsItsHeaderAndNumberedPictures) {
+  RunningServer server;
+  const EventStream stream = SplitEventStream(Fetch(server.port(), Get(kEventStream + "&fps=4&duration=1100&width=20&height=16")));
+  EXPECT_EQ(stream.head, "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: no-cache\r\n\r\n");
+  ASSERT_TRUE(stream.headerRead);
+  EXPECT_EQ(stream.header.framesPerSecond, 4u);
+  EXPECT_EQ(stream.header.lengthMs, 1100u);
+  EXPECT_EQ(stream.header.width, 16u) << "sides are whole blocks";
+  EXPECT_EQ(stream.header.height, 16u);
+  ASSERT_EQ(stream.pictures.size(), 5u) << "pictures cover the length, the last one partly";
+  for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(stream.pictures[frame], FramePicture(16, 16, frame)) << frame;
+  EXPECT_TRUE(stream.complete);
+}
+
+TEST(WebserverTest, EventStreamFaults) {
+  RunningServer server;
+  const std::string small = kEventStream + "&fps=10&duration=1000&width=8&height=8";
+  const struct {
+    std::string query;
+    bool headerRead;
+    size_t pictures;
+    bool complete;
+    std::string statusLine;
+  } cases[] = {
+      {"", true, 10, true, "HTTP/1.0 200 OK"},
+      {"&fault=refuse", false, 0, false, ""},
+      {"&fault=garbage", false, 0, false, "HTTP/1.0 200 OK"},
+      {"&fault=close", true, 3, false, "HTTP/1.0 200 OK"},
+      {"&fault=close&after=0", true, 0, false, "HTTP/1.0 200 OK"},
+      {"&fault=bad_picture&after=2", true, 10, true, "HTTP/1.0 200 OK"},
+      {"&status=404", true, 10, true, "HTTP/1.0 404 Not Found"},
+  };
+  for (const auto &c : cases) {
+    const std::string reply = Fetch(server.port(), Get(small + c.query));
+    const EventStream stream = SplitEventStream(reply);
+    EXPECT_EQ(reply.substr(0, c.statusLine.size()), c.statusLine) << c.query;
+    EXPECT_EQ(stream.headerRead, c.headerRead) << c.query;
+    EXPECT_EQ(stream.pictures.size(), c.pictures) << c.query;
+    EXPECT_EQ(stream.complete, c.complete) << c.query;
+  }
+  const EventStream bad = SplitEventStream(Fetch(server.port(), Get(small + "&fault=bad_picture&after=2")));
+  ASSERT_EQ(bad.pictures.size(), 10u);
+  EXPECT_EQ(bad.pictures[2], "not a picture");
+  EXPECT_EQ(bad.pictures[3], FramePicture(8, 8, 3));
+}
+
+TEST(WebserverTest, EventStreamQuadrantsAndRecordedRequest) {
+  RunningServer server;
+  const std::string target = kEventStream + "&duration=100&width=32&height=16&picture=quadrants&tag=event";
+  const EventStream stream = SplitEventStream(Fetch(server.port(), Get(target)));
+  ASSERT_EQ(stream.pictures.size(), 1u);
+  EXPECT_EQ(stream.pictures[0], EncodeSolidBlockJpeg(32, 16, [](int column, int row) {
+              return QuadrantColour(column >= 2, row >= 1);
+            }));
+  EXPECT_EQ(server.Recorded("event"), Get(target));
 }
 
 TEST(WebserverTest, KeepsAnsweringAfterManyConnections) {
