@@ -42,7 +42,7 @@ function(add_win_tests target)
   endif()
 endfunction()
 
-foreach(dir platform/mfc player VGMultiEvent VGResource)
+foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
