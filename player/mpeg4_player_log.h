@@ -8,8 +8,7 @@
 
 #define MPEG4_LOG_PREFIX L"[CMpeg4Player] ID=%d, "
 
-template <typename... Args>
-void Mpeg4Log(const CEventInfo* record, const wchar_t* format, Args... args) {
+template <typename... Args> void Mpeg4Log(const CEventInfo* record, const wchar_t* format, Args... args) {
     if (record)
         DebugLog(format, record->eventID, args...);
 }

@@ -18,7 +18,7 @@ constexpr int kEndMarginMs = 200;
 constexpr int kNearEndMs = 1000;
 constexpr DWORD kStepPollMs = 1500;
 
-}  // namespace
+} // namespace
 
 int CMpeg4Player::GetVlcState() {
     if (!m_pMediaPlayer)
@@ -165,7 +165,8 @@ BOOL CMpeg4Player::Seek(unsigned int frame) {
         return 0;
     // Single precision throughout, as the position has always been computed.
     const libvlc_time_t length = libvlc_media_player_get_length(m_pMediaPlayer, &m_exception);
-    const float perFrame = static_cast<float>(static_cast<float>(length) / static_cast<float>(m_pEventInfo->frameCount));
+    const float perFrame =
+        static_cast<float>(static_cast<float>(length) / static_cast<float>(m_pEventInfo->frameCount));
     const float position = static_cast<float>(perFrame * static_cast<float>(frame));
     libvlc_media_player_set_time(m_pMediaPlayer, static_cast<libvlc_time_t>(position), &m_exception);
     if (Failed()) {

@@ -74,8 +74,8 @@ BOOL CMpeg4Player::SetZoom(int level) {
     if (m_nSourceWidth == 0 || m_nSourceHeight == 0)
         return 0;
     CMediaPlayer::SetZoom(level);
-    libvlc_media_player_set_render_rect(m_pMediaPlayer, m_rcCrop.left, m_rcCrop.top, m_rcCrop.right,
-                                        m_rcCrop.bottom, &m_exception);
+    libvlc_media_player_set_render_rect(m_pMediaPlayer, m_rcCrop.left, m_rcCrop.top, m_rcCrop.right, m_rcCrop.bottom,
+                                        &m_exception);
     if (Failed()) {
         LogFailure(m_pEventInfo, "libvlc_media_player_set_render_rect");
         return 0;
@@ -89,8 +89,8 @@ BOOL CMpeg4Player::Pan(int dx, int dy) {
     if (!m_pMediaPlayer || m_nSourceWidth == 0 || m_nSourceHeight == 0)
         return 0;
     CMediaPlayer::Pan(dx, dy);
-    libvlc_media_player_set_render_rect(m_pMediaPlayer, m_rcCrop.left, m_rcCrop.top, m_rcCrop.right,
-                                        m_rcCrop.bottom, &m_exception);
+    libvlc_media_player_set_render_rect(m_pMediaPlayer, m_rcCrop.left, m_rcCrop.top, m_rcCrop.right, m_rcCrop.bottom,
+                                        &m_exception);
     if (Failed()) {
         LogFailure(m_pEventInfo, "libvlc_media_player_set_render_rect");
         return 0;

@@ -14,13 +14,12 @@ constexpr int kDebugArguments = 16;
 
 // Formats into the argument's buffer with the runtime's own rules ("%S" a
 // wide string), cut at 1023 characters.
-template <typename... Args>
-void FormatArgument(char* buffer, const char* format, Args... args) {
+template <typename... Args> void FormatArgument(char* buffer, const char* format, Args... args) {
     _snprintf(buffer, kVlcTextBytes - 1, format, args...);
     buffer[kVlcTextBytes - 1] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 char** BuildVlcArguments(CMpeg4Player* player, int* count) {
     const int total = g_bPluginsDebug ? kDebugArguments : kArguments;
@@ -38,8 +37,8 @@ char** BuildVlcArguments(CMpeg4Player* player, int* count) {
 
     wchar_t system[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_SYSTEM, nullptr, 0, system);
-    const char* fixed[] = {"IEXPLORE.EXE", "-I", "dummy", "--no-one-instance", "--no-video-title-show", "--no-osd",
-                           "--no-stats", "--volume=1", "--no-snapshot-preview", "--aspect-ratio=4:3"};
+    const char* fixed[] = {"IEXPLORE.EXE", "-I",         "dummy",      "--no-one-instance",     "--no-video-title-show",
+                           "--no-osd",     "--no-stats", "--volume=1", "--no-snapshot-preview", "--aspect-ratio=4:3"};
     int i = 0;
     for (const char* argument : fixed)
         FormatArgument(arguments[i++], "%s", argument);

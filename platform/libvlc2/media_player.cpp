@@ -28,7 +28,7 @@ bool BeginPlayerCall(libvlc_exception_t* exception, const char* function, libvlc
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string libvlc_media_player_t::Name() const {
     return HandleName("player", number);
@@ -121,8 +121,8 @@ void libvlc_media_player_set_rate(libvlc_media_player_t* player, float rate, lib
 
 void libvlc_media_player_set_render_rect(libvlc_media_player_t* player, int left, int top, int right, int bottom,
                                          libvlc_exception_t* exception) {
-    const std::string rect =
-        std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " + std::to_string(bottom);
+    const std::string rect = std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) + ", " +
+                             std::to_string(bottom);
     if (BeginPlayerCall(exception, "libvlc_media_player_set_render_rect", player, rect))
         player->playback->SetSourceRect(RECT{left, top, right, bottom});
 }
@@ -165,4 +165,4 @@ int libvlc_video_get_height(libvlc_media_player_t* player, libvlc_exception_t* e
     return player->playback->Height();
 }
 
-}  // extern "C"
+} // extern "C"

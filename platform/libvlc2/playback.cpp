@@ -11,7 +11,7 @@ namespace {
 // that was repainted meanwhile (by its own WM_PAINT) shows it again.
 constexpr int64_t kRepaintMs = 100;
 
-}  // namespace
+} // namespace
 
 Playback::Playback(std::string address, LogFunction log) : m_address(std::move(address)), m_log(std::move(log)) {}
 
@@ -237,7 +237,8 @@ bool Playback::PlayConnection(int64_t& skipTo) {
         // The end record is due at the stream's length; picture n at its own
         // time, and it is skipped when the next picture already covers the
         // position sought.
-        const int64_t due = end ? int64_t{header.lengthMs} : event_stream::PictureTimeMs(number, header.framesPerSecond);
+        const int64_t due =
+            end ? int64_t{header.lengthMs} : event_stream::PictureTimeMs(number, header.framesPerSecond);
         const int64_t next = event_stream::PictureTimeMs(number + 1, header.framesPerSecond);
         for (;;) {
             if (!end && next <= skipTo)
@@ -264,7 +265,7 @@ bool Playback::PlayConnection(int64_t& skipTo) {
                 m_seekPending = false;
             }
             if (skipTo < due)
-                return true;  // backwards: from the start of a new request
+                return true; // backwards: from the start of a new request
         }
     }
 }

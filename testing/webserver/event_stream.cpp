@@ -37,8 +37,8 @@ void ServeEventStream(ClientLink &link, const HttpRequest &request) {
   if (fault == "refuse") return;
   if (!link.Wait(request.Number("delay", 0))) return;
 
-  const int framesPerSecond =
-      std::clamp(request.Number("fps", kDefaultFramesPerSecond), 1, static_cast<int>(event_stream::kMaxFramesPerSecond));
+  const int framesPerSecond = std::clamp(request.Number("fps", kDefaultFramesPerSecond), 1,
+                                         static_cast<int>(event_stream::kMaxFramesPerSecond));
   const int lengthMs = std::clamp(request.Number("duration", kDefaultLengthMs), 0, kMaxLengthMs);
   const int width = Side(request, "width", kDefaultWidth);
   const int height = Side(request, "height", kDefaultHeight);
@@ -46,14 +46,15 @@ void ServeEventStream(ClientLink &link, const HttpRequest &request) {
   const int faultPicture = request.Number("after", kDefaultFaultPicture);
   const bool quadrants = request.Text("picture") == "quadrants";
 
-  std::string head = StatusLine(request) + "\r\nContent-Type: application/octet-stream\r\nCache-Control: no-cache\r\n\r\n";
+  std::string head =
+      StatusLine(request) + "\r\nContent-Type: application/octet-stream\r\nCache-Control: no-cache\r\n\r\n";
   if (fault == "garbage") {
     link.Send(head + "this is not an event stream at all");
     return;
   }
   head.append(event_stream::kMagic, 4);
-  for (const uint32_t value : {event_stream::kVersion, uint32_t(framesPerSecond), uint32_t(lengthMs), uint32_t(width),
-                               uint32_t(height)})
+  for (const uint32_t value :
+       {event_stream::kVersion, uint32_t(framesPerSecond), uint32_t(lengthMs), uint32_t(width), uint32_t(height)})
     head += Number32(value);
   if (!link.Send(head)) return;
 
@@ -63,9 +64,8 @@ void ServeEventStream(ClientLink &link, const HttpRequest &request) {
     if (fault == "bad_picture" && picture == faultPicture)
       body = "not a picture";
     else if (quadrants)
-      body = EncodeSolidBlockJpeg(width, height, [&](int column, int row) {
-        return QuadrantColour(column >= width / 16, row >= height / 16);
-      });
+      body = EncodeSolidBlockJpeg(
+          width, height, [&](int column, int row) { return QuadrantColour(column >= width / 16, row >= height / 16); });
     else
       body = EncodeSolidBlockJpeg(width, height, [&](int, int) { return FrameColour(picture); });
     if (!link.Send(Number32(static_cast<uint32_t>(body.size())) + body)) return;
