@@ -14,7 +14,7 @@ STAGE := tools/stage
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps host arm win test test-host test-win demo clean
+.PHONY: build deps host arm win test test-host test-win demo demo-win clean
 
 build: host arm win
 
@@ -69,6 +69,18 @@ test-win:
 
 demo: host arm
 	@tools/demo "$(BUILD)"
+
+# The event player control's widgets in a gallery window of ours (under
+# wine64 in a throwaway X server), saved as $(BUILD)/demo/widget-gallery.png.
+demo-win: win
+	@mkdir -p "$(BUILD)/demo"
+	@WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
+	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+	  timeout 600 xvfb-run -a wine "$(BUILD)/win64/VGMultiEvent/widgets/gallery/widget_gallery.exe" \
+	    "$(BUILD)/demo/widget-gallery.bmp"
+	@python3 VGMultiEvent/widgets/gallery/bmp_to_png.py "$(BUILD)/demo/widget-gallery.bmp" \
+	  "$(BUILD)/demo/widget-gallery.png"
+	@echo "== widget gallery saved as $(BUILD)/demo/widget-gallery.png"
 
 clean:
 	rm -rf "$(BUILD)"
