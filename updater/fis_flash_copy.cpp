@@ -42,6 +42,33 @@ void LogReadError(const char *function, int line, const char *path) {
   syslog(LOG_ERR, "%s:%d(%s) read file [%s] error: (%d) %s.", "updater", line, function, path, error, strerror(error));
 }
 
+// Reads the image at fd chunk by chunk up to length, hands each chunk to
+// use (false: failed) and counts it in the flashing progress. An image
+// shorter than length is logged and ends the walk early.
+template <typename UseChunk>
+int ForEachImageChunk(int fd, const char *imagePath, int64_t length, char *chunk, int chunkSize,
+                      const char *function, UseChunk use) {
+  int64_t done = 0;
+  while (done < length) {
+    size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - done));
+    errno = 0;
+    ssize_t got = UPDTReadUpTo(fd, chunk, wanted);
+    if (got < 0) {
+      LogReadError(function, __LINE__, imagePath);
+      return -1;
+    }
+    if (got == 0) {
+      LogShortImage(function, __LINE__, imagePath, done, length);
+      break;
+    }
+    if (!use(got, done)) return -1;
+    done += got;
+    gDoneBytes += got;
+    UPDTReportFlashProgress();
+  }
+  return 0;
+}
+
 }  // namespace
 
 int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
@@ -55,31 +82,15 @@ int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, 
 
   // Only the planned length is copied: a saved partition is longer than the
   // data it holds, and the partition may have shrunk.
-  int64_t copied = 0;
-  while (copied < length) {
-    size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - copied));
-    errno = 0;
-    ssize_t got = UPDTReadUpTo(image.fd(), chunk.get(), wanted);
-    if (got < 0) {
-      LogReadError(__func__, __LINE__, imagePath);
-      return -1;
-    }
-    if (got == 0) {
-      LogShortImage(__func__, __LINE__, imagePath, copied, length);
-      break;
-    }
-    ssize_t put = FlashWrite(device.fd(), chunk.get(), static_cast<size_t>(got));
-    if (put != got) {
-      int error = put < 0 ? errno : EIO;
-      syslog(LOG_ERR, "%s:%d(%s) write file [%s] error: (%d) %s.", "updater", __LINE__, __func__, devicePath, error,
-             strerror(error));
-      return -1;
-    }
-    copied += got;
-    gDoneBytes += got;
-    UPDTReportFlashProgress();
-  }
-  return 0;
+  return ForEachImageChunk(image.fd(), imagePath, length, chunk.get(), chunkSize, __func__,
+                           [&](ssize_t got, int64_t) {
+                             ssize_t put = FlashWrite(device.fd(), chunk.get(), static_cast<size_t>(got));
+                             if (put == got) return true;
+                             int error = put < 0 ? errno : EIO;
+                             syslog(LOG_ERR, "%s:%d(%s) write file [%s] error: (%d) %s.", "updater", __LINE__,
+                                    "UPDTCopyFile", devicePath, error, strerror(error));
+                             return false;
+                           });
 }
 
 int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
@@ -93,31 +104,16 @@ int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length
   std::unique_ptr<char[]> actual = Chunk(chunkSize, __func__, __LINE__);
   if (!actual) return -1;
 
-  int64_t compared = 0;
-  while (compared < length) {
-    size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - compared));
-    errno = 0;
-    ssize_t got = UPDTReadUpTo(image.fd(), expected.get(), wanted);
-    if (got < 0) {
-      LogReadError(__func__, __LINE__, imagePath);
-      return -1;
-    }
-    if (got == 0) {
-      LogShortImage(__func__, __LINE__, imagePath, compared, length);
-      break;
-    }
-    if (UPDTReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
-      LogReadError(__func__, __LINE__, devicePath);
-      return -1;
-    }
-    if (std::memcmp(expected.get(), actual.get(), static_cast<size_t>(got)) != 0) {
-      syslog(LOG_ERR, "%s:%d(%s) compare file [%s] vs [%s] error at offset 0x%llX", "updater", __LINE__, __func__,
-             imagePath, devicePath, static_cast<unsigned long long>(compared));
-      return -1;
-    }
-    compared += got;
-    gDoneBytes += got;
-    UPDTReportFlashProgress();
-  }
-  return 0;
+  return ForEachImageChunk(image.fd(), imagePath, length, expected.get(), chunkSize, __func__,
+                           [&](ssize_t got, int64_t offset) {
+                             if (UPDTReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
+                               LogReadError("UPDTVerifyFile", __LINE__, devicePath);
+                               return false;
+                             }
+                             if (std::memcmp(expected.get(), actual.get(), static_cast<size_t>(got)) == 0) return true;
+                             syslog(LOG_ERR, "%s:%d(%s) compare file [%s] vs [%s] error at offset 0x%llX", "updater",
+                                    __LINE__, "UPDTVerifyFile", imagePath, devicePath,
+                                    static_cast<unsigned long long>(offset));
+                             return false;
+                           });
 }
