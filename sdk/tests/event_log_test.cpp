@@ -186,13 +186,13 @@ TEST_P(RefusedRecord, WritesNothing) {
   EXPECT_FALSE(root.exists(kLog));
 }
 
-// With user "" and three single blanks, a record is 27 bytes + text 1; the
-// largest that fits a 4096-byte log is 4096 - 18.
+// With user "" and no other texts, a record is its 24-byte header + text 1;
+// the largest that fits a 4096-byte log is 4096 - 18.
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRecord,
     testing::Values(RefusedCase{"ClassFour", 4, 1}, RefusedCase{"ClassNine", 9, 1}, RefusedCase{"ClassZero", 0, 1},
-                    RefusedCase{"LongerThanTheLog", 3, 4096 - 18 - 27 + 1},
-                    RefusedCase{"TextOf64KiB", 3, 65536}, RefusedCase{"RecordOf64KiB", 3, 65536 - 27}),
+                    RefusedCase{"LongerThanTheLog", 3, 4096 - 18 - 24 + 1},
+                    RefusedCase{"TextOf64KiB", 3, 65536}, RefusedCase{"RecordOf64KiB", 3, 65536 - 24}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EventLog, LargestRecordFillsTheLog) {
@@ -201,7 +201,7 @@ TEST(EventLog, LargestRecordFillsTheLog) {
   root.writeFile("/etc/veltlog.conf", Settings(4096));
   auto result = root.runBody(
       [] {
-        std::string text(4096 - 18 - 27, 'x');
+        std::string text(4096 - 18 - 24, 'x');
         for (int i = 0; i < 3; ++i)
           if (VELTLogSet(3, 1, i, text.c_str(), nullptr, nullptr, nullptr) != 0) return 1 + i;
         return 0;
