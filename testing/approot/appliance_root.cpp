@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "network_links.h"
+
 namespace fs = std::filesystem;
 
 namespace approot {
@@ -364,7 +366,9 @@ void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunO
 void ApplianceRoot::runInit(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   StandardStreams streams;
+  std::vector<int> heldLinks;  // open for the program's whole life
   try {
+    if (!options.links.empty()) heldLinks = MakeNetworkLinks(options.links);
     streams = openStandardStreams(folder_, options);
     enterRoot(root_, options, rootIsBound_);
   } catch (const std::exception &error) {

@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <net/if.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
 #include "flash_fixture.h"
+#include "net_sim.h"
 
 namespace {
 
@@ -248,35 +251,58 @@ struct MtuCase {
   const char *name;
   const char *supportMtu;  // factory "supportMTU", null: absent
   const char *eth0Mtu;     // "eth0_mtu", null: absent
-  long setCalls;           // set to 1500, then back
+  int speed;               // of eth0, Mb/s
+  std::vector<std::string> applied;  // the kernel's MTU requests
 };
 
 void PrintTo(const MtuCase &param, std::ostream *out) { *out << param.name; }
 
-class Eth0Mtu : public GroupUpdate, public testing::WithParamInterface<MtuCase> {};
+class Eth0Mtu : public GroupUpdate, public testing::WithParamInterface<MtuCase> {
+ protected:
+  // The MTU requests of the run, and the stored setting after it.
+  void RunAndCheck(const std::vector<std::string> &command) {
+    std::string factory = root_.readFile("/etc.defaults/veltinfo.conf");
+    if (GetParam().supportMtu) factory += std::string("supportMTU=\"") + GetParam().supportMtu + "\"\n";
+    root_.writeFile("/etc.defaults/veltinfo.conf", factory);
+    std::string stored = GetParam().eth0Mtu ? std::string("eth0_mtu=\"") + GetParam().eth0Mtu + "\"\n" : "";
+    root_.writeFile("/etc/veltinfo.conf", stored);
+    netsim::InterfaceRecord eth0 = netsim::Interface("eth0", IFF_UP | IFF_RUNNING, "192.168.1.10");
+    eth0.speed = GetParam().speed;
+    netsim::WriteState(root_.hostPath(netsim::kFolder), {eth0});
+    InstallChip(root_, StandardLayout());
+    auto result = root_.run(command);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    std::vector<std::string> applied;
+    for (const std::string &line : netsim::Journal(root_.hostPath(netsim::kFolder)))
+      if (line.starts_with("SIOCSIFMTU")) applied.push_back(line);
+    EXPECT_EQ(applied, GetParam().applied);
+    // Lowered for flashing, then put back: the setting reads as before.
+    EXPECT_EQ(root_.readFile("/etc/veltinfo.conf"), stored);
+  }
+};
 
-TEST_P(Eth0Mtu, IsLoweredForFlashingAndPutBackAfterwards) {
-  std::string factory = root_.readFile("/etc.defaults/veltinfo.conf");
-  if (GetParam().supportMtu) factory += std::string("supportMTU=\"") + GetParam().supportMtu + "\"\n";
-  root_.writeFile("/etc.defaults/veltinfo.conf", factory);
-  if (GetParam().eth0Mtu) root_.writeFile("/etc/veltinfo.conf", std::string("eth0_mtu=\"") + GetParam().eth0Mtu + "\"\n");
-  InstallChip(root_, StandardLayout());
-  EXPECT_EQ(Run().exitStatus, 0);
-  // The MTU setter is not built yet and fails; the value is put back all the
-  // same, since the stored key may have changed.
-  auto lines = Syslog();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string &line) { return line.starts_with("VELTNetSetMTUValue("); }),
-            GetParam().setCalls);
+TEST_P(Eth0Mtu, IsLoweredForFlashingAndPutBackAfterwards) { RunAndCheck({kUpdaterInRoot, "-g"}); }
+
+// The 32-bit build under qemu, on the same simulated link and chip.
+TEST_P(Eth0Mtu, IsLoweredAndPutBackByTheArmBuild) {
+  const char *program = std::getenv("ARM_UPDATER_SIM");
+  if (program == nullptr || *program == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  if (GetParam().applied.empty()) GTEST_SKIP() << "the host run covers the settings that apply nothing";
+  InstallUpdater(root_, program);
+  root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
+  RunAndCheck({"/usr/bin/qemu-arm-static", kUpdaterInRoot, "-g"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, Eth0Mtu,
-                         testing::Values(MtuCase{"Jumbo", "yes", "9000", 2}, MtuCase{"SupportInAnyCase", "YES", "9000", 2},
-                                         MtuCase{"Already1500", "yes", "1500", 0},
-                                         MtuCase{"ModelWithoutMtu", "no", "9000", 0},
-                                         MtuCase{"NoSupportKey", nullptr, "9000", 0},
-                                         MtuCase{"NoStoredMtu", "yes", nullptr, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Eth0Mtu,
+    testing::Values(MtuCase{"JumboOnGigabit", "yes", "9000", 1000,
+                            {"SIOCSIFMTU eth0 1500 ok", "SIOCSIFMTU eth0 9000 ok"}},
+                    MtuCase{"JumboOnFastEthernetIsOnlyStored", "YES", "9000", 100, {}},
+                    MtuCase{"Already1500", "yes", "1500", 1000, {}},
+                    MtuCase{"ModelWithoutMtu", "no", "9000", 1000, {}},
+                    MtuCase{"NoSupportKey", nullptr, "9000", 1000, {}},
+                    MtuCase{"NoStoredMtu", "yes", nullptr, 1000, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GroupUpdate, SingleChipFlashTakesItsOwnPath) {
   flashsim::Chip chip = InstallChip(root_, StandardLayout());

@@ -24,12 +24,26 @@ inline constexpr const char *kTestRootMarker = "/.approot/test-root";
 // Where the recording stand-ins append their command lines.
 inline constexpr const char *kCommandLog = "/.approot/commands.log";
 
+// A tap (an Ethernet link, with the speed and duplex ETHTOOL_GSET reports)
+// or a tun (a point-to-point link) in the run's network namespace.
+struct NetworkLink {
+  std::string name;
+  bool tap = true;
+  int speed = 1000;  // Mb/s
+  int duplex = 1;    // 0 half, 1 full
+  int mtu = 1500;
+  std::string address;  // "a.b.c.d/prefix", empty: none
+  bool up = true;
+};
+
 struct RunOptions {
   std::string workingFolder = "/";
   std::vector<std::string> environment;  // "NAME=value"; PATH is always set
   std::optional<std::string> standardInput;  // nullopt: /dev/null
   bool closeStandardInput = false;           // start with descriptor 0 closed
   int timeoutSeconds = 120;
+  // Links made before the program starts (loopback is then up as well).
+  std::vector<NetworkLink> links;
 };
 
 struct RunResult {
