@@ -34,11 +34,12 @@ endif()
 
 # Links a GoogleTest program and, where it can run, registers its cases with
 # ctest. The cases are listed when ctest starts, so building needs no Wine.
+# Further arguments are test properties of every case (name value ...).
 function(add_win_tests target)
   target_link_libraries(${target} PRIVATE gmock gtest_main)
   if(WIN_TESTS_RUN)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 120)
+      PROPERTIES TIMEOUT 120 ${ARGN})
   endif()
 endfunction()
 

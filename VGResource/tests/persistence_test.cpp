@@ -1,0 +1,135 @@
+// Persistence as hosts drive it: an object tag's parameters through a
+// property bag, and a container's stream.
+
+#include "control_fixture.h"
+
+#include <ocidl.h>
+
+#include <map>
+
+namespace {
+
+// A page's object tag: every parameter is text.
+class TagParameters : public IPropertyBag {
+public:
+    explicit TagParameters(std::map<std::wstring, std::wstring> values) : values_(std::move(values)) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyBag)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+        auto it = values_.find(name);
+        if (it == values_.end())
+            return E_INVALIDARG;
+        VariantClear(value);
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(it->second.c_str());
+        return S_OK;
+    }
+    STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override {
+        VARIANT text;
+        VariantInit(&text);
+        if (FAILED(VariantChangeType(&text, value, 0, VT_BSTR)))
+            return E_FAIL;
+        values_[name] = text.bstrVal;
+        VariantClear(&text);
+        return S_OK;
+    }
+
+    std::map<std::wstring, std::wstring> values_;
+};
+
+class Persistence : public ControlFixture {};
+
+}  // namespace
+
+TEST_F(Persistence, PropertyBagSavesVersionAndExtentAndLoadsTagParameters) {
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    IPersistPropertyBag* bag = nullptr;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+
+    struct Case {
+        const char* what;
+        std::map<std::wstring, std::wstring> tag;
+        std::wstring extentX;
+    };
+    const Case cases[] = {
+        {"no parameters: the defaults", {}, L"2645"},
+        {"every parameter", {{L"_Version", L"65536"}, {L"_ExtentX", L"5000"}, {L"_ExtentY", L"3000"}}, L"5000"},
+        {"parameters the control does not know are ignored",
+         {{L"ViewWidth", L"352"}, {L"ViewHeight", L"288"}, {L"Version", L"1"}, {L"_ExtentX", L"4000"}},
+         L"4000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TagParameters tag(c.tag);
+        ASSERT_EQ(bag->InitNew(), S_OK);
+        ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
+        TagParameters saved({});
+        ASSERT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
+        EXPECT_EQ(saved.values_[L"_Version"], L"65536");
+        EXPECT_EQ(saved.values_[L"_ExtentX"], c.extentX);
+        EXPECT_EQ(saved.values_.count(L"Cookie"), 0u);
+    }
+    bag->Release();
+    control->Release();
+}
+
+TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
+    IDispatch* first = NewControl();
+    IDispatch* second = NewControl();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    IOleObject* object = nullptr;
+    IPersistStreamInit* save = nullptr;
+    IPersistStreamInit* load = nullptr;
+    ASSERT_EQ(first->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)), S_OK);
+    ASSERT_EQ(first->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&save)), S_OK);
+    ASSERT_EQ(second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&load)), S_OK);
+
+    ASSERT_EQ(save->InitNew(), S_OK);
+    SIZEL extent{6000, 2500};
+    ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(save->IsDirty(), S_OK);
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(save->Save(stream, TRUE), S_OK);
+    EXPECT_EQ(save->IsDirty(), S_FALSE);
+    LARGE_INTEGER start{};
+    ULARGE_INTEGER length{};
+    stream->Seek(start, STREAM_SEEK_CUR, &length);
+    EXPECT_EQ(length.QuadPart, 12u);  // version, width, height
+
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(load->Load(stream), S_OK);
+    IOleObject* loaded = nullptr;
+    ASSERT_EQ(second->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&loaded)), S_OK);
+    SIZEL loadedExtent{};
+    ASSERT_EQ(loaded->GetExtent(DVASPECT_CONTENT, &loadedExtent), S_OK);
+    EXPECT_EQ(loadedExtent.cx, 6000);
+    EXPECT_EQ(loadedExtent.cy, 2500);
+
+    // The stream cut after the width.
+    ULARGE_INTEGER cut{};
+    cut.QuadPart = 8;
+    stream->SetSize(cut);
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
+
+    stream->Release();
+    loaded->Release();
+    load->Release();
+    save->Release();
+    object->Release();
+    second->Release();
+    first->Release();
+}

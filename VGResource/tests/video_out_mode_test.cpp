@@ -1,0 +1,92 @@
+// The "opengl" marker that SetVideoOutMode writes and every control start
+// reads, and what GetVideoOutMode reports around it.
+
+#include "control_fixture.h"
+
+#include <fstream>
+
+namespace {
+
+enum class Marker { None, Empty, NonEmpty, Folder };
+
+void MakeMarker(Marker marker) {
+    RemoveMarker();
+    std::filesystem::create_directories(SettingsFolder());
+    if (marker == Marker::Folder) {
+        std::filesystem::create_directory(OpenGlMarker());
+    } else if (marker != Marker::None) {
+        std::ofstream file(OpenGlMarker(), std::ios::binary);
+        if (marker == Marker::NonEmpty)
+            file << "left by an older tool";
+    }
+}
+
+Marker MarkerNow() {
+    std::error_code error;
+    auto status = std::filesystem::status(OpenGlMarker(), error);
+    if (!std::filesystem::exists(status))
+        return Marker::None;
+    if (std::filesystem::is_directory(status))
+        return Marker::Folder;
+    return std::filesystem::file_size(OpenGlMarker()) == 0 ? Marker::Empty : Marker::NonEmpty;
+}
+
+unsigned short GetMode(IDispatch* control) {
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(Call(control, 3, DISPATCH_METHOD, {}, &result), S_OK);
+    return result.uiVal;
+}
+
+class VideoOutMode : public ControlFixture {
+protected:
+    void TearDown() override {
+        RemoveMarker();
+        ControlFixture::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(VideoOutMode, MarkerTable) {
+    struct Case {
+        const char* what;
+        Marker before;
+        std::vector<unsigned short> calls;
+        unsigned short modeAtStart;  // what the control read when it was made
+        Marker after;
+        unsigned short modeOfNextControl;
+    };
+    const Case cases[] = {
+        {"no marker, set 1", Marker::None, {1}, 0, Marker::Empty, 1},
+        {"empty marker, set 1", Marker::Empty, {1}, 1, Marker::Empty, 1},
+        {"marker with content, set 1 empties it", Marker::NonEmpty, {1}, 1, Marker::Empty, 1},
+        {"marker that is a folder stays, and counts", Marker::Folder, {1}, 1, Marker::Folder, 1},
+        {"set 1 twice leaves one empty marker", Marker::None, {1, 1}, 0, Marker::Empty, 1},
+        {"set 0 removes the marker", Marker::NonEmpty, {0}, 1, Marker::None, 0},
+        {"set 2 means Direct3D too", Marker::Empty, {2}, 1, Marker::None, 0},
+        {"set 0 without a marker", Marker::None, {0}, 0, Marker::None, 0},
+        {"a folder cannot be deleted as a marker", Marker::Folder, {0}, 1, Marker::Folder, 1},
+        {"set 1 then 0", Marker::None, {1, 0}, 0, Marker::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeMarker(c.before);
+        IDispatch* control = NewControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(GetMode(control), c.modeAtStart);
+        for (unsigned short mode : c.calls)
+            EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(mode)}), S_OK);
+        EXPECT_EQ(MarkerNow(), c.after);
+        // The control keeps what it read at its construction.
+        EXPECT_EQ(GetMode(control), c.modeAtStart);
+
+        IDispatch* next = NewControl();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(GetMode(next), c.modeOfNextControl);
+        // The mode is the module's: the first control now reports it too.
+        EXPECT_EQ(GetMode(control), c.modeOfNextControl);
+        next->Release();
+        control->Release();
+    }
+}

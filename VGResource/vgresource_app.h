@@ -1,0 +1,10 @@
+#pragma once
+// The video-output control's module object.
+
+#include "mfc/olecontrolmodule.h"
+
+class CVGResourceApp : public COleControlModule {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+};

@@ -1,0 +1,263 @@
+#include "mfc/olecontrol.h"
+
+#include "mfc/module.h"
+
+#include <string>
+
+namespace {
+
+// Our window classes keep the control's pointer in the last slot of the
+// window's extra bytes, after whatever the superclassed class uses.
+LONG_PTR ControlSlot(HWND hWnd) {
+    return static_cast<LONG_PTR>(GetClassLongPtrW(hWnd, GCL_CBWNDEXTRA)) - static_cast<LONG_PTR>(sizeof(LONG_PTR));
+}
+
+// Registers (once per module) the control window class for the given
+// system class, or a plain one, and answers the class name and the
+// processing to pass unhandled messages to.
+bool ControlWindowClass(const wchar_t* superclass, WNDPROC controlProc, std::wstring& name, WNDPROC& superProc) {
+    WNDCLASSEXW base{};
+    base.cbSize = sizeof(base);
+    if (superclass) {
+        if (!GetClassInfoExW(nullptr, superclass, &base))
+            return false;
+        name = std::wstring(L"VgOleControl.") + superclass;
+    } else {
+        base.style = CS_DBLCLKS;
+        base.lpfnWndProc = DefWindowProcW;
+        base.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        name = L"VgOleControl";
+    }
+    superProc = base.lpfnWndProc;
+
+    HINSTANCE module = AfxGetInstanceHandle();
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(module, name.c_str(), &existing))
+        return true;
+    WNDCLASSEXW wc = base;
+    wc.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
+    wc.lpfnWndProc = controlProc;
+    wc.cbWndExtra = base.cbWndExtra + static_cast<int>(sizeof(LONG_PTR));
+    wc.hInstance = module;
+    wc.lpszClassName = name.c_str();
+    return RegisterClassExW(&wc) != 0;
+}
+
+}  // namespace
+
+HRESULT COleControl::InPlaceActivate(LONG verb) {
+    if (!m_clientSite)
+        return E_UNEXPECTED;
+    bool newlyActive = false;
+    bool redraw = true;
+    if (!m_inPlaceSite) {
+        if (FAILED(m_clientSite->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&m_inPlaceSite))))
+            return E_NOINTERFACE;
+        if (m_inPlaceSite->CanInPlaceActivate() != S_OK) {
+            ReleaseInPlaceSite();
+            return E_FAIL;
+        }
+        IOleInPlaceSiteEx* siteEx = nullptr;
+        if ((GetControlFlags() & noFlickerActivate) &&
+            SUCCEEDED(m_inPlaceSite->QueryInterface(IID_IOleInPlaceSiteEx, reinterpret_cast<void**>(&siteEx)))) {
+            BOOL noRedraw = FALSE;
+            siteEx->OnInPlaceActivateEx(&noRedraw, 0);
+            redraw = !noRedraw;
+            siteEx->Release();
+        } else {
+            m_inPlaceSite->OnInPlaceActivate();
+        }
+        newlyActive = true;
+    }
+
+    HWND parent = nullptr;
+    RECT position{}, clip{};
+    OLEINPLACEFRAMEINFO frameInfo{};
+    frameInfo.cb = sizeof(frameInfo);
+    if (FAILED(m_inPlaceSite->GetWindow(&parent))) {
+        InPlaceDeactivate();
+        return E_FAIL;
+    }
+    if (newlyActive) {
+        if (m_frame)
+            m_frame->Release();
+        if (m_uiWindow)
+            m_uiWindow->Release();
+        m_frame = nullptr;
+        m_uiWindow = nullptr;
+        m_inPlaceSite->GetWindowContext(&m_frame, &m_uiWindow, &position, &clip, &frameInfo);
+    } else if (m_hWnd) {
+        ::GetWindowRect(m_hWnd, &position);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&position), 2);
+    }
+
+    if (!m_hWnd && !CreateControlWindow(parent, position)) {
+        InPlaceDeactivate();
+        return E_FAIL;
+    }
+    if (::GetParent(m_hWnd) != parent)
+        ::SetParent(m_hWnd, parent);
+    ::ShowWindow(m_hWnd, SW_SHOW);
+    if (newlyActive && redraw)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+
+    if (verb == OLEIVERB_UIACTIVATE && !m_uiActive) {
+        m_uiActive = true;
+        m_inPlaceSite->OnUIActivate();
+        LPOLESTR name = nullptr;
+        GetUserType(USERCLASSTYPE_SHORT, &name);
+        if (m_frame)
+            m_frame->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), name);
+        if (m_uiWindow)
+            m_uiWindow->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), name);
+        CoTaskMemFree(name);
+        ::SetFocus(m_hWnd);
+    }
+    return S_OK;
+}
+
+BOOL COleControl::CreateControlWindow(HWND parent, const RECT& position) {
+    CREATESTRUCTW cs{};
+    cs.style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    cs.x = position.left;
+    cs.y = position.top;
+    cs.cx = position.right - position.left;
+    cs.cy = position.bottom - position.top;
+    cs.hwndParent = parent;
+    cs.hInstance = AfxGetInstanceHandle();
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    std::wstring className;
+    if (!ControlWindowClass(IsSubclassedControl() ? cs.lpszClass : nullptr, &COleControl::ControlWindowProc,
+                            className, m_superWndProc))
+        return FALSE;
+    HWND hWnd = CreateWindowExW(cs.dwExStyle, className.c_str(), cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
+                                parent, nullptr, AfxGetInstanceHandle(), this);
+    return hWnd != nullptr;
+}
+
+LRESULT CALLBACK COleControl::ControlWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    LONG_PTR slot = ControlSlot(hWnd);
+    if (message == WM_NCCREATE) {
+        auto* control = static_cast<COleControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        control->m_hWnd = hWnd;
+        SetWindowLongPtrW(hWnd, static_cast<int>(slot), reinterpret_cast<LONG_PTR>(control));
+    }
+    auto* control = reinterpret_cast<COleControl*>(GetWindowLongPtrW(hWnd, static_cast<int>(slot)));
+    if (!control)
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    LRESULT result = control->WindowProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hWnd, static_cast<int>(slot), 0);
+        control->m_hWnd = nullptr;
+    }
+    return result;
+}
+
+LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT && wParam == 0) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_hWnd, &paint);
+        CRect client;
+        ::GetClientRect(m_hWnd, &client);
+        OnDraw(dc, client, CRect(paint.rcPaint));
+        EndPaint(m_hWnd, &paint);
+        return 0;
+    }
+    return CallWindowProcW(m_superWndProc, m_hWnd, message, wParam, lParam);
+}
+
+void COleControl::DoSuperclassPaint(HDC dc, const CRect& bounds) {
+    if (!m_hWnd || !m_superWndProc)
+        return;
+    POINT origin;
+    OffsetViewportOrgEx(dc, bounds.left, bounds.top, &origin);
+    CallWindowProcW(m_superWndProc, m_hWnd, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+void COleControl::ReleaseInPlaceSite() {
+    if (m_frame)
+        m_frame->Release();
+    if (m_uiWindow)
+        m_uiWindow->Release();
+    if (m_inPlaceSite)
+        m_inPlaceSite->Release();
+    m_frame = nullptr;
+    m_uiWindow = nullptr;
+    m_inPlaceSite = nullptr;
+}
+
+STDMETHODIMP COleControl::GetWindow(HWND* window) {
+    if (!window)
+        return E_POINTER;
+    *window = m_hWnd;
+    return m_hWnd ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP COleControl::ContextSensitiveHelp(BOOL) {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP COleControl::InPlaceDeactivate() {
+    if (!m_inPlaceSite)
+        return S_OK;
+    AddRef();
+    UIDeactivate();
+    if (m_hWnd)
+        ::DestroyWindow(m_hWnd);
+    IOleInPlaceSite* site = m_inPlaceSite;
+    site->AddRef();
+    ReleaseInPlaceSite();
+    site->OnInPlaceDeactivate();
+    site->Release();
+    Release();
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::UIDeactivate() {
+    if (!m_uiActive)
+        return S_OK;
+    m_uiActive = false;
+    if (m_frame)
+        m_frame->SetActiveObject(nullptr, nullptr);
+    if (m_uiWindow)
+        m_uiWindow->SetActiveObject(nullptr, nullptr);
+    if (m_inPlaceSite)
+        m_inPlaceSite->OnUIDeactivate(FALSE);
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::SetObjectRects(LPCRECT position, LPCRECT) {
+    if (!position)
+        return E_POINTER;
+    if (m_hWnd)
+        ::MoveWindow(m_hWnd, position->left, position->top, position->right - position->left,
+                     position->bottom - position->top, TRUE);
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::ReactivateAndUndo() {
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP COleControl::TranslateAccelerator(LPMSG) {
+    return S_FALSE;
+}
+
+STDMETHODIMP COleControl::OnFrameWindowActivate(BOOL) {
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::OnDocWindowActivate(BOOL) {
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) {
+    return S_OK;
+}
+
+STDMETHODIMP COleControl::EnableModeless(BOOL) {
+    return S_OK;
+}
