@@ -97,7 +97,7 @@ void CVGResourceCtrl::DoPropExchange(CPropExchange* exchange) {
     COleControl::DoPropExchange(exchange);
 }
 
-void CVGResourceCtrl::OnDraw(HDC dc, const CRect& bounds, const CRect&) {
+void CVGResourceCtrl::OnDraw(CDC* dc, const CRect& bounds, const CRect&) {
     if (dc)
         DoSuperclassPaint(dc, bounds);
 }
@@ -124,8 +124,10 @@ const CLSID* CVGResourceCtrl::GetPropPageIDs(ULONG& count) {
     return &CLSID_VGResourcePropPage;
 }
 
-LRESULT CVGResourceCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kReflectedCommand)
-        return 0;
-    return COleControl::WindowProc(message, wParam, lParam);
+BEGIN_MESSAGE_MAP(CVGResourceCtrl, COleControl)
+    ON_MESSAGE(kReflectedCommand, &CVGResourceCtrl::OnOcmCommand)
+END_MESSAGE_MAP()
+
+LRESULT CVGResourceCtrl::OnOcmCommand(WPARAM, LPARAM) {
+    return 0;
 }

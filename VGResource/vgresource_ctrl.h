@@ -36,12 +36,15 @@ protected:
     HRESULT GetTypeLib(LCID lcid, ITypeLib** typeLib) override;
     const DispatchMapEntry* GetDispatchMap(UINT* count) const override;
     void DoPropExchange(CPropExchange* exchange) override;
-    void OnDraw(HDC dc, const CRect& bounds, const CRect& invalid) override;
+    void OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) override;
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
     BOOL IsSubclassedControl() override { return TRUE; }
     DWORD GetControlFlags() override;
     DWORD GetMiscStatus() override;
     UINT GetUserTypeNameID() override;
     const CLSID* GetPropPageIDs(ULONG& count) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // A command its parent reflects back to the control: nothing to do.
+    afx_msg LRESULT OnOcmCommand(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 };

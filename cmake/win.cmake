@@ -43,7 +43,7 @@ function(add_win_tests target)
   endif()
 endfunction()
 
-foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource)
+foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource testing/pagehost)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()

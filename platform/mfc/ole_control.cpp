@@ -22,8 +22,7 @@ COleControl::COleControl()
 COleControl::~COleControl() {
     m_eventPoint.UnadviseAll();
     ReleaseInPlaceSite();
-    if (m_hWnd)
-        ::DestroyWindow(m_hWnd);
+    DestroyWindow();
     if (m_clientSite)
         m_clientSite->Release();
     if (m_adviseHolder)

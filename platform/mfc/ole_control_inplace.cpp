@@ -1,50 +1,7 @@
 #include "mfc/olecontrol.h"
 
 #include "mfc/module.h"
-
-#include <string>
-
-namespace {
-
-// Our window classes keep the control's pointer in the last slot of the
-// window's extra bytes, after whatever the superclassed class uses.
-LONG_PTR ControlSlot(HWND hWnd) {
-    return static_cast<LONG_PTR>(GetClassLongPtrW(hWnd, GCL_CBWNDEXTRA)) - static_cast<LONG_PTR>(sizeof(LONG_PTR));
-}
-
-// Registers (once per module) the control window class for the given
-// system class, or a plain one, and answers the class name and the
-// processing to pass unhandled messages to.
-bool ControlWindowClass(const wchar_t* superclass, WNDPROC controlProc, std::wstring& name, WNDPROC& superProc) {
-    WNDCLASSEXW base{};
-    base.cbSize = sizeof(base);
-    if (superclass) {
-        if (!GetClassInfoExW(nullptr, superclass, &base))
-            return false;
-        name = std::wstring(L"VgOleControl.") + superclass;
-    } else {
-        base.style = CS_DBLCLKS;
-        base.lpfnWndProc = DefWindowProcW;
-        base.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-        name = L"VgOleControl";
-    }
-    superProc = base.lpfnWndProc;
-
-    HINSTANCE module = AfxGetInstanceHandle();
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExW(module, name.c_str(), &existing))
-        return true;
-    WNDCLASSEXW wc = base;
-    wc.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
-    wc.lpfnWndProc = controlProc;
-    wc.cbWndExtra = base.cbWndExtra + static_cast<int>(sizeof(LONG_PTR));
-    wc.hInstance = module;
-    wc.lpszClassName = name.c_str();
-    return RegisterClassExW(&wc) != 0;
-}
-
-}  // namespace
+#include "mfc/paintdc.h"
 
 HRESULT COleControl::InPlaceActivate(LONG verb) {
     if (!m_clientSite)
@@ -128,53 +85,29 @@ BOOL COleControl::CreateControlWindow(HWND parent, const RECT& position) {
     cs.hInstance = AfxGetInstanceHandle();
     if (!PreCreateWindow(cs))
         return FALSE;
-    std::wstring className;
-    if (!ControlWindowClass(IsSubclassedControl() ? cs.lpszClass : nullptr, &COleControl::ControlWindowProc,
-                            className, m_superWndProc))
-        return FALSE;
-    HWND hWnd = CreateWindowExW(cs.dwExStyle, className.c_str(), cs.lpszName, cs.style, cs.x, cs.y, cs.cx, cs.cy,
-                                parent, nullptr, AfxGetInstanceHandle(), this);
-    return hWnd != nullptr;
-}
-
-LRESULT CALLBACK COleControl::ControlWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    LONG_PTR slot = ControlSlot(hWnd);
-    if (message == WM_NCCREATE) {
-        auto* control = static_cast<COleControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        control->m_hWnd = hWnd;
-        SetWindowLongPtrW(hWnd, static_cast<int>(slot), reinterpret_cast<LONG_PTR>(control));
-    }
-    auto* control = reinterpret_cast<COleControl*>(GetWindowLongPtrW(hWnd, static_cast<int>(slot)));
-    if (!control)
-        return DefWindowProcW(hWnd, message, wParam, lParam);
-    LRESULT result = control->WindowProc(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hWnd, static_cast<int>(slot), 0);
-        control->m_hWnd = nullptr;
-    }
-    return result;
+    CRect rect(cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy);
+    return CreateEx(cs.dwExStyle, IsSubclassedControl() ? cs.lpszClass : nullptr, cs.lpszName, cs.style, rect,
+                    CWnd::FromHandle(parent), 0);
 }
 
 LRESULT COleControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT && wParam == 0) {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(m_hWnd, &paint);
+        CPaintDC dc(this);
         CRect client;
         ::GetClientRect(m_hWnd, &client);
-        OnDraw(dc, client, CRect(paint.rcPaint));
-        EndPaint(m_hWnd, &paint);
+        OnDraw(&dc, client, CRect(dc.m_ps.rcPaint));
         return 0;
     }
-    return CallWindowProcW(m_superWndProc, m_hWnd, message, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void COleControl::DoSuperclassPaint(HDC dc, const CRect& bounds) {
-    if (!m_hWnd || !m_superWndProc)
+void COleControl::DoSuperclassPaint(CDC* dc, const CRect& bounds) {
+    if (!m_hWnd || !dc)
         return;
     POINT origin;
-    OffsetViewportOrgEx(dc, bounds.left, bounds.top, &origin);
-    CallWindowProcW(m_superWndProc, m_hWnd, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+    OffsetViewportOrgEx(dc->m_hDC, bounds.left, bounds.top, &origin);
+    DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(dc->m_hDC), 0);
+    SetViewportOrgEx(dc->m_hDC, origin.x, origin.y, nullptr);
 }
 
 void COleControl::ReleaseInPlaceSite() {
@@ -205,8 +138,7 @@ STDMETHODIMP COleControl::InPlaceDeactivate() {
         return S_OK;
     AddRef();
     UIDeactivate();
-    if (m_hWnd)
-        ::DestroyWindow(m_hWnd);
+    DestroyWindow();
     IOleInPlaceSite* site = m_inPlaceSite;
     site->AddRef();
     ReleaseInPlaceSite();

@@ -11,7 +11,10 @@ STDMETHODIMP COleControl::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, 
         area.SetRect(bounds->left, bounds->top, bounds->right, bounds->bottom);
     else if (m_hWnd)
         ::GetClientRect(m_hWnd, &area);
-    OnDraw(drawDc, area, area);
+    CDC dc;
+    dc.Attach(drawDc);
+    OnDraw(&dc, area, area);
+    dc.Detach();
     return S_OK;
 }
 

@@ -11,6 +11,7 @@
 //
 // Not provided: licensing, windowless activation, data objects, aggregation.
 
+#include "mfc/dc.h"
 #include "mfc/dispatchmap.h"
 #include "mfc/geometry.h"
 #include "mfc/oleconnectionpoint.h"
@@ -161,17 +162,17 @@ protected:
     virtual void OnResetState();
 
     // Painting into dc within bounds (for the window and for IViewObject::Draw).
-    virtual void OnDraw(HDC dc, const CRect& bounds, const CRect& invalid) {}
-    // The superclassed window class paints itself into dc.
-    void DoSuperclassPaint(HDC dc, const CRect& bounds);
+    virtual void OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) {}
+    // The window's own class (the one it superclasses) paints into dc.
+    void DoSuperclassPaint(CDC* dc, const CRect& bounds);
 
-    // Window creation: cs.lpszClass names a system class to superclass when
-    // IsSubclassedControl is TRUE.
+    // Window creation: cs.lpszClass names the system class the control
+    // window is made of when IsSubclassedControl is TRUE; its messages go
+    // through the control's message map, the rest to that class.
     virtual BOOL PreCreateWindow(CREATESTRUCTW& cs) { return TRUE; }
     virtual BOOL IsSubclassedControl() { return FALSE; }
     virtual DWORD GetControlFlags() { return 0; }
-    // Messages of the control window; the default is the superclass's (or
-    // the system's) processing.
+    // WM_PAINT draws through OnDraw; the rest goes to the message maps.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     virtual DWORD GetMiscStatus() { return 0; }
@@ -187,7 +188,6 @@ private:
     HRESULT EnsureTypeInfo(ITypeInfo** typeInfo);
     HRESULT InPlaceActivate(LONG verb);
     BOOL CreateControlWindow(HWND parent, const RECT& position);
-    static LRESULT CALLBACK ControlWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void ReleaseInPlaceSite();
 
     LONG m_refs = 1;
@@ -209,5 +209,4 @@ private:
     IOleInPlaceFrame* m_frame = nullptr;
     IOleInPlaceUIWindow* m_uiWindow = nullptr;
     bool m_uiActive = false;
-    WNDPROC m_superWndProc = nullptr;
 };

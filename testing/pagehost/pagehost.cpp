@@ -1,0 +1,268 @@
+// pagehost: a page-like host for our ActiveX controls, so that they are
+// proved in containers we did not write. It embeds a control by ProgID in
+// Wine's ATL control container (atl.dll, loaded at run time), gives it an
+// object tag's parameters, runs a page's JScript with the control as "ctrl",
+// pumps messages for a while, optionally saves a screenshot, and tears
+// everything down.
+//
+//   pagehost --progid ProgID [--param Name=Value]... [--page script.js]
+//            [--run-ms N] [--screenshot out.png] [--size WxH] [--deadline-ms N]
+//
+// Exit status: 0 done, 1 bad command line, 2 the page's script failed,
+// 3 the control could not be embedded, 4 the deadline passed.
+
+#include "page_script.h"
+#include "screenshot.h"
+#include "tag_parameters.h"
+
+#include <windows.h>
+#include <objbase.h>
+#include <ole2.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::wstring progId;
+    TagParameters parameters;
+    bool hasParameters = false;
+    std::wstring page;
+    std::wstring screenshot;
+    DWORD runMs = 500;
+    DWORD deadlineMs = 60000;
+    int width = 640;
+    int height = 480;
+};
+
+using AtlAxWinInitFn = BOOL(WINAPI*)();
+using AtlAxCreateControlExFn = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**, IUnknown**, REFIID,
+                                                IUnknown*);
+using AtlAxAttachControlFn = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
+
+bool ParseOptions(int argc, wchar_t** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::wstring option = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        std::wstring value = argv[++i];
+        if (option == L"--progid") {
+            options.progId = value;
+        } else if (option == L"--param") {
+            size_t equals = value.find(L'=');
+            if (equals == std::wstring::npos)
+                return false;
+            options.parameters.Add(value.substr(0, equals), value.substr(equals + 1));
+            options.hasParameters = true;
+        } else if (option == L"--page") {
+            options.page = value;
+        } else if (option == L"--screenshot") {
+            options.screenshot = value;
+        } else if (option == L"--run-ms") {
+            options.runMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        } else if (option == L"--deadline-ms") {
+            options.deadlineMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        } else if (option == L"--size") {
+            if (swscanf(value.c_str(), L"%dx%d", &options.width, &options.height) != 2)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return !options.progId.empty();
+}
+
+// The page's text, read as UTF-8.
+bool ReadPage(const std::wstring& path, std::wstring& text) {
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file)
+        return false;
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    std::string utf8 = bytes.str();
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    text.assign(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
+    return true;
+}
+
+int ThreadCount() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+void Pump(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= milliseconds)
+            break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - elapsed, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}
+
+DWORD WINAPI Watchdog(void* deadline) {
+    Sleep(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(deadline)));
+    wprintf(L"deadline passed\n");
+    fflush(stdout);
+    ExitProcess(4);
+}
+
+HWND MakeHostWindow(const Options& options) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = L"PageHostWindow";
+    RegisterClassExW(&wc);
+    RECT frame{0, 0, options.width, options.height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    return CreateWindowExW(0, wc.lpszClassName, L"pagehost", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                           0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance,
+                           nullptr);
+}
+
+// Embeds the control in the ATL container that takes over host. With
+// parameters the control is made here, loaded from them as an object tag
+// loads it, and then handed to the container; without, the container makes
+// it from the ProgID itself.
+HRESULT Embed(HMODULE atl, const Options& options, HWND host, IUnknown** container, IUnknown** control) {
+    auto createControl = reinterpret_cast<AtlAxCreateControlExFn>(
+        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxCreateControlEx")));
+    auto attachControl = reinterpret_cast<AtlAxAttachControlFn>(
+        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxAttachControl")));
+    if (!createControl || !attachControl)
+        return E_NOINTERFACE;
+    if (!options.hasParameters)
+        return createControl(options.progId.c_str(), host, nullptr, container, control, IID_NULL, nullptr);
+
+    CLSID clsid;
+    HRESULT hr = CLSIDFromProgID(options.progId.c_str(), &clsid);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(control));
+    if (FAILED(hr))
+        return hr;
+    IPersistPropertyBag* bag = nullptr;
+    if (SUCCEEDED((*control)->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)))) {
+        hr = bag->Load(const_cast<TagParameters*>(&options.parameters), nullptr);
+        bag->Release();
+    }
+    if (SUCCEEDED(hr))
+        hr = attachControl(*control, host, container);
+    return hr;
+}
+
+void SayControlWindow(IUnknown* control) {
+    IOleWindow* window = nullptr;
+    HWND hWnd = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)))) {
+        window->GetWindow(&hWnd);
+        window->Release();
+    }
+    if (!hWnd) {
+        wprintf(L"control window: none\n");
+        return;
+    }
+    wchar_t className[64] = {};
+    RealGetWindowClassW(hWnd, className, 64);
+    RECT rect{};
+    GetClientRect(hWnd, &rect);
+    wprintf(L"control window: %dx%d, class %ls, %ls\n", static_cast<int>(rect.right), static_cast<int>(rect.bottom),
+            className, IsWindowVisible(hWnd) ? L"visible" : L"hidden");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        wprintf(L"usage: pagehost --progid ProgID [--param Name=Value]... [--page script.js] [--run-ms N]\n"
+                L"                [--screenshot out.png] [--size WxH] [--deadline-ms N]\n");
+        return 1;
+    }
+    CloseHandle(CreateThread(nullptr, 0, &Watchdog, reinterpret_cast<void*>(static_cast<UINT_PTR>(options.deadlineMs)),
+                             0, nullptr));
+    std::wstring pageText;
+    if (!options.page.empty() && !ReadPage(options.page, pageText)) {
+        wprintf(L"cannot read the page %ls\n", options.page.c_str());
+        return 1;
+    }
+
+    OleInitialize(nullptr);
+    int threadsBefore = ThreadCount();
+    HMODULE atl = LoadLibraryW(L"atl.dll");
+    auto winInit = atl ? reinterpret_cast<AtlAxWinInitFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")))
+                       : nullptr;
+    if (!winInit || !winInit()) {
+        wprintf(L"ATL container not available\n");
+        return 3;
+    }
+    HWND host = MakeHostWindow(options);
+    IUnknown* container = nullptr;
+    IUnknown* control = nullptr;
+    HRESULT hr = Embed(atl, options, host, &container, &control);
+    if (FAILED(hr) || !control) {
+        wprintf(L"cannot embed %ls: 0x%08lx\n", options.progId.c_str(), static_cast<unsigned long>(hr));
+        return 3;
+    }
+    Pump(100);
+    SayControlWindow(control);
+
+    int status = 0;
+    {
+        PageScript script(control);
+        if (!pageText.empty()) {
+            hr = script.Run(pageText);
+            if (FAILED(hr) && script.ErrorCount() == 0)
+                wprintf(L"script engine failed: 0x%08lx\n", static_cast<unsigned long>(hr));
+            if (FAILED(hr))
+                status = 2;
+        }
+        Pump(options.runMs);
+        if (script.ErrorCount() > 0)
+            status = 2;
+        if (!options.screenshot.empty())
+            wprintf(SaveWindowPng(host, options.screenshot) ? L"screenshot: %ls\n" : L"screenshot failed: %ls\n",
+                    options.screenshot.c_str());
+        script.Close();
+    }
+
+    IOleObject* object = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        object->Close(OLECLOSE_NOSAVE);
+        object->SetClientSite(nullptr);
+        object->Release();
+    }
+    control->Release();
+    if (container)
+        container->Release();
+    DestroyWindow(host);
+    Pump(50);
+    CoFreeUnusedLibraries();
+    wprintf(L"threads: %d before, %d after\n", threadsBefore, ThreadCount());
+    wprintf(L"done: %d\n", status);
+    fflush(stdout);
+    OleUninitialize();
+    return status;
+}
