@@ -169,7 +169,7 @@ STDMETHODIMP PageScript::OnScriptError(IActiveScriptError* error) {
     LONG column = 0;
     error->GetExceptionInfo(&exception);
     error->GetSourcePosition(&context, &line, &column);
-    wprintf(L"script error: line %lu: %ls (0x%08lx)\n", line + 1,
+    wprintf(L"script error: line %lu: %ls (0x%08lx)\n", line,
             exception.bstrDescription ? exception.bstrDescription : L"(no description)",
             static_cast<unsigned long>(exception.scode));
     fflush(stdout);
