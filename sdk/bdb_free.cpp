@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "velt/bdb.h"
+
+void VELTBDbFree(void *pointer) { free(pointer); }

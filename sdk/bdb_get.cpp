@@ -1,0 +1,21 @@
+#include "bdb_internal.h"
+#include "vlib/error.h"
+
+int VELTBDbGet(VELTBDB *handle, const void *key, int keyLength, void **value, int *valueSize) {
+  if (handle == nullptr || key == nullptr || keyLength <= 0 || value == nullptr || valueSize == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  DBT keyDescriptor{}, valueDescriptor{};
+  BDbDbtSet(&keyDescriptor, key, keyLength);
+  int found = handle->db->get(handle->db, &keyDescriptor, &valueDescriptor, 0);
+  if (found < 0) {
+    BDbReportFailure(BDbOperation::Get, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (found > 0) {
+    VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  return BDbDbtCopyOut(&valueDescriptor, value, valueSize);
+}

@@ -1,0 +1,4 @@
+#include "clock_internal.h"
+#include "velt/bdb.h"
+
+void VELTClockSet(long long fixedSeconds) { ClockFixedSeconds() = fixedSeconds; }
