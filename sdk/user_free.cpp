@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "velt/user.h"
+
+void VELTUserFree(VELTUSER *user) { free(user); }

@@ -1,0 +1,79 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "user_store_internal.h"
+#include "vlib/error.h"
+#include "vlib/unicode.h"
+
+int UserKeyFromName(const char *name, char *key) {
+  int length = VLIBUnicodeUTF8StrUpper(name, key, VELT_USER_KEY_MAX);
+  if (length < 0) return -1;
+  if (length >= VELT_USER_KEY_MAX || (name[0] != '\0' && key[0] == '\0')) {
+    key[0] = '\0';
+    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  return length;
+}
+
+int UserIdKey(int uid, char *key) { return snprintf(key, 12, "%06d", uid) + 1; }
+
+int UserPasswdLineParse(const char *line, std::string *name, int *uid) {
+  if (line[0] == '#') return 0;
+  const char *first = strchr(line, ':');
+  if (first == nullptr) return 0;
+  const char *second = strchr(first + 1, ':');
+  const char *third = second == nullptr ? nullptr : strchr(second + 1, ':');
+  if (third == nullptr) return 0;
+  std::string field(second + 1, third);
+  char *end = nullptr;
+  errno = 0;
+  long value = strtol(field.c_str(), &end, 10);
+  // "0" is root's uid; anything else that reads as 0 is no number.
+  if ((value == 0 && field[0] != '0') || errno == ERANGE || value > 999999 || value < -99999) {
+    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  name->assign(line, first);
+  *uid = static_cast<int>(value);
+  return 1;
+}
+
+int UserLineKeyText(const char *line, const char *separators, std::string *key) {
+  if (line[0] == '#') return 0;
+  size_t length = strcspn(line, separators);
+  if (line[length] == '\0') return 0;
+  key->assign(line, length);
+  return 1;
+}
+
+int UserIndexLineParse(const char *line, int *number) {
+  const char *hash = strchr(line, '#');
+  if (hash == nullptr) return 0;
+  std::string prefix = std::string("#$") + kUserIndexTag + "$";
+  if (strncmp(hash, prefix.c_str(), prefix.size()) != 0) return 0;
+  const char *digits = hash + prefix.size();
+  char *end = nullptr;
+  long value = strtol(digits, &end, 10);
+  *number = value > 999999 || value < -99999 ? -1 : static_cast<int>(value);
+  return *end == '$' ? 1 : 2;
+}
+
+int UserDomainLineName(const char *line, std::string *name) {
+  const char *last = strrchr(line, ':');
+  if (last == nullptr) return 0;
+  name->assign(line, last);
+  return 1;
+}
+
+int UserSplitFields(const char *text, std::string *fields, int maxFields) {
+  int count = 0;
+  for (const char *start = text;; ++count) {
+    const char *colon = strchr(start, ':');
+    if (count < maxFields) fields[count].assign(start, colon == nullptr ? start + strlen(start) : colon);
+    if (colon == nullptr) return count + 1;
+    start = colon + 1;
+  }
+}
