@@ -3,6 +3,7 @@
 #include <string>
 
 #include "user_store_internal.h"
+#include "velt/store.h"
 #include "vlib/error.h"
 
 int VELTUserDBDelete(VELTUSERDB *handle, const char *key) {
@@ -31,6 +32,7 @@ int VELTUserDBDelete(VELTUSERDB *handle, const char *key) {
     VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, __FILE_NAME__, __LINE__);
     return -1;
   }
+  if (VELTStoreChangeBegin(handle->pPWDName) != 0) return -1;
   // Only this name's uid record: other names may share the uid.
   char idKey[12];
   int idLength = UserIdKey(static_cast<int>(uid), idKey);

@@ -134,8 +134,9 @@ int VELTUserDBDump(VELTUSERDB *handle) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
-  // A store whose build or change did not finish would write half the users.
-  if (!UserStoreIsUsable(handle)) {
+  // A store whose build did not finish would write half the users. (The
+  // change this process has begun is what the dump is for.)
+  if (!UserStoreIsComplete(handle)) {
     syslog(LOG_ERR, "%s:%d the user store is incomplete, not dumped", __FILE_NAME__, __LINE__);
     VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
     return -1;
@@ -152,5 +153,6 @@ int VELTUserDBDump(VELTUSERDB *handle) {
     syslog(LOG_ERR, "%s:%d UserDbConfSyncTimeSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     return -1;
   }
-  return 0;
+  // Every file is written out before the change counts as ended.
+  return UserStoreSyncAll(handle) == 0 && VELTStoreChangeEnd(handle->pPWDName) == 0 ? 0 : -1;
 }

@@ -8,6 +8,7 @@
 
 #include "user_store_internal.h"
 #include "velt/password_hash.h"
+#include "velt/store.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
 
@@ -206,6 +207,7 @@ int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELT
   Prepared prepared;
   if ((oldKey != nullptr && ReadOld(handle, oldKey, &old) != 0) || Prepare(handle, user, &old, oldKey, &prepared) != 0)
     return -1;
+  if (VELTStoreChangeBegin(handle->pPWDName) != 0) return -1;
   if (oldKey != nullptr && VELTUserDBDelete(handle, oldKey) != 0) {
     // A protected user is rewritten in place under its own name.
     if (VLIBErrGet() != VLIB_ERR_USER_UNDELETABLE || prepared.key != oldKey) return -1;

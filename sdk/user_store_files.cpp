@@ -37,7 +37,7 @@ bool UserStoreIsUsable(VELTUSERDB *handle) {
     VELTBDB *store = handle->*file.member;
     if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1) return false;
   }
-  return true;
+  return VELTStoreIsChanging(handle->pPWDName) == 0;
 }
 
 bool UserStoreIsWritable(const char *prefix) {
@@ -68,7 +68,8 @@ int UserStoreDecide(VELTUSERDB *handle, const char *prefix) {
              static_cast<unsigned long long>(live.st_size));
       return 1;
     }
-    if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1) return 1;
+    if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1 || VELTStoreIsChanging(store) == 1)
+      return 1;
     // A file replaced by another process's rebuild: its handle reopens,
     // whether or not this process still sees the old file's mark.
     if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev)
@@ -93,4 +94,16 @@ void UserStoreMarkIncomplete(VELTUSERDB *handle) {
 int UserStoreDeleteKey(VELTBDB *store, const char *key, int keyLength) {
   if (VELTBDbDelete(store, key, keyLength) == 0) return 0;
   return VLIBErrGet() == VLIB_ERR_NOT_FOUND ? 0 : -1;
+}
+
+bool UserStoreIsComplete(VELTUSERDB *handle) {
+  for (const UserStoreFile &file : kUserStoreFiles)
+    if (VELTStoreIsComplete(handle->*file.member) != 1) return false;
+  return true;
+}
+
+int UserStoreSyncAll(VELTUSERDB *handle) {
+  for (const UserStoreFile &file : kUserStoreFiles)
+    if (VELTBDbSync(handle->*file.member) != 0) return -1;
+  return 0;
 }

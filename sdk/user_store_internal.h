@@ -58,8 +58,8 @@ int UserSplitFields(const char *text, std::string *fields, int maxFields);
 // this process may not write them) into a new handle; -1 when one cannot be
 // opened.
 int UserStoreOpenExisting(const char *prefix, VELTUSERDB **handle);
-// Whether every file of an open store is safe and carries its completion
-// mark.
+// Whether every file of an open store is safe, carries its completion mark
+// and holds no unfinished change.
 bool UserStoreIsUsable(VELTUSERDB *handle);
 // Whether the process may write the store of prefix (or create it).
 bool UserStoreIsWritable(const char *prefix);
@@ -77,3 +77,7 @@ void UserStoreRemoveFiles(const char *prefix);
 void UserStoreMarkIncomplete(VELTUSERDB *handle);
 // Deletes a record, a missing one counting as deleted.
 int UserStoreDeleteKey(VELTBDB *store, const char *key, int keyLength);
+// Whether every file carries its completion mark.
+bool UserStoreIsComplete(VELTUSERDB *handle);
+// Writes every file's changed pages out; 0 or -1.
+int UserStoreSyncAll(VELTUSERDB *handle);

@@ -2,7 +2,8 @@
 // arm build under qemu, it
 //   store_probe generate USERS DOMAIN_USERS   writes generated user files
 //   store_probe build                         opens (builds) the user store
-//   store_probe print                         prints every record of it
+//   store_probe print                         prints every record of it, as
+//                                             the files are (no sync check)
 //   store_probe dump                          rewrites the user files
 // "print" writes each record of the five files as hexadecimal key and value,
 // so the outputs of the two builds compare byte for byte.
@@ -86,7 +87,14 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: store_probe generate USERS DOMAIN_USERS | build | print | dump\n");
     return 2;
   }
-  VELTUSERDB *handle = VELTUserDBOpen();
+  // Printing reads the files as they are, also when they were copied from
+  // another build and their sync stamps name other files.
+  VELTUSERDB *handle = nullptr;
+  if (command == "print") {
+    if (VELTUserDBOpenFile(&handle, VELT_USER_DB_PREFIX) < 0) handle = nullptr;
+  } else {
+    handle = VELTUserDBOpen();
+  }
   if (handle == nullptr) {
     fprintf(stderr, "store_probe: no user store (velterr=0x%04X)\n", VLIBErrGet());
     return 1;

@@ -104,3 +104,6 @@ int VELTListDBSet(VELTBDB *handle, const char *name, const VLIBSZLIST *list);
 // time, domain expiry). Tests fix it with VELTClockSet; 0 gives the real one.
 long long VELTClockNow();
 void VELTClockSet(long long fixedSeconds);
+
+// Writes every changed page of the store to its file; 0 or -1.
+int VELTBDbSync(VELTBDB *handle);

@@ -24,6 +24,16 @@ int VELTStoreFileIsSafe(VELTBDB *handle);
 int VELTStoreIsComplete(VELTBDB *handle);
 // Removes the completion mark of a store whose change failed half-way.
 int VELTStoreMarkIncomplete(VELTBDB *handle);
+// The mark of a change in progress: set and written to the file before the
+// first record of a change, removed once the text files hold the change. A
+// process killed in between leaves it, and the store is rebuilt from the
+// text files instead of being used half-changed.
+inline constexpr const char VELT_BDB_KEY_CHANGING[] = "#VELT@CHANGING";
+inline constexpr int VELT_BDB_KEY_CHANGING_LENGTH = 14;
+int VELTStoreChangeBegin(VELTBDB *handle);
+int VELTStoreChangeEnd(VELTBDB *handle);
+// 1 when a change was begun and not ended.
+int VELTStoreIsChanging(VELTBDB *handle);
 // Records the text file's modification time, identity and size.
 int VELTStoreSyncStampSet(VELTBDB *handle, const char *textFile);
 // 0 when the text file is as recorded, 1 when it changed or the store has

@@ -1,0 +1,87 @@
+// The host build and the arm build (under qemu-arm-static) build the same
+// user store from the same generated files and read each other's store
+// files with byte-identical keys and values. ARM_STORE_PROBE names the arm
+// probe; without it the arm build's copy beside this build is used, and the
+// test is skipped when there is none.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "approot/appliance_root.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
+constexpr const char *kProbeInRoot = "/usr/local/bin/store_probe";
+const char *const kStoreFiles[] = {"/tmp/.db.user.name.0957", "/tmp/.db.user.misc.0957", "/tmp/.db.user.shadow.0957",
+                                   "/tmp/.db.user.smb.0957", "/tmp/.db.user.uid.0957"};
+
+std::string ArmProbe() {
+  const char *named = std::getenv("ARM_STORE_PROBE");
+  std::string path = named != nullptr && *named != '\0' ? named : ARM_STORE_PROBE_BESIDE;
+  return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+// A root with the probe of one build installed; arm runs under qemu.
+class ProbeRoot {
+ public:
+  ProbeRoot(const std::string &probe, bool arm) : arm_(arm) {
+    root_.installProgram(probe, kProbeInRoot);
+    if (arm) root_.installProgram(kQemu, kQemu);
+  }
+  approot::RunResult Run(const std::vector<std::string> &arguments) {
+    std::vector<std::string> argv;
+    if (arm_) argv.push_back(kQemu);
+    argv.push_back(kProbeInRoot);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return root_.run(argv);
+  }
+  ApplianceRoot &root() { return root_; }
+
+ private:
+  ApplianceRoot root_;
+  bool arm_;
+};
+
+std::string BuildAndPrint(ProbeRoot &probe) {
+  auto generated = probe.Run({"generate", "60", "4"});
+  EXPECT_EQ(generated.exitStatus, 0) << generated.standardError;
+  auto built = probe.Run({"build"});
+  EXPECT_EQ(built.exitStatus, 0) << built.standardError;
+  auto printed = probe.Run({"print"});
+  EXPECT_EQ(printed.exitStatus, 0) << printed.standardError;
+  return printed.standardOutput;
+}
+
+void CopyStore(ProbeRoot &from, ProbeRoot &to) {
+  for (const char *file : kStoreFiles) {
+    std::string bytes = from.root().readFile(file);
+    to.root().writeFile(file, bytes, std::string(file).find("shadow") != std::string::npos ||
+                                             std::string(file).find("smb") != std::string::npos
+                                         ? 0600
+                                         : 0644);
+  }
+}
+
+TEST(StoreProbe, HostAndArmReadEachOthersStores) {
+  std::string arm = ArmProbe();
+  if (arm.empty()) GTEST_SKIP() << "no arm store probe";
+  ProbeRoot host(HOST_STORE_PROBE, false), onArm(arm, true);
+  std::string hostRecords = BuildAndPrint(host);
+  std::string armRecords = BuildAndPrint(onArm);
+  ASSERT_GT(hostRecords.size(), 1000u);
+  EXPECT_EQ(armRecords, hostRecords);
+  // Each build reads the files the other wrote.
+  ProbeRoot hostReader(HOST_STORE_PROBE, false), armReader(arm, true);
+  CopyStore(onArm, hostReader);
+  CopyStore(host, armReader);
+  EXPECT_EQ(hostReader.Run({"print"}).standardOutput, hostRecords);
+  EXPECT_EQ(armReader.Run({"print"}).standardOutput, hostRecords);
+}
+
+}  // namespace
