@@ -29,14 +29,7 @@ int LmPrepare(const char *password, char *upper, char *converted) {
 }  // namespace
 
 int VELTEncodingSmbLMHash(const char *password, unsigned char *output, int outputSize) {
-  if (password == nullptr || output == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  if (outputSize < 16) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, __FILE_NAME__, __LINE__);
-    return -1;
-  }
+  if (HashArgumentsCheck(password, output, outputSize) != 0) return -1;
   char upper[kTextBytes] = {};
   char converted[kTextBytes] = {};
   int result = LmPrepare(password, upper, converted);

@@ -37,14 +37,7 @@ int DecodeCharacter(const unsigned char *text, uint32_t *codePoint) {
 }  // namespace
 
 int VELTEncodingSmbMD4Hash(const char *password, unsigned char *output, int outputSize) {
-  if (password == nullptr || output == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  if (outputSize < 16) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, __FILE_NAME__, __LINE__);
-    return -1;
-  }
+  if (HashArgumentsCheck(password, output, outputSize) != 0) return -1;
   unsigned char units[2 * kMaxUnits];
   int count = 0;
   const auto *text = reinterpret_cast<const unsigned char *>(password);

@@ -14,61 +14,38 @@ namespace {
 
 // Every passwd line under its upper-cased name, and the name under its uid.
 int UserDBPasswdBuild(VELTUSERDB *handle) {
-  FILE *file = fopen(VELT_PASSWD_FILE, "re");
-  if (file == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  char *line = nullptr;
-  size_t capacity = 0;
-  int result = 0;
-  while (result == 0 && getline(&line, &capacity, file) >= 0) {
-    line[strcspn(line, "\n")] = '\0';
+  int result = UserFileEachLine(VELT_PASSWD_FILE, [handle](char *line, int) {
     std::string name;
     int uid = 0;
     int parsed = UserPasswdLineParse(line, &name, &uid);
-    if (parsed < 0) result = -1;
-    if (parsed <= 0) continue;
+    if (parsed <= 0) return parsed;
     char key[VELT_USER_KEY_MAX];
     int keyLength = UserKeyFromName(name.c_str(), key);
     if (keyLength < 0) {
       syslog(LOG_WARNING, "%s:%d passwd line of uid %d skipped: its name does not fit a key", __FILE_NAME__,
              __LINE__, uid);
-      continue;
+      return 0;
     }
     char idKey[12];
     if (VELTBDbSet(handle->pPWDName, key, keyLength + 1, line, static_cast<int>(strlen(line)) + 1) != 0 ||
         VELTBDbSet(handle->pPWDUID, idKey, UserIdKey(uid, idKey), key, keyLength + 1) != 0) {
       syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
-      result = -1;
+      return -1;
     }
-  }
-  if (result == 0 && !feof(file)) {
-    syslog(LOG_ERR, "%s:%d feof failed. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
-    result = -1;
-  }
-  free(line);
-  fclose(file);
-  return result;
+    return 0;
+  });
+  if (result == -2) syslog(LOG_ERR, "%s:%d feof failed. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
+  return result == 0 ? 0 : -1;
 }
 
 // "#CURRENT_UID" from the index line of the settings file, or the largest
 // uid when the line is missing or out of range.
 int UserDBNextUidBuild(VELTUSERDB *handle) {
-  FILE *file = fopen(VELT_USER_CONF_FILE, "re");
-  if (file == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  char *line = nullptr;
-  size_t capacity = 0;
   int number = -1;
-  while (getline(&line, &capacity, file) >= 0) {
-    if (UserIndexLineParse(line, &number) == 1) break;
-  }
-  free(line);
-  fclose(file);
+  if (UserFileEachLine(VELT_USER_CONF_FILE, [&number](char *line, int) {
+        return UserIndexLineParse(line, &number) == 1 ? 1 : 0;
+      }) != 0)
+    return -1;
   if (number < VELT_USER_UID_FIRST || number > VELT_USER_UID_LAST) {
     if (VELTBDbCursorSetType(handle->pPWDUID, VELT_BDB_LAST) != 0) {
       VLIBErrSet(VLIB_ERR_CONVERSION, __FILE_NAME__, __LINE__);

@@ -13,39 +13,30 @@ int UserDBDomainBuild(VELTBDB *names) {
   char domain[64];
   int member = 0, running = 0;
   if (VELTSmbDomainQuery(domain, sizeof domain, &member, &running) != 0 || member != 1 || running != 1) return 0;
-  FILE *file = fopen(VELT_DOMAIN_USER_FILE, "re");
-  if (file == nullptr) {
-    syslog(LOG_ERR, "%s:%d fopen(%s) failed. errno=%s", __FILE_NAME__, __LINE__, VELT_DOMAIN_USER_FILE,
-           strerror(errno));
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  char *line = nullptr;
-  size_t capacity = 0;
-  int result = 0;
   bool any = false;
-  while (result == 0 && getline(&line, &capacity, file) >= 0) {
-    line[strcspn(line, "\n")] = '\0';
+  int result = UserFileEachLine(VELT_DOMAIN_USER_FILE, [names, &any](char *line, int) {
     std::string name;
-    if (UserDomainLineName(line, &name) == 0) continue;
+    if (UserDomainLineName(line, &name) == 0) return 0;
     any = true;
     char key[VELT_USER_KEY_MAX];
     if (UserKeyFromName(name.c_str(), key) < 0) {
       syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", __FILE_NAME__, __LINE__, name.c_str());
-      if (VLIBErrGet() == VLIB_ERR_BAD_USER_NAME) continue;  // too long for a key: that user only
-      result = -1;
-      break;
+      return VLIBErrGet() == VLIB_ERR_BAD_USER_NAME ? 0 : -1;  // too long for a key: that user only
     }
     std::string record = name + ":x:-1:-1:::";
     if (VELTBDbSet(names, key, static_cast<int>(strlen(key)) + 1, record.c_str(),
                    static_cast<int>(record.size()) + 1) != 0) {
       syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
-      result = -1;
+      return -1;
     }
+    return 0;
+  });
+  if (result != 0) {
+    if (VLIBErrGet() == VLIB_ERR_OPEN)
+      syslog(LOG_ERR, "%s:%d fopen(%s) failed. errno=%s", __FILE_NAME__, __LINE__, VELT_DOMAIN_USER_FILE,
+             strerror(errno));
+    return -1;
   }
-  free(line);
-  fclose(file);
-  if (result != 0) return -1;
   if (!any) syslog(LOG_INFO, "%s:%d domain user build nothing", __FILE_NAME__, __LINE__);
   VELTBDbDomainExpireTimeSet(names);
   return 0;

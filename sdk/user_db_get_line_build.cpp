@@ -14,39 +14,24 @@ int UserDBGetLineBuild(VELTBDB *store, const char *file, const char *separators)
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
-  FILE *stream = fopen(file, "re");
-  if (stream == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  char *line = nullptr;
-  size_t capacity = 0;
-  int result = 0;
-  for (int number = 1; result == 0 && getline(&line, &capacity, stream) >= 0; ++number) {
-    line[strcspn(line, "\n")] = '\0';
+  int result = UserFileEachLine(file, [store, file, separators](char *line, int number) {
     std::string name;
-    if (line[0] == '#') continue;
+    if (line[0] == '#') return 0;
     // The line number only: shadow and Samba lines hold password hashes.
     if (UserLineKeyText(line, separators, &name) == 0) {
       syslog(LOG_ERR, "%s:%d %s format error, line %d", __FILE_NAME__, __LINE__, file, number);
-      continue;
+      return 0;
     }
     char key[VELT_USER_KEY_MAX];
     int keyLength = UserKeyFromName(name.c_str(), key);
     if (keyLength < 0) {
-      if (VLIBErrGet() != VLIB_ERR_BAD_USER_NAME) result = -1;
       syslog(LOG_WARNING, "%s:%d %s line %d skipped: its name does not fit a key", __FILE_NAME__, __LINE__, file,
              number);
-      continue;
+      return VLIBErrGet() == VLIB_ERR_BAD_USER_NAME ? 0 : -1;
     }
-    if (VELTBDbSet(store, key, keyLength + 1, line, static_cast<int>(strlen(line)) + 1) != 0) result = -1;
-  }
-  if (result == 0 && !feof(stream)) {
+    return VELTBDbSet(store, key, keyLength + 1, line, static_cast<int>(strlen(line)) + 1) == 0 ? 0 : -1;
+  });
+  if (result == -2)
     syslog(LOG_ERR, "%s:%d Fail to read the end of the file. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
-    result = -1;
-  }
-  free(line);
-  fclose(stream);
-  return result;
+  return result == 0 ? 0 : -1;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "velt/user.h"
@@ -81,3 +82,8 @@ int UserStoreDeleteKey(VELTBDB *store, const char *key, int keyLength);
 bool UserStoreIsComplete(VELTUSERDB *handle);
 // Writes every file's changed pages out; 0 or -1.
 int UserStoreSyncAll(VELTUSERDB *handle);
+// Calls each with every line of file (its newline cut off) and its number
+// from 1; each returns 0 to go on, 1 to stop, -1 to fail. 0 after the last
+// line or a stop, -1 when the file cannot be opened (0x0900) or each failed,
+// -2 (0x0A00) when the file could not be read to its end.
+int UserFileEachLine(const char *file, const std::function<int(char *line, int number)> &each);

@@ -77,3 +77,25 @@ int UserSplitFields(const char *text, std::string *fields, int maxFields) {
     start = colon + 1;
   }
 }
+
+int UserFileEachLine(const char *file, const std::function<int(char *line, int number)> &each) {
+  FILE *stream = fopen(file, "re");
+  if (stream == nullptr) {
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  char *line = nullptr;
+  size_t capacity = 0;
+  int result = 0;
+  for (int number = 1; result == 0 && getline(&line, &capacity, stream) >= 0; ++number) {
+    line[strcspn(line, "\n")] = '\0';
+    result = each(line, number);
+  }
+  if (result == 0 && !feof(stream)) {
+    VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+    result = -2;
+  }
+  free(line);
+  fclose(stream);
+  return result < 0 ? result : 0;
+}
