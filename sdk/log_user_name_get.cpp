@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "user_record.h"
+#include "velt/user.h"
 #include "velt/log.h"
 
 namespace {
@@ -27,6 +27,6 @@ const char *LogUserNameGet(void) {
   VELTUSER *user = nullptr;
   if (VELTUserGetByUid(geteuid(), &user) >= 0 && user != nullptr && user->szName != nullptr)
     CopyName(name, sizeof name, user->szName);
-  std::free(user);
+  VELTUserFree(user);
   return name;
 }
