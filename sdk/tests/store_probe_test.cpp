@@ -1,12 +1,14 @@
 // The host build and the arm build (under qemu-arm-static) build the same
 // user store from the same generated files and read each other's store
 // files with byte-identical keys and values. ARM_STORE_PROBE names the arm
-// probe; without it the arm build's copy beside this build is used, and the
-// test is skipped when there is none.
+// probe and ARM_ICU_DATA the folder of the ICU data package it reads; without
+// them the arm build's copies beside this build are used, and the test is
+// skipped when there are none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,27 @@ constexpr const char *kProbeInRoot = "/usr/local/bin/store_probe";
 const char *const kStoreFiles[] = {"/tmp/.db.user.name.0957", "/tmp/.db.user.misc.0957", "/tmp/.db.user.shadow.0957",
                                    "/tmp/.db.user.smb.0957", "/tmp/.db.user.uid.0957"};
 
+std::string FromEnvironment(const char *name, const char *beside) {
+  const char *named = std::getenv(name);
+  return named != nullptr && *named != '\0' ? named : beside;
+}
+
 std::string ArmProbe() {
-  const char *named = std::getenv("ARM_STORE_PROBE");
-  std::string path = named != nullptr && *named != '\0' ? named : ARM_STORE_PROBE_BESIDE;
+  std::string path = FromEnvironment("ARM_STORE_PROBE", ARM_STORE_PROBE_BESIDE);
   return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+// The arm programs read ICU's data package from beside themselves.
+bool InstallArmIcuData(ApplianceRoot &root) {
+  std::filesystem::path folder = FromEnvironment("ARM_ICU_DATA", ARM_ICU_DATA_BESIDE);
+  std::error_code error;
+  bool any = false;
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".dat") continue;
+    root.installProgram(entry.path(), std::string("/usr/local/bin/") + entry.path().filename().string());
+    any = true;
+  }
+  return any;
 }
 
 // A root with the probe of one build installed; arm runs under qemu.
@@ -32,8 +51,12 @@ class ProbeRoot {
  public:
   ProbeRoot(const std::string &probe, bool arm) : arm_(arm) {
     root_.installProgram(probe, kProbeInRoot);
-    if (arm) root_.installProgram(kQemu, kQemu);
+    if (arm) {
+      root_.installProgram(kQemu, kQemu);
+      icuData_ = InstallArmIcuData(root_);
+    }
   }
+  bool ready() const { return !arm_ || icuData_; }
   approot::RunResult Run(const std::vector<std::string> &arguments) {
     std::vector<std::string> argv;
     if (arm_) argv.push_back(kQemu);
@@ -46,6 +69,7 @@ class ProbeRoot {
  private:
   ApplianceRoot root_;
   bool arm_;
+  bool icuData_ = false;
 };
 
 std::string BuildAndPrint(ProbeRoot &probe) {
@@ -72,6 +96,7 @@ TEST(StoreProbe, HostAndArmReadEachOthersStores) {
   std::string arm = ArmProbe();
   if (arm.empty()) GTEST_SKIP() << "no arm store probe";
   ProbeRoot host(HOST_STORE_PROBE, false), onArm(arm, true);
+  if (!onArm.ready()) GTEST_SKIP() << "no ICU data package of the arm build";
   std::string hostRecords = BuildAndPrint(host);
   std::string armRecords = BuildAndPrint(onArm);
   ASSERT_GT(hostRecords.size(), 1000u);
