@@ -55,7 +55,9 @@ test-host:
 # The x86_64 tests run under wine64 inside a throwaway X server, with a fresh
 # Wine prefix in the build folder for each run (32-bit builds are not run).
 # A UTF-8 locale, whatever the caller's, and no desktop entries from Wine's
-# menu builder in the home folder.
+# menu builder in the home folder. Windows are not handed to a window
+# manager (there is none under Xvfb, and Wine waits for one whenever a
+# visible window is taken down).
 test-win:
 	@rm -rf "$(BUILD)/win64/wineprefix"
 	@echo "== starting a fresh Wine prefix (wineboot, up to a few minutes the first time)"
@@ -63,6 +65,7 @@ test-win:
 	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
 	  timeout 1800 xvfb-run -a sh -c '\
 	    timeout 300 wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
+	    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1; \
 	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
 	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
