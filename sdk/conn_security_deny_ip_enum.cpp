@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net_address.h"
 #include "velt/ftp.h"
+#include "velt/net.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
 #include "vlib/szlist.h"

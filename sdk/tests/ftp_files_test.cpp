@@ -215,6 +215,23 @@ TEST(HostsDeny, RemovesEveryLineOfTheAddressAndTcpdAgrees) {
   EXPECT_EQ(TcpdVerdict(root, "10.0.0.255"), "denied");
 }
 
+// Only dotted host addresses of the deny lines are listed, each as often as
+// it is denied: a broadcast, loopback or comment line is no host to unblock.
+TEST(HostsDeny, ListsTheHostAddressesItDenies) {
+  ApplianceRoot root;
+  root.writeFile("/etc/hosts.deny", kHostsDeny);
+  auto result = root.runBody([] {
+    VLIBSZLIST *addresses = List({});
+    int count = ConnSecurityDenyIPEnum(&addresses);
+    std::printf("%d %s", count, Joined(addresses).c_str());
+    std::fflush(stdout);  // the body ends with _exit
+    VLIBSzListFree(addresses);
+    return 0;
+  });
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.standardOutput, "3 192.168.1.5,192.168.1.5,192.168.1.6");
+}
+
 TEST(HostsDeny, AbsentAddressLeavesTheFileAlone) {
   ApplianceRoot root;
   root.writeFile("/etc/hosts.deny", kHostsDeny);
