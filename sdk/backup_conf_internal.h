@@ -4,7 +4,8 @@
 
 #include <sys/types.h>
 
-struct VLIBSZHASH;
+#include "vlib/error.h"
+#include "vlib/szhash.h"
 
 // The line format of a set's keys.
 inline constexpr const char *kBackupKeyFormat = "\t%s=\"%s\"\n";
@@ -32,3 +33,24 @@ int BackupILoadSet(const BackupISetFile &file, const char *oldName, VLIBSZHASH *
 // another set has already is refused with the file unchanged. 0 or -1.
 int BackupIWriteSet(const BackupISetFile &file, bool existing, const char *oldName, const char *newName,
                     VLIBSZHASH *keys);
+
+// Writes one set of file: the keys of oldName loaded, putFields(&keys)
+// setting the record's fields (false: failed), the set written as newName
+// (NULL: refused). 0 or -1.
+template <typename PutFields>
+int BackupISetOne(const BackupISetFile &file, const char *oldName, const char *newName, PutFields putFields) {
+  if (newName == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, file.source, __LINE__);
+    return -1;
+  }
+  VLIBSZHASH *keys = VLIBSzHashAlloc(1024);
+  if (keys == nullptr) {
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, file.source, __LINE__);
+    return -1;
+  }
+  int existing = BackupILoadSet(file, oldName, &keys);
+  int result = -1;
+  if (existing >= 0 && putFields(&keys)) result = BackupIWriteSet(file, existing == 1, oldName, newName, keys);
+  VLIBSzHashFree(keys);
+  return result;
+}

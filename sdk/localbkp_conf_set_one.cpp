@@ -28,19 +28,6 @@ bool PutFields(const VELTLOCALBKPCONF &set, VLIBSZHASH **keys) {
 }  // namespace
 
 int VELTLocalBkpConfSetOne(const char *oldName, const VELTLOCALBKPCONF *set) {
-  if (set == nullptr || set->set_name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kFile.source, __LINE__);
-    return -1;
-  }
-  VLIBSZHASH *keys = VLIBSzHashAlloc(1024);
-  if (keys == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kFile.source, __LINE__);
-    return -1;
-  }
-  int existing = BackupILoadSet(kFile, oldName, &keys);
-  int result = -1;
-  if (existing >= 0 && PutFields(*set, &keys))
-    result = BackupIWriteSet(kFile, existing == 1, oldName, set->set_name, keys);
-  VLIBSzHashFree(keys);
-  return result;
+  return BackupISetOne(kFile, oldName, set == nullptr ? nullptr : set->set_name,
+                       [set](VLIBSZHASH **keys) { return PutFields(*set, keys); });
 }

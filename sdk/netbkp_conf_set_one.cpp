@@ -35,20 +35,8 @@ bool PutFields(const VELTNETBKPCONF &set, VLIBSZHASH **keys) {
 }  // namespace
 
 int VELTNetBkpConfSetOne(const char *oldName, const VELTNETBKPCONF *set) {
-  if (set == nullptr || set->set_name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kFile.source, __LINE__);
-    return -1;
-  }
-  VLIBSZHASH *keys = VLIBSzHashAlloc(1024);
-  if (keys == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kFile.source, __LINE__);
-    return -1;
-  }
-  int existing = BackupILoadSet(kFile, oldName, &keys);
-  int result = -1;
-  if (existing >= 0 && PutFields(*set, &keys))
-    result = BackupIWriteSet(kFile, existing == 1, oldName, set->set_name, keys);
-  VLIBSzHashFree(keys);
+  int result = BackupISetOne(kFile, oldName, set == nullptr ? nullptr : set->set_name,
+                             [set](VLIBSZHASH **keys) { return PutFields(*set, keys); });
   // The file holds server passwords: owner only, whatever made it.
   if (result == 0 && chmod(VELT_NETBKP_CONF, 0600) != 0) {
     syslog(LOG_ERR, "%s:%d chmod %s failed: %m", kFile.source, __LINE__, VELT_NETBKP_CONF);
