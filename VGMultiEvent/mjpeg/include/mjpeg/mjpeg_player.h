@@ -1,0 +1,96 @@
+#pragma once
+// CMjpegPlayer: plays an event of media type 0 (motion JPEG). Its fetch
+// thread (CMFThread) asks the appliance for a multipart stream that starts
+// at the player's frame counter, reads one picture per tick into its picture
+// memory, decodes it with GDI+ and draws it into m_rcDest of the owner
+// window through the crop rectangle that zoom and pan keep. Seeking,
+// stepping and rate changes reconnect with a request built from the
+// counter; a rate change is also announced to the appliance (RequestRate).
+//
+// GDI+ must be started before a player draws (the main dialog does it).
+//
+// Threads: the view's tick thread and the user-interface thread call the
+// operations (serialised by the view's mutex); the fetch thread advances
+// m_nFrame, replaces the picture and draws. The picture, the crop and the
+// destination are read and written under m_pictureLock; the frame counter
+// and the fetch thread's command are atomic words.
+//
+// The player borrows its CEventInfo (see event_info.h).
+
+#include "player/event_info.h"
+#include "player/media_player.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace Gdiplus {
+class GpImage;
+}
+
+class CMFThread;
+
+class CMjpegPlayer : public CMediaPlayer {
+public:
+    CMjpegPlayer();
+    // Ends the fetch thread and frees the picture.
+    ~CMjpegPlayer() override;
+
+    // The url is not used: the stream request is built from the record.
+    // 0 without owner or record, or when the first connection failed; in
+    // the latter case the fetch thread stays and keeps trying once playing.
+    BOOL Init(HWND owner, RECT rect, const wchar_t* url, CEventInfo* info) override;
+    BOOL Close() override;
+    BOOL Play() override;
+    BOOL Stop() override;
+    BOOL Pause() override;
+    BOOL StepBackward() override;
+    BOOL StepForward() override;
+    BOOL Seek(unsigned int frame) override;
+    // Saves the last picture as JPEG under a name the user picks: 1 only
+    // when the file was written.
+    BOOL Snapshot() override;
+    int GetPosition(int kind) override;
+    BOOL Draw() override;
+    BOOL SetRect(int left, int top, int right, int bottom) override;
+    BOOL Show(BOOL show) override;
+    // Motion JPEG has no sound: both answer 0.
+    BOOL SetVolume(int volume) override;
+    BOOL SetRate(int rate) override;
+    BOOL SetMute(BOOL mute) override;
+    BOOL SetZoom(int level) override;
+    BOOL Pan(int dx, int dy) override;
+    BOOL SetSource(CEventInfo* info) override;
+
+    // Tells the appliance the new rate over HTTP: TRUE only when it answered
+    // status 200 with "success" in the first line of the body.
+    BOOL RequestRate(int rate);
+
+    // Takes the picture the fetch thread decoded (may be null: a part that
+    // was not a picture draws nothing); the old one is freed.
+    void ReplacePicture(Gdiplus::GpImage* picture);
+
+    CEventInfo* m_pEventInfo = nullptr;  // borrowed
+    RECT m_rcDest = {0, 0, 0, 0};        // in the owner's client coordinates
+    CMFThread* m_pThread = nullptr;      // owned
+    std::atomic<unsigned int> m_nFrame{0};
+    Gdiplus::GpImage* m_pImage = nullptr;  // owned, decoded into memory of its own
+    std::atomic<bool> m_bShow{true};
+    int m_nCheckPgId = 1;  // the request's checkpgid; the view sets 0
+
+    // Guards m_pImage, m_rcCrop, the source size, m_rcDest and the state
+    // change that ends the event while drawing.
+    std::recursive_mutex m_pictureLock;
+
+private:
+    // Starts a fresh fetch thread for the current record: 0 when the first
+    // connection failed (the thread then stays).
+    BOOL StartThread();
+    void EndThread();
+    void InvalidateDest();
+};
+
+// The CLSID of GDI+'s JPEG encoder: its index among the encoders, or -1 when
+// there is none or memory runs out.
+int GetJpegEncoderClsid(CLSID* clsid);
