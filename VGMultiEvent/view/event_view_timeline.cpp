@@ -1,0 +1,105 @@
+#include "event_view.h"
+
+#include "player/log_thread.h"
+
+namespace {
+
+constexpr int kMaxZoom = 30;
+constexpr int kMaxSlowdownSteps = 5;
+constexpr unsigned long long kLeadStepMs = 500;
+
+}  // namespace
+
+void CEventView::SyncToTime(unsigned long long sharedTime, int sharedRate) {
+    if (m_nState != kPlaying) {
+        m_llViewTime = sharedTime;
+        return;
+    }
+    const long long lead = static_cast<long long>(m_llViewTime - sharedTime);
+    m_llLead = lead;
+    const int rate = m_nRate;
+    const unsigned long long step = rate > 1 ? rate * kLeadStepMs : kLeadStepMs;
+    // The shared time is the earliest view's, so the lead is read unsigned.
+    unsigned long long k = static_cast<unsigned long long>(lead) / step;
+    if (k > kMaxSlowdownSteps)
+        k = kMaxSlowdownSteps;
+    if (k >= 1 && rate >= sharedRate)
+        SetRate(ScaleRate(sharedRate, -static_cast<int>(k)));
+    else if (lead == 0 && rate != sharedRate)
+        SetRate(sharedRate);
+}
+
+BOOL CEventView::SetRate(int rate) {
+    if (rate == 0)
+        rate = 1;
+    BOOL result = 0;
+    LockView();
+    if (m_nState == kPlaying && m_pActivePlayer) {
+        if (m_pActivePlayer->SetRate(rate)) {
+            m_nRate = rate;
+            result = 1;
+        } else {
+            DebugLog(L"[CEventView%d] Set rate: %d failed!.", m_nIndex, rate);
+        }
+    }
+    UnlockView();
+    return result;
+}
+
+int CEventView::SetZoom(int level) {
+    LockView();
+    if (m_nState == kPlaying && m_pActivePlayer) {
+        level = level < 1 ? 1 : level > kMaxZoom ? kMaxZoom : level;
+        m_nZoom = level;
+        m_pActivePlayer->SetZoom(level);
+    }
+    UnlockView();
+    return m_nZoom;
+}
+
+BOOL CEventView::Pan(int dx, int dy) {
+    LockView();
+    const BOOL result = m_nState == kPlaying && m_pActivePlayer ? m_pActivePlayer->Pan(dx, dy) : 0;
+    UnlockView();
+    return result;
+}
+
+BOOL CEventView::SetVolume(int volume) {
+    m_nVolume = volume;
+    LockView();
+    BOOL result = 0;
+    if (m_pActivePlayer && m_pCurEvent && m_nState == kPlaying && m_pCurEvent->hasAudio) {
+        m_pActivePlayer->SetMute(volume == 0);
+        m_pActivePlayer->SetVolume(volume);
+        DebugLog(L"[CEventView%d] Set volume = %d.", m_nIndex, volume);
+        result = 1;
+    }
+    UnlockView();
+    return result;
+}
+
+CString CEventView::FormatTimeLabel(int frame) {
+    CString text;
+    LockView();
+    const CEventInfo* event = m_pCurEvent;
+    if (frame < 0 || !event) {
+        text = L"--:--:--";
+    } else {
+        const unsigned long long span = event->endTime - event->startTime;
+        unsigned long long offset = span * 1000;
+        if (event->frameCount != 0) {
+            const unsigned long long product = static_cast<unsigned long long>(frame) * span;
+            offset = product * 1000 / event->frameCount;
+            // A frame on a whole second is shown as the second before it;
+            // an offset below one second stays (no wrap when end is start).
+            if (frame != 0 && product % event->frameCount == 0 && offset >= 1000)
+                offset -= 1000;
+        }
+        m_llViewTime = static_cast<unsigned int>(event->startTime * 1000u) + offset;
+        text.Format(L"%0.3f", static_cast<double>(static_cast<unsigned long long>(m_llLead.load())) / 1000.0);
+    }
+    UnlockView();
+    CString rate;
+    rate.Format(L" x%d", m_nRate.load());
+    return text + rate;
+}
