@@ -1,6 +1,6 @@
 #include "key_line.h"
 #include "line_reader.h"
-#include "rewrite_file.h"
+#include "vlib/rewrite.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 

@@ -3,7 +3,7 @@
 #include "key_line.h"
 #include "line_reader.h"
 #include "line_search.h"
-#include "rewrite_file.h"
+#include "vlib/rewrite.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 

@@ -1,4 +1,4 @@
-#include "rewrite_file.h"
+#include "vlib/rewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,7 +138,16 @@ int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody 
     return 0;
   }
   bool created = input == nullptr;
-  if (!temporary.finish(created ? nullptr : &status, created ? request.createMode : status.st_mode)) return -1;
+  bool finished;
+  if (request.setOwnerAndMode) {
+    struct stat owner {};
+    owner.st_uid = request.uid;
+    owner.st_gid = request.gid;
+    finished = temporary.finish(&owner, request.mode);
+  } else {
+    finished = temporary.finish(created ? nullptr : &status, created ? request.createMode : status.st_mode);
+  }
+  if (!finished) return -1;
   if (!temporary.renameOver(path.c_str())) return -1;
   return count;
 }

@@ -11,6 +11,9 @@ void CheckAndUpdateRsyncdSecrets(void);
 void CheckAndUpdateSmmspGroup(void);
 void ConvertUSBBackupToLocalBackup(void);
 void ConvertNetBackupConfig(void);
+// Moves each network backup set's "configbackup.dss" into its "@app"
+// folder (also run by ConvertNetBackupConfig).
+void MoveNetBackupConfigBackup(void);
 void UpdateCodepageKey(const char *key);
 
 // After flashing, with the database started: 0 always.

@@ -38,3 +38,8 @@ struct UpdateFlags {
 };
 
 extern UpdateFlags gUpdateFlags;
+
+// Sets every flag from the running build number ("buildnumber" of
+// "/etc.defaults/VERSION"); the "bond0_mtu" flag also asks the interfaces
+// and "/etc/veltinfo.conf". Called by the analysis outside the ramdisk only.
+void UPDTInitUpdateFlags(int build);

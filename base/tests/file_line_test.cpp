@@ -10,6 +10,7 @@
 #include "scratch_folder.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
+#include "vlib/rewrite.h"
 
 namespace {
 
@@ -269,3 +270,35 @@ TEST(FileUnlink, RemovesTheFile) {
 }
 
 }  // namespace
+
+// A whole-file rewrite that names the new file's owner and mode gives them
+// to it whatever the old file had, and only the rewrite's content lands.
+TEST(WholeRewrite, GivesTheNamedOwnerAndMode) {
+  struct Case {
+    const char *what;
+    bool targetExists;
+    mode_t targetMode;
+  } cases[] = {
+      {"readable by all", true, 0666},
+      {"private", true, 0600},
+      {"missing", false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    std::string file = c.targetExists ? folder.write("secrets", "old\n", c.targetMode) : folder.path("secrets");
+    VLIBIRewriteRequest request{.path = file.c_str(), .createWhenMissing = true};
+    request.setOwnerAndMode = true;
+    request.uid = 0;
+    request.gid = 25;
+    request.mode = 0640;
+    EXPECT_EQ(VLIBIRewriteFile(request, [](std::FILE *, VLIBIRewriteOutput &output) { return output.write("new\n") ? 1 : -1; }),
+              1);
+    EXPECT_EQ(folder.read("secrets"), "new\n");
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_gid, 25u);
+  }
+}

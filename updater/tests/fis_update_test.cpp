@@ -76,9 +76,13 @@ TEST_F(FisUpdate, FailedRollbackKeepsTheWorkFolder) {
 }
 
 TEST_F(FisUpdate, PortRangeStepThatFailsStopsBeforeTheFlashIsTouched) {
+  // Settings that cannot be read leave the port range unknown.
+  root_.remove("/etc/veltinfo.conf");
+  root_.makeFolder("/etc/veltinfo.conf");
   auto result = Run(/*portRangeStep=*/true);
   EXPECT_EQ(result.exitStatus, 21);
-  EXPECT_THAT(root_.syslogMessages(), Contains(MatchesRegex("UpdateFTPPassivePortRange\\([0-9]+\\): not built yet")));
+  EXPECT_THAT(root_.syslogMessages(), Contains(MatchesRegex("updater:[0-9]+\\(UpdateFTPPassivePortRange\\) "
+                                                            "VLIBFileGetKeyValue\\(SZF_VELT_INFO, SZK_FTP_LOW_PORT\\) fail")));
   EXPECT_FALSE(root_.exists("/tmp/update.progress"));
   EXPECT_TRUE(chip_->image() == before_);
   EXPECT_FALSE(root_.exists(kWorkFolder));

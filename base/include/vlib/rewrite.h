@@ -1,8 +1,9 @@
-// Internal to the base library: the safe rewrite shared by every writer of
-// key/value, line and section files. The new content is written to a
+// The safe rewrite of a whole file, shared by every writer of key/value,
+// line and section files and by programs that rewrite a file of their own
+// whole (account files, crontab, Samba's settings). The new content is written to a
 // temporary file named after the target with ".XXXXXX" in the same folder,
-// which is flushed, fsynced, given the target's owner, group and mode and
-// renamed over the target. Readers see either the old or the new file,
+// which is flushed, fsynced, given the target's owner, group and mode (or those
+// the request names) and renamed over the target. Readers see either the old or the new file,
 // whole, even when the writer is killed half-way; a failure before the
 // rename removes the temporary file and leaves the target untouched. A
 // target that is a symbolic link is followed: the file it points to is
@@ -39,6 +40,13 @@ struct VLIBIRewriteRequest {
   // input and its output becomes a new file with createMode.
   bool createWhenMissing = false;
   mode_t createMode = 0600;
+  // When set, the new file gets this owner, group and mode (before it is
+  // renamed into place) instead of the target's or createMode: for a file
+  // whose rights must be right whatever the old one had.
+  bool setOwnerAndMode = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t mode = 0600;
 };
 
 // Writes the new content from input (null for a missing target) to output.
