@@ -17,6 +17,9 @@ bool ImageIsSound(const VLIBSZLIST *header, const uint32_t *entries, int size) {
   if (static_cast<uint64_t>(header->count) > (limit - sizeof(VLIBSZLIST)) / sizeof(uint32_t)) return false;
   uint32_t entriesEnd = static_cast<uint32_t>(sizeof(VLIBSZLIST) + sizeof(uint32_t) * header->count);
   if (header->empty != limit - 1 || header->strLow > limit || header->strLow < entriesEnd) return false;
+  // Growing trusts the free count: one larger than the gap between the
+  // entries and the strings would let the next text be written over them.
+  if (static_cast<uint32_t>(header->freeBytes) != header->strLow - entriesEnd) return false;
   for (int index = 0; index < header->count; ++index)
     if (entries[index] >= limit || (entries[index] < header->strLow && entries[index] != header->empty))
       return false;

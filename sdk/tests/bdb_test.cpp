@@ -349,7 +349,8 @@ TEST(ListImage, DamagedImagesAreRefused) {
                         {"NegativeCount", 1, 0xFFFFFFFF},      {"StrLowPastTheBlock", 4, 513},
                         {"StrLowInsideTheEntries", 4, 20},     {"MarkerNotTheLastByte", 5, 10},
                         {"EntryPastTheBlock", 6, 512},         {"EntryBelowTheStrings", 6, 30},
-                        {"LastByteNotNul", -1, 'x'}};
+                        {"LastByteNotNul", -1, 'x'},           {"FreeBytesBeyondTheGap", 2, 1000},
+                        {"FreeBytesShortOfTheGap", 2, 100}};
   for (const Case &c : cases) {
     std::vector<unsigned char> image(reinterpret_cast<unsigned char *>(list),
                                      reinterpret_cast<unsigned char *>(list) + 512);
