@@ -1,19 +1,4 @@
-#include <cstring>
-
+#include "account_name_rule.h"
 #include "velt/user.h"
-#include "vlib/unicode.h"
 
-int VELTUserNameIsValid(const char *name) {
-  if (name == nullptr || name[0] == '\0') return 0;
-  int characters = VLIBUnicodeUTF8StrCountChar(name);
-  if (characters < 1 || characters > VELT_USER_NAME_MAX_CHARACTERS) return 0;
-  size_t length = strlen(name);
-  if (name[0] == '-' || name[0] == ' ' || name[length - 1] == ' ') return 0;
-  for (const char *c = name; *c != '\0'; ++c) {
-    auto byte = static_cast<unsigned char>(*c);
-    bool allowed = byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                   (byte >= '0' && byte <= '9') || strchr(" .-_", byte) != nullptr;
-    if (!allowed) return 0;
-  }
-  return 1;
-}
+int VELTUserNameIsValid(const char *name) { return AccountNameRuleCheck(name, VELT_USER_NAME_MAX_CHARACTERS); }

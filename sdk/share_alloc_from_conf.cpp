@@ -1,0 +1,17 @@
+#include "share_internal.h"
+#include "velt/group.h"
+#include "velt/user.h"
+#include "vlib/error.h"
+
+VELTSHARE *ShareAllocFromConf(const char *name, const VLIBSZHASH *keys) {
+  VELTGROUPDB *groups = VELTGroupDBOpen();
+  VELTUSERDB *users = groups != nullptr ? VELTUserDBOpen() : nullptr;
+  VELTSHARE *share = nullptr;
+  if (users == nullptr)
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+  else
+    share = ShareRecordFromKeys(name, keys, groups, users);
+  VELTUserDBClose(users);
+  VELTGroupDBClose(groups);
+  return share;
+}

@@ -1,0 +1,11 @@
+#include "velt/share.h"
+#include "velt/store.h"
+#include "vlib/error.h"
+
+int ShareDbConfSyncTimeSet(VELTSHAREDB *handle) {
+  if (handle == nullptr || handle->pShare == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  return VELTStoreSyncStampSet(handle->pShare, VELT_SMB_CONF_FILE);
+}

@@ -1,0 +1,3 @@
+#include "velt/share.h"
+
+int ShareEnumTypeMatchCallback(const VELTSHARE *share, int kindMask) { return ShareDBEnumTypeMatched(share, kindMask); }

@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "velt/share.h"
+
+void VELTShareFree(void *share) { free(share); }
