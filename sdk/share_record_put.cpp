@@ -44,12 +44,14 @@ int ShareRecordPut(VELTSHAREDB *handle, const char *oldName, const VELTSHARE *sh
   }
   // The old record goes only once the new one has passed its checks.
   int result = 0;
-  if (oldName != nullptr && VELTBDbDelete(handle->pShare, oldKey, static_cast<int>(strlen(oldKey)) + 1) != 0 &&
-      VLIBErrGet() != VLIB_ERR_NOT_FOUND)
-    result = -1;
-  // A section of this name that could not be read is replaced by the new
-  // share rather than written beside it.
-  if (result == 0 && newName) result = ShareKeptSectionsDelete(handle->pShare, key);
+  bool replaced = false;
+  if (oldName != nullptr) {
+    replaced = VELTBDbDelete(handle->pShare, oldKey, static_cast<int>(strlen(oldKey)) + 1) == 0;
+    if (!replaced && VLIBErrGet() != VLIB_ERR_NOT_FOUND) result = -1;
+  }
+  // A section of this name that could not be read is replaced by a share
+  // that is new under the name, rather than written beside it.
+  if (result == 0 && (newName || !replaced)) result = ShareKeptSectionsDelete(handle->pShare, key);
   if (result == 0) result = VELTBDbSet(handle->pShare, key, static_cast<int>(strlen(key)) + 1, value, valueLength);
   free(value);
   return result;

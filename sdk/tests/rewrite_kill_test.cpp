@@ -20,6 +20,7 @@
 #include "velt/ftp.h"
 #include "velt/rsync.h"
 #include "velt/schedule.h"
+#include "velt/share.h"
 #include "vlib/szlist.h"
 
 namespace {
@@ -110,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P(
                         VELTFTPDeleteChrootUser(names);
                       }
                       VLIBSzListFree(names);
+                    }},
+        RewriteCase{"SambaConfiguration", "/usr/velt/etc/smb.conf", "[global]\n\tworkgroup = WG\n",
+                    [](int state) {
+                      // Enough shares that a dump takes a while.
+                      VELTSHAREDB *handle = VELTShareDBOpen();
+                      for (int i = 0; handle != nullptr && i < 150; ++i) {
+                        std::string name = "share" + std::to_string(i), path = "/volume1/" + name;
+                        VELTSHARE share{};
+                        share.szName = name.data();
+                        share.szPath = path.data();
+                        share.szComment = const_cast<char *>(state ? "first" : "second");
+                        share.fType = VELT_SHARE_READ_WRITE;
+                        VELTShareDBSet(handle, name.c_str(), &share);
+                      }
+                      if (handle != nullptr) VELTShareDBDump(handle);
+                      VELTShareDBClose(handle);
                     }}),
     [](const auto &info) { return std::string(info.param.name); });
 

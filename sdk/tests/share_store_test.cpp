@@ -375,4 +375,52 @@ TEST_F(ShareStore, EnumerationListsTheSharesOfTheMasksKinds) {
   });
 }
 
+// A file dumped, rebuilt into a fresh store and dumped again comes back the
+// same; a file rewritten behind the store's back is rebuilt, and the
+// process that holds the replaced store reopens. The root has no group
+// files, so no share's lists can be checked: every share section is kept
+// and written back as it was read, in file order.
+TEST_F(ShareStore, RebuildFromTheDumpedFileGivesTheSameFileAndHoldersReopen) {
+  ExpectBody([] {
+    VELTSHAREDB *handle = VELTShareDBOpen();
+    STORE_CHECK(handle != nullptr);
+    for (const ShareText &text : kShares) {
+      VELTSHARE share = Record(text);
+      STORE_CHECK(VELTShareDBSet(handle, nullptr, &share) == 0);
+    }
+    STORE_CHECK(VELTShareDBDump(handle) == 0);
+    VELTShareDBClose(handle);
+    return 0;
+  });
+  const std::string dumped = Conf();
+  ExpectBody([] {
+    VELTSHAREDB *held = VELTShareDBOpen();
+    STORE_CHECK(held != nullptr);
+    pid_t writer = fork();
+    if (writer == 0) {
+      // Another program appends a section and the next open rebuilds.
+      FILE *conf = fopen("/usr/velt/etc/smb.conf", "a");
+      fputs("[late]\n\tpath = /volume1/late\n\tguest ok = yes\n\twriteable = no\n", conf);
+      fclose(conf);
+      struct utimbuf later {2000000000, 2000000000};
+      utime("/usr/velt/etc/smb.conf", &later);
+      VELTSHAREDB *other = VELTShareDBOpen();
+      bool rebuilt = other != nullptr && VELTShareDBDump(other) == 0;
+      VELTShareDBClose(other);
+      _exit(rebuilt ? 0 : 1);
+    }
+    int status = 0;
+    STORE_CHECK(waitpid(writer, &status, 0) == writer && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    STORE_CHECK(VELTShareDBCheckAndRebuild(&held) == 1);  // the deprecated store is left
+    STORE_CHECK(VELTShareDBCheckAndRebuild(&held) == 0);
+    VELTShareDBClose(held);
+    return 0;
+  });
+  std::string again = Conf();
+  EXPECT_EQ(again.substr(0, dumped.size()), dumped);
+  EXPECT_EQ(again.substr(dumped.size()), "[late]\n\tpath = /volume1/late\n\tguest ok = yes\n\twriteable = no\n")
+      << again;
+  EXPECT_FALSE(root_.exists("/tmp/.db.veltshare.tmp"));
+}
+
 }  // namespace

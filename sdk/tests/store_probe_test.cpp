@@ -109,4 +109,29 @@ TEST(StoreProbe, HostAndArmReadEachOthersStores) {
   EXPECT_EQ(armReader.Run({"print"}).standardOutput, hostRecords);
 }
 
+// The share store the same way, and the Samba configuration each dumps.
+TEST(StoreProbe, HostAndArmReadEachOthersShareStores) {
+  std::string arm = ArmProbe();
+  if (arm.empty()) GTEST_SKIP() << "no arm store probe";
+  ProbeRoot host(HOST_STORE_PROBE, false), onArm(arm, true);
+  if (!onArm.ready()) GTEST_SKIP() << "no ICU data package of the arm build";
+  std::string records[2];
+  ProbeRoot *builders[2] = {&host, &onArm};
+  for (int i = 0; i < 2; ++i) {
+    auto built = builders[i]->Run({"share-build", "40"});
+    EXPECT_EQ(built.exitStatus, 0) << built.standardError;
+    auto printed = builders[i]->Run({"share-print"});
+    EXPECT_EQ(printed.exitStatus, 0) << printed.standardError;
+    records[i] = printed.standardOutput;
+  }
+  ASSERT_GT(records[0].size(), 4000u);
+  EXPECT_EQ(records[1], records[0]);
+  EXPECT_EQ(onArm.root().readFile("/usr/velt/etc/smb.conf"), host.root().readFile("/usr/velt/etc/smb.conf"));
+  ProbeRoot hostReader(HOST_STORE_PROBE, false), armReader(arm, true);
+  hostReader.root().writeFile("/tmp/.db.veltshare.0957", onArm.root().readFile("/tmp/.db.veltshare.0957"));
+  armReader.root().writeFile("/tmp/.db.veltshare.0957", host.root().readFile("/tmp/.db.veltshare.0957"));
+  EXPECT_EQ(hostReader.Run({"share-print"}).standardOutput, records[0]);
+  EXPECT_EQ(armReader.Run({"share-print"}).standardOutput, records[0]);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 //   store_probe print                         prints every record of it, as
 //                                             the files are (no sync check)
 //   store_probe dump                          rewrites the user files
+//   store_probe share-build | share-print     the same for the share store
+//                                             (share_probe.h)
 // "print" writes each record of the five files as hexadecimal key and value,
 // so the outputs of the two builds compare byte for byte.
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "share_probe.h"
 #include "user_fixture.h"
 #include "velt/user.h"
 #include "vlib/error.h"
@@ -83,6 +86,7 @@ int Print(VELTUSERDB *handle) {
 int main(int argc, char **argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "generate" && argc == 4) return Generate(atoi(argv[2]), atoi(argv[3]));
+  if (command.rfind("share-", 0) == 0) return ShareProbe(command, argc, argv);
   if (command != "build" && command != "print" && command != "dump") {
     fprintf(stderr, "usage: store_probe generate USERS DOMAIN_USERS | build | print | dump\n");
     return 2;
