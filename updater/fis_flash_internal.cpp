@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "fis_flash.h"
 #include "shell_command.h"
@@ -31,10 +32,12 @@ std::string UPDTSavedCopyPath(const char *partitionName) {
 
 std::string UPDTPatchFilePath(const char *file) { return std::string(gszPatchDir) + "/" + file; }
 
-int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize) {
+int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize,
+              int64_t blockCount) {
   char command[kShellCommandSize];
-  if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d", SzUPDTShellQuote(input).c_str(),
-                        SzUPDTShellQuote(output).c_str(), blockSize) != 0)
+  std::string count = blockCount > 0 ? " count=" + std::to_string(blockCount) : "";
+  if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d%s", SzUPDTShellQuote(input).c_str(),
+                        SzUPDTShellQuote(output).c_str(), blockSize, count.c_str()) != 0)
     return -1;
   syslog(LOG_ERR, "%s(%d): command=[%s]", caller, __LINE__, command);
   return UPDTExecute(command);

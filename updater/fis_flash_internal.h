@@ -23,8 +23,10 @@ std::string UPDTSavedCopyPath(const char *partitionName);
 std::string UPDTPatchFilePath(const char *file);
 
 // Runs "/bin/dd if=<input> of=<output> bs=<blockSize>" with both paths
-// quoted, logged first under caller. 0 or -1.
-int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize);
+// quoted (and " count=<blockCount>" when blockCount is above 0), logged
+// first under caller. 0 or -1.
+int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize,
+              int64_t blockCount = 0);
 
 // Rewrites the FIS directory entry of the partition named name (cut to 15
 // characters) with its place, size and data length. 0 or -1.

@@ -14,9 +14,9 @@ int32_t BlocksFor(uint64_t bytes) {
   return static_cast<int32_t>(bytes / gEraseBlockSize + (bytes % gEraseBlockSize != 0 ? 1 : 0));
 }
 
-// Fills one plan record from its directory entry and its image, if any.
-// Returns the blocks the partition's data needs.
-int32_t PlanRecord(PATCHINFO &record, const FISEntry &entry) {
+}  // namespace
+
+int32_t UPDTFillPlanRecord(PATCHINFO &record, const FISEntry &entry, const char *caller, const char *nameLabel) {
   // The 64-bit call: on the 32-bit appliance a plain stat fails on an image
   // of 2 GiB or more, which would pass for an absent image.
   struct stat64 image;
@@ -26,7 +26,7 @@ int32_t PlanRecord(PATCHINFO &record, const FISEntry &entry) {
     blocks = BlocksFor(static_cast<uint64_t>(image.st_size));
     record.fneedupdate = 1;
   } else {
-    syslog(LOG_ERR, "%s(%d): file [%s] not included in the patch package ", "UPDTInitPatchInfo", __LINE__,
+    syslog(LOG_ERR, "%s(%d): file [%s] not included in the patch package ", caller, __LINE__,
            record.file);
     record.datalen = entry.data_length;
     blocks = BlocksFor(entry.data_length);
@@ -37,14 +37,12 @@ int32_t PlanRecord(PATCHINFO &record, const FISEntry &entry) {
   record.balance = static_cast<int32_t>(record.size / gEraseBlockSize) - blocks;
   record.delta = 0;
   syslog(LOG_ERR,
-         "PATCHINFO: part[%s] file[%s] start = [0x%08X] size[0x%d] datalen=[0x%08X] nblock[%d] balance[%d] "
+         "PATCHINFO: %s[%s] file[%s] start = [0x%08X] size[0x%d] datalen=[0x%08X] nblock[%d] balance[%d] "
          "fneedupdate[%d]",
-         record.name, record.file, record.start, record.size, record.datalen, blocks, record.balance,
+         nameLabel, record.name, record.file, record.start, record.size, record.datalen, blocks, record.balance,
          record.fneedupdate);
   return blocks;
 }
-
-}  // namespace
 
 int UPDTGetFlashExtent(const FISEntry *entries, int count, uint32_t *flashStart, uint32_t *flashSize) {
   uint32_t fisBase = 0, fisSize = 0, zImageBase = 0;
@@ -102,7 +100,7 @@ int UPDTInitPatchInfo(const FISEntry *entries, int count) {
       syslog(LOG_ERR, "%s(%d): get idx of partition %d [%s] fail", __func__, __LINE__, i, record.name);
       return -1;
     }
-    totalBlocks += PlanRecord(record, entries[index]);
+    totalBlocks += UPDTFillPlanRecord(record, entries[index], "UPDTInitPatchInfo", "part");
   }
   if (totalBlocks > flashSize / gEraseBlockSize) {
     syslog(LOG_ERR, "%s(%d): the binary size exceeds flash size limit(total = %d)", __func__, __LINE__,

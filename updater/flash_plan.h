@@ -27,6 +27,11 @@ extern uint32_t gEraseBlockSize;
 // Fills gPatchInfo from the FIS directory, balances the blocks when an image
 // no longer fits, and checks the result. 0 or -1.
 int UPDTInitPatchInfo(const FISEntry *entries, int count);
+// Fills record from its partition's entry and its image in the patch
+// folder, if any (the image's size and marked for writing, else the entry's
+// data length), at gEraseBlockSize, and logs it under caller with the name
+// labelled nameLabel. Returns the blocks the partition's data needs.
+int32_t UPDTFillPlanRecord(PATCHINFO &record, const FISEntry &entry, const char *caller, const char *nameLabel);
 // 1 when any of the first count records has a negative balance.
 int UPDTNeedResize(const PATCHINFO *records, int count);
 // Moves blocks to the records with a negative balance and moves the

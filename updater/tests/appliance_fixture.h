@@ -24,7 +24,28 @@ struct Appliance {
   std::string patchBuildNumber = "900";
   bool supportRaid = false;
   bool ramdisk = false;  // no "/initrd"
+  // What "/sbin/sfdisk -l -uS -N<n> /dev/hda" prints for partitions 1 and 3
+  // (the old one-line listing); empty: nothing. Partition 1 holds 2.4 GB.
+  std::string hda1Listing = "/dev/hda1 63 4980797 4980735 83 Linux\n";
+  std::string hda3Listing = "/dev/hda3 4980798 9960000 4979203 fd Linux raid\n";
 };
+
+// "/sbin/sfdisk" of the appliance's system disk: records its command line
+// and prints the listing of the partition -N names.
+inline void InstallSfdisk(approot::ApplianceRoot &root, const std::string &hda1Listing,
+                          const std::string &hda3Listing) {
+  auto quoted = [](const std::string &text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+  };
+  root.remove("/sbin/sfdisk");
+  root.writeFile("/sbin/sfdisk",
+                 std::string("#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; echo; } >> ") +
+                     approot::kCommandLog + "\ncase \"$3\" in\n-N1) printf '%s' " + quoted(hda1Listing) +
+                     " ;;\n-N3) printf '%s' " + quoted(hda3Listing) + " ;;\nesac\n",
+                 0755);
+}
 
 // The running system's files ("/etc.defaults", "/etc") and the patch
 // folder's "VERSION", as a to-be-updated appliance has them.
@@ -38,6 +59,7 @@ inline void WriteAppliance(approot::ApplianceRoot &root, const Appliance &applia
                  "unique=\"" + appliance.model + "\"\nmajorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"GM\"\n" +
                      "buildnumber=\"" + appliance.patchBuildNumber + "\"\nextractsize=\"1024\"\n");
   root.installStandIn("/bin/get_key_value", 0, appliance.supportRaid ? "yes\n" : "no\n");
+  InstallSfdisk(root, appliance.hda1Listing, appliance.hda3Listing);
   if (appliance.ramdisk) root.remove("/initrd");
 }
 

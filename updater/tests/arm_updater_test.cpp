@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
+#include "flash_fixture.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct ArmCase {
   const char *progress;
   const char *logLine;
   const char *standardOutput = "";
+  std::function<void(ApplianceRoot &)> setup = nullptr;  // the flash and the patch
 };
 
 void PrintTo(const ArmCase &param, std::ostream *out) { *out << param.name; }
@@ -47,6 +50,7 @@ TEST_P(ArmUpdater, RunsUnderQemu) {
   updater_fixture::WriteAppliance(root);
   updater_fixture::InstallUpdater(root, program);
   root.installProgram(kQemu, kQemu);
+  if (param.setup) param.setup(root);
   std::vector<std::string> argv = {kQemu, updater_fixture::kUpdaterInRoot};
   argv.insert(argv.end(), param.arguments.begin(), param.arguments.end());
   auto result = root.run(argv);
@@ -62,9 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ArmCase{"DeliverableHelp", "ARM_UPDATER", {"-h"}, 0, "A:0:      ", "Start of the updater...", kUsage},
                     ArmCase{"DeliverableBadOption", "ARM_UPDATER", {"-x"}, 255, "A:0:      ",
                             "updater: invalid option [x]"},
-                    // The analysis is not built yet: the run stops there.
-                    ArmCase{"SimulatorRun", "ARM_UPDATER_SIM", {}, 6, "A:-6:      ",
-                            "Failed to accomplish the update! (errno = 6)"}),
+                    ArmCase{"SimulatorRefusal", "ARM_UPDATER_SIM", {}, 12, "A:-12:      ",
+                            "szOrgCompany = [veltrion_powerpc_808q+_1hd], szNewCompany=[nestora_x86_4hd]", "",
+                            [](ApplianceRoot &root) {
+                              root.writeFile("/volume1/upd@te/VERSION",
+                                             "unique=\"nestora_x86_4hd\"\nmajorversion=\"2\"\nminorversion=\"3\"\n"
+                                             "buildphase=\"GM\"\nbuildnumber=\"900\"\nextractsize=\"1024\"\n");
+                            }},
+                    // The configuration migration is not built yet: the
+                    // update is rolled back after the flash was written.
+                    ArmCase{"SimulatorUpdate", "ARM_UPDATER_SIM", {}, 17, "C:-17:      ",
+                            "Failed to accomplish the update! (errno = 17)", "",
+                            [](ApplianceRoot &root) {
+                              flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
+                              flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 3));
+                            }},
+                    ArmCase{"SimulatorSingleChipRepartition", "ARM_UPDATER_SIM", {"-g"}, 0, "R:0:        ",
+                            "NEED RE-PARTITION!!", "",
+                            [](ApplianceRoot &root) {
+                              flash_fixture::Layout layout = flash_fixture::SingleChipLayout();
+                              flash_fixture::InstallSingleChip(root, layout);
+                              for (const flash_fixture::Partition &partition : layout.partitions)
+                                flash_fixture::WriteImage(
+                                    root, partition.image,
+                                    flashtest::Pattern((partition.name == "zImage" ? 70 : 1) * 0x4000, 9));
+                            }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

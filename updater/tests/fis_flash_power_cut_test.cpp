@@ -64,17 +64,7 @@ struct Update {
     return chip == before ? "old" : chip == newChip ? "new" : "mixed";
   }
 
-  // Every partition of the old directory saved whole in the work folder
-  // (read inside the root).
-  bool BackupComplete() const {
-    for (const flash_fixture::Partition &partition : layout.partitions) {
-      std::ifstream file(std::string(kWorkFolder) + "/mtd_" + partition.name, std::ios::binary);
-      std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      auto first = before.begin() + partition.offset;
-      if (!file || saved != std::string(first, first + partition.size)) return false;
-    }
-    return true;
-  }
+  bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before); }
 };
 
 // The update as the main flow runs it, in a child: "exit <result code>", or

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,18 @@ inline void PowerOnAgain(flashsim::Chip &chip, const Layout &layout) {
   }
 }
 
+// Every partition of layout saved whole in the work folder, as the chip
+// before held it (read inside the root).
+inline bool BackupComplete(const Layout &layout, const std::vector<uint8_t> &before) {
+  for (const Partition &partition : layout.partitions) {
+    std::ifstream file(std::string(updater_fixture::kWorkFolder) + "/mtd_" + partition.name, std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto first = before.begin() + partition.offset;
+    if (!file || saved != std::string(first, first + partition.size)) return false;
+  }
+  return true;
+}
+
 inline void WriteImage(approot::ApplianceRoot &root, const std::string &file, const std::vector<uint8_t> &bytes) {
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/" + file, std::string(bytes.begin(), bytes.end()));
 }
@@ -138,6 +152,45 @@ inline std::vector<uint8_t> ExpectedChip(const Layout &layout, std::vector<uint8
     }
   }
   return before;
+}
+
+// A single "MSys" chip: 967 blocks of 16 KiB handed out to the eight
+// partitions of the standard table in table order, one after the other, as
+// its driver lays them out. Partition i is "/dev/mtd<i>"; the chip answers
+// system call 401 with bit 0 and has no directory of its own.
+inline Layout SingleChipLayout() {
+  constexpr uint32_t kBlock = 0x4000;
+  struct Part {
+    const char *name, *image;
+    uint32_t blocks, dataLength;
+  };
+  const Part parts[] = {{"RedBoot", "RedBoot.msys", 16, 0x3A448},    {"zImage", "zImage", 64, 0xC5EDA},
+                        {"rd.gz", "rd.bin", 96, 0x12C000},           {"AllLib.tgz", "AllLib.tgz", 736, 0x200000},
+                        {"vendor", "vendor", 16, 0x10000},           {"veltcfg", "veltcfg", 16, 0x8000},
+                        {"RedBoot Config", "RedBoot Config", 8, 0x1000}, {"FIS Directory", "FIS Directory", 15, 0x600}};
+  Layout layout{0, 967 * kBlock, kBlock, {}};
+  uint32_t offset = 0;
+  int device = 0;
+  for (const Part &part : parts) {
+    layout.partitions.push_back({part.name, part.image, device++, offset, part.blocks * kBlock, part.dataLength});
+    offset += part.blocks * kBlock;
+  }
+  return layout;
+}
+
+// The single chip of layout with each partition's old data (a pattern of
+// its data length, the rest of the partition erased).
+inline flashsim::Chip InstallSingleChip(approot::ApplianceRoot &root, const Layout &layout) {
+  flashsim::Chip chip = flashtest::InstallFlashSimulator(root, {layout.chipBase, layout.chipSize, layout.eraseBlock});
+  chip.answerFlashKind(0x1);
+  chip.setAllLocks(false);
+  for (const Partition &partition : layout.partitions) {
+    chip.setWindow(partition.device, {layout.chipBase + partition.offset, partition.size});
+    chip.write(layout.chipBase + partition.offset,
+               flashtest::Pattern(partition.dataLength, static_cast<uint8_t>(partition.device + 1)));
+    chip.setDataLength(partition.device, partition.dataLength);
+  }
+  return chip;
 }
 
 }  // namespace flash_fixture

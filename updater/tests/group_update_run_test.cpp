@@ -305,13 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GroupUpdate, SingleChipFlashTakesItsOwnPath) {
-  flashsim::Chip chip = InstallChip(root_, StandardLayout());
-  chip.answerFlashKind(0x1);
+  flashsim::Chip chip = flash_fixture::InstallSingleChip(root_, flash_fixture::SingleChipLayout());
   auto result = Run();
-  // The single-chip path is not built yet: it must fail before writing.
-  EXPECT_EQ(result.exitStatus, 18);
-  EXPECT_EQ(root_.readFile(kProgress), "P:-18:      ");
-  EXPECT_THAT(Syslog(), Contains(MatchesRegex("UPDTMSysUpdate\\([0-9]+\\): not built yet")));
+  // No image in the patch folder: the chip's plan writes nothing.
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root_.readFile(kProgress), kDoneProgress);
+  EXPECT_THAT(Syslog(), Contains("Available flash units = 967 blocks, eraseblock = 16384 bytes"));
+  EXPECT_THAT(chip.journal(), Not(Contains(HasSubstr("write "))));
 }
 
 TEST_F(GroupUpdate, DriverBufferIsGivenBackAlsoWhenThePatchFolderCannotBeEntered) {

@@ -1,5 +1,5 @@
 // updater-demo: builds a sample appliance root with a patch folder and a
-// simulated boot flash, runs the updater in it three ways, and shows what
+// simulated boot flash, runs the updater in it five ways, and shows what
 // the user sees: every progress entry the web interface may read, the message,
 // the update log and the outcome.
 
@@ -29,7 +29,7 @@ std::string Trimmed(std::string text) {
 }
 
 bool WorthShowing(const std::string &line) {
-  for (const char *mark : {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is"})
+  for (const char *mark : {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is", "szOrgCompany"})
     if (line.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -83,9 +83,17 @@ void RunDemo() {
   std::printf("Boot flash: simulated RedBoot flash with eight partitions\n");
 
   Show(root, "Usage", {"-h"}, nullptr);
+  const std::string patchVersion = std::string(updater_fixture::kPatchFolder) + "/VERSION";
+  const std::string sampleVersion = root.readFile(patchVersion);
+  std::string otherModel = sampleVersion;
+  otherModel.replace(otherModel.find("veltrion_powerpc_808q+_1hd"), 26, "nestora_x86_4hd");
+  root.writeFile(patchVersion, otherModel);
+  Show(root, "A patch for another model (nestora_x86_4hd)", {},
+       "refused before anything was written; the user interface shows the result name, no message is written");
+  root.writeFile(patchVersion, sampleVersion);
   Show(root, "Update", {},
-       "the patch analysis is not built yet; the update stops there with a loud \"not built yet\" "
-       "instead of flashing an unchecked patch");
+       "the configuration migration is not built yet; the update stops there with 17 and puts the saved "
+       "partitions back");
   chip.answerDriverBuffer(0, EBUSY);
   Show(root, "Group update while the flash driver's buffer cannot be had", {"-g"},
        "nothing was written; the message file tells the user what to do");

@@ -81,13 +81,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "is not an existing folder with an absolute path of at most 31 characters"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The running system's version without its build number: the analysis stops
+// the run with 6.
+void BreakRunningVersion(ApplianceRoot &root) {
+  root.writeFile("/etc.defaults/VERSION", "majorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"GM\"\n");
+}
+
 TEST_F(UpdaterRunTest, FailedStageIsReportedFourWays) {
+  BreakRunningVersion(root_);
   UpdaterRun run = RunUpdater(root_, WithArguments({}));
   ASSERT_TRUE(run.result.exited());
-  // The analysis is not built yet: the run must stop there, loudly.
   EXPECT_EQ(run.result.exitStatus, 6);
   EXPECT_EQ(run.progress, "A:-6:      ");
-  EXPECT_THAT(run.syslog, Contains(MatchesRegex("ErrUPDTIAnalyze_WholeSystem\\([0-9]+\\): not built yet")));
+  EXPECT_THAT(run.syslog, Contains(MatchesRegex("ErrUPDTIAnalyze_WholeSystem\\([0-9]+\\): fail to read buildnumber")));
   EXPECT_THAT(run.syslog, Contains(MatchesRegex("main\\([0-9]+\\): fail to analyze, error = 6")));
   EXPECT_THAT(run.syslog, Contains("Failed to accomplish the update! (errno = 6)"));
   EXPECT_THAT(run.updateLog, HasSubstr("\tStart of the update...\n"));
@@ -161,6 +167,7 @@ void PrintTo(const SearchPathCase &param, std::ostream *out) { *out << param.nam
 class SearchPath : public UpdaterRunTest, public testing::WithParamInterface<SearchPathCase> {};
 
 TEST_P(SearchPath, PatchFolderIsUpdateInTheVolume) {
+  BreakRunningVersion(root_);
   root_.makeFolder("/volume2");
   std::string command = std::string("PATH=/volume1/upd@te:$PATH exec updater -v ") + GetParam().volume;
   UpdaterRun run = RunUpdater(root_, {"/bin/sh", "-c", command});

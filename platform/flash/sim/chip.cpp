@@ -34,6 +34,19 @@ std::optional<Window> Chip::window(int device) const {
   return Window{record.start, record.size};
 }
 
+void Chip::setDataLength(int device, uint32_t length) {
+  Session session(folder_);
+  if (device < 0 || device >= kDevices || !session.view().windows[device].present)
+    throw std::out_of_range("flash simulator: no such device");
+  session.state().windows[device].dataLength = length;
+}
+
+uint32_t Chip::dataLength(int device) const {
+  Session session(folder_);
+  if (device < 0 || device >= kDevices) throw std::out_of_range("flash simulator: no such device");
+  return session.view().windows[device].dataLength;
+}
+
 uint32_t Chip::chipBase() const { return Session(folder_).view().chipBase; }
 uint32_t Chip::chipSize() const { return Session(folder_).view().chipSize; }
 

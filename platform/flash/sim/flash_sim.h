@@ -39,6 +39,9 @@ class Chip {
   // Devices and their windows.
   void setWindow(int device, Window window);
   std::optional<Window> window(int device) const;
+  // The data length the single chip's table reports for a device.
+  void setDataLength(int device, uint32_t length);
+  uint32_t dataLength(int device) const;
   uint32_t chipBase() const;
   uint32_t chipSize() const;
 

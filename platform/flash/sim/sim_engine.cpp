@@ -166,6 +166,24 @@ void readChipTable(const Session &session, MTDChipPartition *table) {
   }
 }
 
+// A chip that answers system call 401 as a single "MSys" chip: its driver
+// erases as it writes and keeps no lock bits.
+bool isSingleChip(const Session &session) {
+  const StateRecord &state = session.view();
+  return state.kindError == 0 && (state.kindFlags & kFlashKindMSys) != 0;
+}
+
+// Writes over the old bytes; the data length the chip's table reports is
+// what was last written from the partition's start.
+ssize_t programSingleChip(Session &session, int device, uint64_t offset, uint64_t at, const void *buffer,
+                          size_t count) {
+  if (!session.writeChip(at, buffer, count)) return failWith(EIO);
+  WindowRecord &changed = session.state().windows[device];
+  uint64_t written = offset == 0 ? count : std::max<uint64_t>(changed.dataLength, offset + count);
+  changed.dataLength = static_cast<uint32_t>(written);
+  return static_cast<ssize_t>(count);
+}
+
 bool changesTheChip(uint32_t request) {
   return request != MEMGETINFO && request != MTD_VENDOR_READ_CHIP_TABLE;
 }
@@ -220,6 +238,7 @@ ssize_t programWindow(Session &session, int device, uint64_t offset, const void 
   if (offset >= window->size) return failWith(ENOSPC);
   size_t count = static_cast<size_t>(std::min<uint64_t>(length, window->size - offset));
   uint64_t at = chipOffset(session, *window, offset);
+  if (isSingleChip(session)) return programSingleChip(session, device, offset, at, buffer, count);
   uint32_t block = session.view().eraseBlock;
   for (uint64_t b = at / block; b <= (at + count - 1) / block; ++b)
     if (session.locks()[b]) return failWith(EROFS);

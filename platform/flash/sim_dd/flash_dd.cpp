@@ -1,4 +1,4 @@
-// "/bin/dd" of a test root: copies with "if=", "of=" and "bs=" where either
+// "/bin/dd" of a test root: copies with "if=", "of=", "bs=" and "count=" where either
 // file is a simulated "/dev/mtd*" device, through the flash simulator, and
 // hands every other command line to busybox dd unchanged.
 #include <fcntl.h>
@@ -20,6 +20,7 @@ namespace {
 struct Copy {
   std::string input, output;
   size_t blockSize = 512;
+  unsigned long long count = 0;  // blocks to copy, 0 for all
 };
 
 bool parse(int argc, char **argv, Copy &copy) {
@@ -34,6 +35,10 @@ bool parse(int argc, char **argv, Copy &copy) {
       unsigned long size = std::strtoul(argv[i] + 3, &end, 10);
       if (*end != '\0' || size == 0 || size > (64u << 20)) return false;
       copy.blockSize = size;
+    } else if (operand.starts_with("count=")) {
+      char *end = nullptr;
+      copy.count = std::strtoull(argv[i] + 6, &end, 10);
+      if (*end != '\0' || copy.count == 0) return false;
     } else {
       return false;
     }
@@ -58,7 +63,7 @@ int copyThroughSimulator(const Copy &copy) {
   std::vector<char> block(copy.blockSize);
   unsigned long long records = 0;
   int status = 0;
-  for (;;) {
+  while (copy.count == 0 || records < copy.count) {
     ssize_t got = FlashRead(in, block.data(), block.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "flash_test_support.h"
 
 namespace {
@@ -38,6 +40,18 @@ TEST_F(FlashDd, WritesAFileOntoAnUnlockedDeviceAndFailsOnALockedOne) {
   auto unlocked = root.run({"/bin/dd", "if=/saved", "of=/dev/mtd3", "bs=4096"});
   ASSERT_EQ(unlocked.exitStatus, 0) << unlocked.standardError;
   EXPECT_EQ(chip.read(kBase + 0x4000, 0x1800), content);
+}
+
+TEST_F(FlashDd, CountStopsTheCopyAfterThatManyBlocks) {
+  chip.setAllLocks(false);
+  std::vector<uint8_t> content = flashtest::Pattern(0x3000, 5);
+  root.writeFile("/saved", AsText(content));
+  auto result = root.run({"/bin/dd", "if=/saved", "of=/dev/mtd3", "bs=4096", "count=2"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  std::vector<uint8_t> device = chip.deviceBytes(3);
+  EXPECT_TRUE(std::equal(content.begin(), content.begin() + 0x2000, device.begin()));
+  EXPECT_EQ(device[0x2000], 0xFF);
+  EXPECT_NE(root.run({"/bin/dd", "if=/saved", "of=/dev/mtd3", "bs=4096", "count=x"}).exitStatus, 0);
 }
 
 TEST_F(FlashDd, HandsOtherCopiesToBusybox) {

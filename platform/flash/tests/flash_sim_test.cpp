@@ -224,6 +224,34 @@ TEST_F(FlashSimulator, SingleChipRequestsFormatPartitionAndReportTheTable) {
   EXPECT_EQ(chip.window(7), (flashsim::Window{kBase + 3 * kBlock, kBlock}));
 }
 
+// A single "MSys" chip's driver erases as it writes: new bytes replace old
+// ones whatever the lock bits, and the table reports as data length what
+// was last written from the partition's start.
+TEST_F(FlashSimulator, SingleChipWritesOverOldBytesAndReportsTheLastWrittenLength) {
+  chip.answerFlashKind(0x1);
+  chip.write(kBase + 0x4000, std::vector<uint8_t>(0x1000, 0x0F));
+  std::string answer = Probe(root, [] {
+    Steps steps;
+    int fd = FlashOpen("/dev/mtd1", O_WRONLY);
+    steps << Errno(FlashWrite(fd, std::vector<uint8_t>(0x1800, 0xF0).data(), 0x1800));
+    FlashClose(fd);
+    fd = FlashOpen("/dev/mtd1", O_WRONLY);
+    steps << Errno(FlashWrite(fd, "ab", 2));
+    FlashClose(fd);
+    fd = FlashOpen("/dev/mtd0", O_RDONLY);
+    MTDChipPartition table[8];
+    steps << Errno(FlashIoctl(fd, MTD_VENDOR_READ_CHIP_TABLE, table)) << std::to_string(table[1].data_length);
+    FlashClose(fd);
+    return steps.text;
+  });
+  EXPECT_EQ(answer, "6144 2 0 2");
+  std::vector<uint8_t> expected(0x1800, 0xF0);
+  expected[0] = 'a';
+  expected[1] = 'b';
+  EXPECT_EQ(chip.read(kBase + 0x4000, 0x1800), expected);
+  EXPECT_TRUE(chip.locked(kBase + 0x4000));
+}
+
 TEST_F(FlashSimulator, KernelCallsGiveTheScriptedAnswers) {
   auto calls = [&] {
     return Probe(root, [] {

@@ -1,0 +1,348 @@
+// The updater run end to end on a simulated single "MSys" chip: the plan,
+// the backup, the re-partitioning, the writing and the rollback, seen in
+// the chip, the progress entries, syslog and the exit status.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appliance_fixture.h"
+#include "approot/appliance_root.h"
+#include "flash_fixture.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+using flash_fixture::Layout;
+using flash_fixture::Partition;
+using testing::Contains;
+using testing::ContainsRegex;
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using namespace updater_fixture;
+
+constexpr uint32_t kBlock = 0x4000;
+constexpr const char *kRecordFile = "/.approot/progress.record";
+constexpr const char *kRecorderInRoot = "/.approot/progress_recorder.so";
+
+// An image of blocks erase blocks less a few bytes, so that its last block
+// is partly used.
+std::vector<uint8_t> Image(uint32_t blocks, uint8_t seed) { return flashtest::Pattern(blocks * kBlock - 100, seed); }
+
+struct ChipRun {
+  approot::RunResult result;
+  std::vector<std::string> entries;  // every progress entry, in order
+  std::vector<std::string> syslog;
+};
+
+class SingleChip : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteAppliance(root_);
+    InstallUpdater(root_, UPDATER_PROGRAM);
+    root_.installProgram(PROGRESS_RECORDER, kRecorderInRoot);
+    chip_.emplace(flash_fixture::InstallSingleChip(root_, layout_));
+  }
+  void WriteImage(const std::string &partition, const std::vector<uint8_t> &bytes) {
+    flash_fixture::WriteImage(root_, layout_[partition].image, bytes);
+    images_[partition] = bytes;
+  }
+  ChipRun Run(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), kUpdaterInRoot);
+    approot::RunOptions options;
+    options.environment = {std::string("LD_PRELOAD=") + kRecorderInRoot};
+    ChipRun run;
+    run.result = root_.run(arguments, options);
+    std::istringstream recorded(root_.readFileIfExists(kRecordFile).value_or(""));
+    for (std::string entry; std::getline(recorded, entry);) {
+      while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+      run.entries.push_back(entry);
+    }
+    run.syslog = root_.syslogMessages();
+    return run;
+  }
+  // Partition sizes in blocks as the chip's table has them now.
+  std::vector<uint32_t> Blocks() {
+    std::vector<uint32_t> blocks;
+    for (int device = 0; device < 8; ++device) blocks.push_back(chip_->window(device)->size / kBlock);
+    return blocks;
+  }
+  std::vector<std::string> DdCommands(const ChipRun &run, const char *caller) {
+    std::vector<std::string> commands;
+    for (const std::string &line : run.syslog)
+      if (line.starts_with(caller) && line.find("command=[/bin/dd") != std::string::npos)
+        commands.push_back(line.substr(line.find("[/bin/dd") + 1));
+    return commands;
+  }
+  bool JournalHas(const std::string &text) {
+    auto journal = chip_->journal();
+    return std::any_of(journal.begin(), journal.end(), [&](const std::string &l) { return l.find(text) != std::string::npos; });
+  }
+
+  Layout layout_ = flash_fixture::SingleChipLayout();
+  ApplianceRoot root_;
+  std::optional<flashsim::Chip> chip_;
+  std::map<std::string, std::vector<uint8_t>> images_;
+};
+
+const std::vector<uint32_t> kOldBlocks = {16, 64, 96, 736, 16, 16, 8, 15};
+
+TEST_F(SingleChip, GroupUpdateWritesOnlyThePartitionsWithImages) {
+  WriteImage("zImage", Image(60, 11));
+  WriteImage("rd.gz", Image(80, 12));
+  std::vector<uint8_t> before = chip_->image();
+  ChipRun run = Run({"-g"});
+  ASSERT_TRUE(run.result.exited());
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_THAT(run.entries, ElementsAreArray({"A:0:", "A:10:", "P:0:", "P:10:", "P:20:", "P:60:", "P:70:", "P:75:",
+                                             "P:100:", "C:0:", "C:100:", "R:0:", "R:0:"}));
+  for (const char *skipped : {"RedBoot", "AllLib.tgz", "vendor", "veltcfg", "RedBoot Config", "FIS Directory"})
+    EXPECT_THAT(run.syslog, Contains(std::string("UPDTMSysDoPatch: skip updating [") + skipped + "]"));
+  std::vector<uint8_t> expected = before;
+  for (const char *name : {"zImage", "rd.gz"})
+    std::copy(images_[name].begin(), images_[name].end(), expected.begin() + layout_[name].offset);
+  EXPECT_TRUE(chip_->image() == expected);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  EXPECT_EQ(chip_->dataLength(1), images_["zImage"].size());
+  EXPECT_EQ(chip_->dataLength(2), images_["rd.gz"].size());
+  EXPECT_FALSE(JournalHas("0x40044D18"));
+  EXPECT_TRUE(root_.exists("/volume1/VeltUpgrade.tar.gz") || !root_.exists("/volume1/upd@te/hda1.tgz"));
+}
+
+TEST_F(SingleChip, GroupUpdateRepartitionsWhenAnImageOutgrowsItsPartition) {
+  for (const Partition &partition : layout_.partitions)
+    WriteImage(partition.name, Image(partition.name == "zImage" ? 70 : 2, static_cast<uint8_t>(20 + partition.device)));
+  ChipRun run = Run({"-g"});
+  ASSERT_TRUE(run.result.exited());
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_THAT(run.syslog, Contains(ContainsRegex("^UPDTMSysDoPatch\\([0-9]+\\): NEED RE-PARTITION!!$")));
+  // "zImage" took six blocks from "AllLib.tgz", the partition with the most to spare.
+  EXPECT_EQ(Blocks(), std::vector<uint32_t>({16, 70, 96, 730, 16, 16, 8, 15}));
+  EXPECT_TRUE(JournalHas("ioctl mtd0 0x40044D18 967 = 0"));
+  EXPECT_TRUE(JournalHas("ioctl mtd0 0x40044D19 = 0"));
+  for (const Partition &partition : layout_.partitions) {
+    std::vector<uint8_t> bytes = chip_->deviceBytes(partition.device);
+    const std::vector<uint8_t> &image = images_[partition.name];
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), bytes.begin())) << partition.name;
+  }
+  EXPECT_THAT(run.entries, Contains("P:100:"));
+}
+
+TEST_F(SingleChip, GroupUpdateMissingAnImageForARepartitionWritesNothing) {
+  WriteImage("zImage", Image(70, 11));
+  std::vector<uint8_t> before = chip_->image();
+  ChipRun run = Run({"-g"});
+  EXPECT_EQ(run.result.exitStatus, 20);
+  EXPECT_EQ(run.entries.back(), "P:-20:");
+  EXPECT_THAT(run.syslog, Contains(ContainsRegex("failed to update. \\[RedBoot.msys\\] does not exist$")));
+  EXPECT_THAT(run.syslog, Not(Contains(HasSubstr("UPDTMSysRollBack"))));
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  EXPECT_FALSE(JournalHas("0x40044D18"));
+}
+
+// Updates whose configuration migration fails (it is not built yet) roll
+// the chip back from the saved copies: with the re-partitioning undone first.
+TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsBack) {
+  WriteImage("zImage", Image(70, 11));
+  std::vector<uint8_t> before = chip_->image();
+  ChipRun run = Run();
+  EXPECT_EQ(run.result.exitStatus, 17);
+  EXPECT_EQ(run.entries.back(), "C:-17:");
+  // Partitions without an image get only the blocks of their data from the
+  // saved copy: the shrunk "AllLib.tgz" is not overrun.
+  EXPECT_THAT(DdCommands(run, "UPDTMSysDoPatch"),
+              ElementsAreArray({"/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot' of='/dev/mtd0' bs=16384 count=15]",
+                                "/bin/dd if='zImage' of='/dev/mtd1' bs=16384]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_rd.gz' of='/dev/mtd2' bs=16384 count=75]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_AllLib.tgz' of='/dev/mtd3' bs=16384 count=128]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_vendor' of='/dev/mtd4' bs=16384 count=4]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_veltcfg' of='/dev/mtd5' bs=16384 count=2]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot Config' of='/dev/mtd6' bs=16384 count=1]",
+                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_FIS Directory' of='/dev/mtd7' bs=16384 count=1]"}));
+  EXPECT_THAT(DdCommands(run, "UPDTMSysRollBack"), testing::SizeIs(8));
+  // Backup 30 to 65, writing 65 + 5i for all eight, the migration's stage,
+  // and the rollback's 65 + 5i again; the final entry keeps the stage C.
+  EXPECT_THAT(run.entries,
+              ElementsAreArray({"A:0:",   "A:10:",  "A:100:", "P:0:",   "P:10:",  "P:20:",  "P:30:",  "P:35:",
+                                "P:40:",  "P:45:",  "P:50:",  "P:55:",  "P:60:",  "P:65:",  "P:60:",  "P:65:",
+                                "P:70:",  "P:75:",  "P:80:",  "P:85:",  "P:90:",  "P:95:",  "P:100:", "P:100:",
+                                "C:0:",   "P:65:",  "P:70:",  "P:75:",  "P:80:",  "P:85:",  "P:90:",  "P:95:",
+                                "P:100:", "C:-17:"}));
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  EXPECT_FALSE(root_.exists(kWorkFolder));
+}
+
+struct RefusedPlanCase {
+  const char *name;
+  std::vector<std::pair<std::string, uint32_t>> images;  // partition, blocks (whole blocks)
+  int status;
+  const char *logLine;
+  bool backedUp;  // the work folder was made
+};
+
+void PrintTo(const RefusedPlanCase &param, std::ostream *out) { *out << param.name; }
+
+class RefusedPlan : public SingleChip, public testing::WithParamInterface<RefusedPlanCase> {};
+
+TEST_P(RefusedPlan, StopsBeforeAnyWrite) {
+  for (const auto &[partition, blocks] : GetParam().images)
+    WriteImage(partition, flashtest::Pattern(blocks * kBlock, 40));
+  std::vector<uint8_t> before = chip_->image();
+  ChipRun run = Run();
+  EXPECT_EQ(run.result.exitStatus, GetParam().status);
+  EXPECT_EQ(run.entries.back(), "P:-" + std::to_string(GetParam().status) + ":");
+  EXPECT_THAT(run.syslog, Contains(ContainsRegex(GetParam().logLine)));
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  EXPECT_FALSE(JournalHas("write "));
+  EXPECT_EQ(root_.exists(kWorkFolder), GetParam().backedUp);
+}
+
+// Every partition filled to its last block needs 967 blocks: the whole chip.
+std::vector<std::pair<std::string, uint32_t>> FullChip(uint32_t extraForZImage) {
+  return {{"RedBoot", 16},    {"zImage", 64 + extraForZImage}, {"rd.gz", 96},          {"AllLib.tgz", 736},
+          {"vendor", 16},     {"veltcfg", 16},                 {"RedBoot Config", 8}, {"FIS Directory", 15}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RefusedPlan,
+    testing::Values(
+        RefusedPlanCase{"NeedsOneBlockMoreThanTheChip", FullChip(1), 19,
+                        "the binary size exceeds flash size limit\\(total = 968 blocks\\)$", false},
+        // A fixed partition takes a block in the balancing but keeps its size.
+        RefusedPlanCase{"FixedPartitionOutgrown", {{"vendor", 17}}, 19, "\\[vendor\\] holds 0x00044000 bytes", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SingleChip, PlanOfExactlyTheWholeChipIsWritten) {
+  for (const auto &[partition, blocks] : FullChip(0)) WriteImage(partition, flashtest::Pattern(blocks * kBlock, 41));
+  ChipRun run = Run({"-g"});
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  for (const Partition &partition : layout_.partitions)
+    EXPECT_TRUE(chip_->deviceBytes(partition.device) == images_[partition.name]) << partition.name;
+}
+
+// Failures once the plan was made: the status, the final entry, the chip
+// afterwards and what became of the work folder.
+struct FailureCase {
+  const char *name;
+  std::vector<std::string> arguments;
+  uint32_t zImageBlocks;  // 70 re-partitions the chip
+  std::function<void(flashsim::Chip &)> faults;
+  int status;
+  const char *finalEntry;
+  const char *logLine;
+  bool chipAsBefore;
+  bool workFolderKept;
+};
+
+void PrintTo(const FailureCase &param, std::ostream *out) { *out << param.name; }
+
+class Failure : public SingleChip, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, LeavesTheChipAsItWas) {
+  const FailureCase &param = GetParam();
+  WriteImage("zImage", Image(param.zImageBlocks, 11));
+  WriteImage("rd.gz", Image(50, 12));
+  std::vector<uint8_t> before = chip_->image();
+  if (param.faults) param.faults(*chip_);
+  ChipRun run = Run(param.arguments);
+  ASSERT_TRUE(run.result.exited());
+  EXPECT_EQ(run.result.exitStatus, param.status);
+  EXPECT_EQ(run.entries.back(), param.finalEntry);
+  EXPECT_THAT(run.syslog, Contains(ContainsRegex(param.logLine)));
+  if (param.chipAsBefore) {
+    EXPECT_TRUE(chip_->image() == before);
+    EXPECT_EQ(Blocks(), kOldBlocks);
+  }
+  EXPECT_EQ(root_.exists(kWorkFolder), param.workFolderKept);
+  // A rollback that failed keeps every saved copy.
+  if (param.workFolderKept && !param.chipAsBefore) {
+    for (const Partition &partition : layout_.partitions)
+      EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/mtd_" + partition.name)) << partition.name;
+  }
+}
+
+using flashsim::OpKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Failure,
+    testing::Values(
+        FailureCase{"TableCannotBeRead", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 1); },
+                    18, "P:-18:", "fail to get partition information, errno = 5$", true, false},
+        FailureCase{"BackupFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Read, 3, 1); }, 15,
+                    "P:-15:", "^UPDTMSysUpdate\\([0-9]+\\): fail to backup old patch info $", true, true},
+        // The configuration migration is not built yet: it fails.
+        FailureCase{"MigrationFails", {}, 60, nullptr, 17, "C:-17:", "UPDTUpdateConfig\\([0-9]+\\): not built yet",
+                    true, false},
+        FailureCase{"WriteFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20,
+                    "P:-20:", "^UPDTMSysUpdate\\([0-9]+\\): fail to patch new binaries!!$", true, false},
+        FailureCase{"WriteFailsAfterRepartitioning", {}, 70,
+                    [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20, "P:-20:",
+                    "fail to patch new binaries!!$", true, false},
+        // The format erased the chip before the partition request failed.
+        FailureCase{"PartitionRequestFails", {}, 70, [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 3); },
+                    20, "P:-20:", "failed to partition, errno = 5$", true, false},
+        FailureCase{"GroupUpdateWriteFailsWithoutRollback", {"-g"}, 60,
+                    [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20, "P:-20:",
+                    "fail to patch new binaries!!$", false, false},
+        // The rollback cannot write "rd.gz" back either: everything else is
+        // restored, and the saved copies stay for a restore by hand.
+        FailureCase{"RollbackFails", {}, 60,
+                    [](flashsim::Chip &chip) {
+                      chip.failNth(OpKind::Write, 2, 1);
+                      chip.failNth(OpKind::Write, 2, 2);
+                    },
+                    20, "P:-20:", "work folder kept for recovery: \\[/volume1/upd@te/b@ckup\\]$", false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(SingleChip, LowEndEditionTableIsRefusedBeforeAnyWrite) {
+  Appliance appliance;
+  appliance.model = "nestora_vondel";
+  WriteAppliance(root_, appliance);
+  std::vector<uint8_t> before = chip_->image();
+  WriteImage("zImage", Image(60, 11));
+  ChipRun run = Run({"-g"});
+  EXPECT_EQ(run.result.exitStatus, 19);
+  EXPECT_EQ(run.entries.back(), "P:-19:");
+  EXPECT_THAT(run.syslog, Contains(ContainsRegex("a plan of 6 records does not describe the chip's 8 partitions$")));
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_FALSE(JournalHas("write "));
+}
+
+// A patch folder whose name holds a blank, a quote, a ';' and a command
+// substitution: every command the update builds passes it as one argument.
+TEST_F(SingleChip, HostileNamesInThePatchFolderStayNames) {
+  const std::string folder = "/volume1/it's a; $(touch /x) `touch /y` folder";
+  root_.makeFolder(folder);
+  root_.writeFile(folder + "/VERSION", root_.readFile("/volume1/upd@te/VERSION"));
+  root_.installProgram(UPDATER_PROGRAM, folder + "/updater");
+  std::vector<uint8_t> zImage = Image(70, 11);
+  root_.writeFile(folder + "/zImage", std::string(zImage.begin(), zImage.end()));
+  root_.writeFile(folder + "/hda1.tgz", "system archive\n");
+  std::vector<uint8_t> before = chip_->image();
+  approot::RunResult result = root_.run({folder + "/updater"});
+  // The configuration migration is not built yet: the chip is rolled back.
+  EXPECT_EQ(result.exitStatus, 17);
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_FALSE(root_.exists("/x"));
+  EXPECT_FALSE(root_.exists("/y"));
+  EXPECT_FALSE(root_.exists(folder + "/b@ckup"));
+  EXPECT_EQ(root_.readFileIfExists("/volume1/VeltUpgrade.tar.gz").value_or(""), "system archive\n");
+  EXPECT_THAT(root_.syslogMessages(),
+              Contains(HasSubstr("command=[/bin/dd if='/volume1/it'\\''s a; $(touch /x) `touch /y` folder/b@ckup/"
+                                 "mtd_rd.gz' of='/dev/mtd2' bs=16384 count=75]")));
+}
+
+}  // namespace
