@@ -130,6 +130,10 @@ protected:
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Hands the message being handled to the child window's object.
     BOOL ReflectLastMsg(HWND child, LRESULT* result);
+    // For a class that makes its window by other means than CreateEx (a
+    // dialog from its template): the window is this object's own, destroyed
+    // with it.
+    void TakeOwnership() { m_created = m_hWnd != nullptr; }
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
