@@ -1,0 +1,24 @@
+#include "main_dialog.h"
+
+#include "event_view.h"
+
+#include "mfc/paintdc.h"
+
+void CMainDialog::OnPaint() {
+    CPaintDC dc(this);
+    // The selected view last, so that its highlighted frame lies on top.
+    for (int i = 0; i < m_nViewCount; ++i) {
+        CEventView* view = View(i);
+        if (view && i != m_nSelectedView)
+            view->DrawFrame(dc.m_hDC);
+    }
+    if (CEventView* selected = View(m_nSelectedView))
+        selected->DrawFrame(dc.m_hDC);
+}
+
+HBRUSH CMainDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+    // A child that answers its own colour message draws as it likes; the
+    // dialog's answer is white whatever the child said.
+    CDialog::OnCtlColor(dc, wnd, ctlColor);
+    return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+}
