@@ -1,0 +1,44 @@
+#include "account_session.h"
+
+#include "vlib/error.h"
+#include "vlib/lock.h"
+
+namespace {
+constexpr int kAccountLockSeconds = 5;
+}
+
+AccountSession::AccountSession(int lockRequest, bool openStore) : lockBits_(lockRequest & ~VLIB_LOCK_MODE_MASK) {
+  if (ErrVLIBFileLock(lockRequest, kAccountLockSeconds) != 0) {
+    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    return;
+  }
+  locked_ = true;
+  if (openStore) {
+    store_ = VELTUserDBOpen();
+    if (store_ == nullptr) {
+      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      return;
+    }
+  }
+  ok_ = true;
+}
+
+AccountSession::~AccountSession() { Finish(0); }
+
+void AccountSession::CloseStore() {
+  if (store_ != nullptr) VELTUserDBClose(store_);
+  store_ = nullptr;
+}
+
+int AccountSession::Finish(int result) {
+  CloseStore();
+  if (!locked_) return result;
+  locked_ = false;
+  VLIBERRCODE code = VLIBErrGet();
+  if (VLIBFileUnlock(lockBits_) != 0) {
+    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (result != 0) VLIBErrSetCode(code);
+  return result;
+}
