@@ -1,0 +1,159 @@
+// The dialog plays four MPEG-4 events of the stand-in web server together
+// through our libvlc2.dll: each view shows its stream's pictures, whose
+// colours number their frames, in step with the shared time; pause freezes
+// all four and stop ends them. With a file name in DIALOG_SCREENSHOT the
+// playing dialog is also saved as a 24-bit BMP.
+#include "dialog_fixture.h"
+#include "test_server.h"
+
+#include "player/mpeg4_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+namespace {
+
+// Real MPEG-4 players; the motion-JPEG places get recording players.
+class Mpeg4Players : public RecordingPlayers {
+public:
+    CMediaPlayer* MakeMpeg4Player() override { return new (std::nothrow) CMpeg4Player; }
+};
+
+constexpr unsigned int kStart = 1000;  // seconds: 00:16:40
+
+// What the screen shows at a point of the dialog's client area.
+COLORREF ScreenPixel(HWND dialog, int x, int y) {
+    RedrawWindow(GetAncestor(dialog, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    POINT p{x, y};
+    ClientToScreen(dialog, &p);
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+// The stream frame a view shows, from the colour at its picture's centre;
+// -1 when the colour is no frame's.
+int ShownFrame(DialogFixture& f, int index) {
+    const RECT& r = f.view(index).m_rect;
+    const COLORREF c = ScreenPixel(f.dialog(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return FrameFromColour(Rgb{GetRValue(c), GetGValue(c), GetBValue(c)});
+}
+
+void SaveScreenshot(HWND wnd, const char* path) {
+    RECT rect;
+    GetWindowRect(wnd, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof(info);
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    const int stride = (width * 3 + 3) & ~3;
+    std::string pixels(static_cast<size_t>(stride) * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+Mpeg4Players& SharedMpeg4Players() {
+    static Mpeg4Players players;
+    return players;
+}
+
+class Mpeg4DialogFixture : public DialogFixture {
+public:
+    Mpeg4DialogFixture() : DialogFixture(160, 120, {}, &SharedMpeg4Players()) {}
+};
+
+}  // namespace
+
+TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
+    Mpeg4DialogFixture f;
+    CMainDialog& dialog = f.dialog();
+    const unsigned int port = static_cast<unsigned int>(test_server::Port());
+    f.Command(IDC_PLAY);
+    for (unsigned int i = 0; i < 4; ++i) {
+        // The server's event streams last five seconds at ten pictures a second.
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, L"s3cret", 20 + i, L"Motion", 0, kStart,
+                            kStart + 5, 50, 0, 1, 0);
+    }
+    f.Command(IDC_PLAY);
+    ASSERT_EQ(kPlaying, dialog.PlayState());
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int i = 0; i < 4; ++i) {
+                if (f.view(i).m_nState != CEventView::kPlaying || ShownFrame(f, i) < 2)
+                    return false;
+            }
+            return true;
+        },
+        10000))
+        << "every view shows its stream";
+
+    // In step: the four streams started together and show frames close to
+    // one another, and to the shared time.
+    PumpFor(300);
+    int frames[4];
+    for (int i = 0; i < 4; ++i)
+        frames[i] = ShownFrame(f, i);
+    const int lowest = *std::min_element(frames, frames + 4), highest = *std::max_element(frames, frames + 4);
+    EXPECT_LE(highest - lowest, 6) << frames[0] << " " << frames[1] << " " << frames[2] << " " << frames[3];
+    const long long sharedFrame = (static_cast<long long>(dialog.GlobalTime()) - kStart * 1000ll) / 100;
+    EXPECT_LE(std::llabs(sharedFrame - lowest), 8) << "shared time " << dialog.GlobalTime();
+    EXPECT_EQ(L"00:16:4", f.TimeDisplayText().substr(0, 7));
+
+    // The selected view's border is orange, the others grey.
+    const RECT& first = f.view(0).m_rect;
+    EXPECT_EQ(RGB(255, 128, 0), ScreenPixel(dialog, first.left - 2, (first.top + first.bottom) / 2));
+    const RECT& second = f.view(1).m_rect;
+    EXPECT_EQ(RGB(200, 200, 200), ScreenPixel(dialog, second.right + 1, (second.top + second.bottom) / 2));
+
+    if (const char* screenshot = std::getenv("DIALOG_SCREENSHOT"))
+        SaveScreenshot(dialog, screenshot);
+
+    f.Command(IDC_PAUSE);
+    PumpFor(300);
+    int paused[4];
+    for (int i = 0; i < 4; ++i)
+        paused[i] = ShownFrame(f, i);
+    PumpFor(700);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(paused[i], ShownFrame(f, i)) << "view " << i << " froze";
+
+    f.Command(IDC_PLAY);
+    PumpFor(700);
+    int moving = 0;
+    for (int i = 0; i < 4; ++i)
+        moving += ShownFrame(f, i) > paused[i];
+    EXPECT_EQ(4, moving) << "all four resume";
+
+    f.Command(IDC_STOP);
+    EXPECT_EQ(kStopped, dialog.PlayState());
+    EXPECT_EQ(1, f.events.Count("PlayerStoped"));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(CEventView::kIdle, f.view(i).m_nState.load());
+        EXPECT_EQ(nullptr, f.view(i).m_pActivePlayer);
+    }
+    EXPECT_EQ(L"--:--:--\t  --", f.TimeDisplayText());
+}
