@@ -580,3 +580,16 @@ TEST_F(EventViewTest, DestroyWhileATickWaitsForTheLockEndsTheTickNormally) {
     CloseHandle(thread);
     CloseHandle(held);
 }
+
+TEST_F(EventViewTest, TheTickThreadStartsTheEventOnlyWhileEnabled) {
+    ASSERT_TRUE(view.Init(&Parent(), 0, kPlace.left, kPlace.top, kPlace.right, kPlace.bottom));
+    Give(1, {});
+    view.SyncToTime(kStartMs, 1);
+    Sleep(700);  // two ticks' time
+    EXPECT_EQ(view.m_nState, CEventView::kReady);
+    view.m_pCtrlThread->m_bEnabled = 1;
+    for (int waited = 0; waited < 1000 && view.m_nState != CEventView::kPlaying; waited += 20)
+        Sleep(20);
+    EXPECT_EQ(view.m_nState, CEventView::kPlaying);
+    view.m_pCtrlThread->Destroy();
+}
