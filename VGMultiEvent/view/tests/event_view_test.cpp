@@ -21,12 +21,13 @@ constexpr RECT kPlace = {20, 40, 180, 160};
 constexpr unsigned kStart = 1000;  // seconds
 constexpr unsigned long long kStartMs = kStart * 1000ull;
 
-// One visible window for the whole program: taking top-level windows down
-// costs Wine time.
+// One visible window for the whole program (taking top-level windows down
+// costs Wine time), off the screen: nothing here reads the screen, and other
+// test programs that do may run beside this one.
 CWnd& Parent() {
     static CWnd* parent = [] {
         auto* wnd = new CWnd;
-        wnd->CreateEx(0, L"views", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 400, 300), nullptr, 0);
+        wnd->CreateEx(0, L"views", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(-2000, -2000, -1600, -1700), nullptr, 0);
         return wnd;
     }();
     return *parent;

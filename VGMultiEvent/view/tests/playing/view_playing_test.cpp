@@ -49,9 +49,10 @@ bool PumpUntil(Condition done, DWORD limitMs) {
 }  // namespace
 
 TEST(ViewPlayingTest, AnMpeg4EventPlaysToItsEndAndTheNextOneStarts) {
+    // Off the screen: other test programs beside this one read theirs.
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, L"view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 200, 160),
-                                nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, L"view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                                CRect(-2000, -2000, -1800, -1840), nullptr, 0));
     Mpeg4Factory factory;
     {
         CEventView view(0, &factory);
