@@ -1,31 +1,7 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "velt/store.h"
-#include "vlib/error.h"
 
 FILE *VELTStoreTmpFileOpen(const char *target, int secret) {
-  std::string path = std::string(target) + ".tmp";
-  // A leftover (or anything planted under the name) is replaced, never
-  // followed.
-  unlink(path.c_str());
-  struct stat targetStatus {};
-  bool targetExists = stat(target, &targetStatus) == 0;
-  mode_t mode = secret ? 0600 : targetExists ? (targetStatus.st_mode & 07777) : 0644;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-    return nullptr;
-  }
-  bool ownerKept = secret || !targetExists || fchown(fd, targetStatus.st_uid, targetStatus.st_gid) == 0;
-  FILE *file = ownerKept && fchmod(fd, mode) == 0 ? fdopen(fd, "w") : nullptr;
-  if (file == nullptr) {
-    close(fd);
-    unlink(path.c_str());
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
-  }
-  return file;
+  return VELTStoreTmpFileOpenAt(target, (std::string(target) + ".tmp").c_str(), secret);
 }

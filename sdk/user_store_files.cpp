@@ -49,10 +49,6 @@ bool UserStoreIsWritable(const char *prefix) {
   return access(folder.c_str(), W_OK) == 0;
 }
 
-void UserStoreRemoveFiles(const char *prefix) {
-  for (const UserStoreFile &file : kUserStoreFiles) unlink((std::string(prefix) + file.suffix).c_str());
-}
-
 int UserStoreDecide(VELTUSERDB *handle, const char *prefix) {
   for (const UserStoreFile &file : kUserStoreFiles) {
     std::string path = std::string(prefix) + file.suffix;

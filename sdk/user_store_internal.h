@@ -50,6 +50,8 @@ int UserLineKeyText(const char *line, const char *separators, std::string *key);
 // with the number when it is complete ("$" behind the number), 2 with the
 // number when it is not.
 int UserIndexLineParse(const char *line, int *number);
+// The same for the index line "#$<tag>$<number>$" of any store's text file.
+int StoreIndexLineParse(const char *line, const char *tag, int *number);
 // The name of a domain user line (before its last ":"): 1, or 0 without ":".
 int UserDomainLineName(const char *line, std::string *name);
 // Splits text at every ":" (empty fields kept); the field count.
@@ -71,8 +73,6 @@ int UserStoreRebuild(const char *prefix, bool recheck);
 // 0 fresh, 1 rebuild, 2 reopen, -1 error: the store checks of an open handle
 // against the live files of prefix and the text files.
 int UserStoreDecide(VELTUSERDB *handle, const char *prefix);
-// Removes the five files of prefix.
-void UserStoreRemoveFiles(const char *prefix);
 // Removes the completion mark of every file of a store whose change failed
 // half-way, so that it is rebuilt from the text files, never dumped.
 void UserStoreMarkIncomplete(VELTUSERDB *handle);

@@ -49,10 +49,12 @@ int UserLineKeyText(const char *line, const char *separators, std::string *key) 
   return 1;
 }
 
-int UserIndexLineParse(const char *line, int *number) {
+int UserIndexLineParse(const char *line, int *number) { return StoreIndexLineParse(line, kUserIndexTag, number); }
+
+int StoreIndexLineParse(const char *line, const char *tag, int *number) {
   const char *hash = strchr(line, '#');
   if (hash == nullptr) return 0;
-  std::string prefix = std::string("#$") + kUserIndexTag + "$";
+  std::string prefix = std::string("#$") + tag + "$";
   if (strncmp(hash, prefix.c_str(), prefix.size()) != 0) return 0;
   const char *digits = hash + prefix.size();
   char *end = nullptr;

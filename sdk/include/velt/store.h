@@ -48,3 +48,6 @@ void VELTStoreRebuildUnlock(int lock);
 // this process's owner; another keeps the target's owner and mode (0644
 // when the target is missing). NULL with 0x0900.
 FILE *VELTStoreTmpFileOpen(const char *target, int secret);
+// The same under a temporary name of the caller's choice in the target's
+// folder.
+FILE *VELTStoreTmpFileOpenAt(const char *target, const char *path, int secret);

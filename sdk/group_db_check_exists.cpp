@@ -1,0 +1,37 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "velt/group.h"
+#include "vlib/error.h"
+
+int VELTGroupDBCheckExists(VELTGROUPDB *handle, const char *key, int keyLength, char *buffer, int bufferSize) {
+  if (handle == nullptr || key == nullptr || keyLength <= 0 || (buffer == nullptr && bufferSize > 0)) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return 0;
+  }
+  void *record = nullptr;
+  int size = 0;
+  if (VELTBDbGet(handle->pGRPName, key, keyLength + 1, &record, &size) != 0) {
+    free(record);
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+    return 0;
+  }
+  int result = 1;
+  if (buffer != nullptr && bufferSize > 0) {
+    const auto *text = static_cast<const char *>(record);
+    const void *colon = memchr(text, ':', static_cast<size_t>(size));
+    buffer[0] = '\0';
+    if (colon == nullptr) {
+      VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      result = 0;
+    } else if (static_cast<const char *>(colon) - text >= bufferSize) {
+      result = 0;  // the name and its NUL do not fit
+    } else {
+      size_t nameLength = static_cast<size_t>(static_cast<const char *>(colon) - text);
+      memcpy(buffer, text, nameLength);
+      buffer[nameLength] = '\0';
+    }
+  }
+  free(record);
+  return result;
+}

@@ -1,0 +1,39 @@
+#include <syslog.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "velt/group.h"
+#include "vlib/error.h"
+
+int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
+  if (unixGroup == nullptr || buffer == nullptr || size == nullptr || (*buffer != nullptr && *size <= 0)) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (unixGroup->gr_name == nullptr || unixGroup->gr_name[0] == '\0') {
+    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  unixGroup->gr_passwd = const_cast<char *>("x");
+  const char *none[] = {nullptr};
+  const char *const *members = unixGroup->gr_mem != nullptr ? unixGroup->gr_mem : none;
+  char *valid = nullptr;
+  int validSize = 0;
+  if (VELTUserGetValidUserList(members, &valid, &validSize) != 0) {
+    syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
+           VLIBErrGet());
+    free(valid);
+    return -1;
+  }
+  std::string text = std::string(unixGroup->gr_name) + ":" + unixGroup->gr_passwd + ":" +
+                     std::to_string(static_cast<int>(unixGroup->gr_gid)) + ":" + valid;
+  free(valid);
+  int length = static_cast<int>(text.size()) + 1;
+  void *block = *buffer;
+  if (VELTCheckAndRealloc(&block, size, length) != 0) return -1;
+  *buffer = static_cast<char *>(block);
+  text.copy(*buffer, text.size());
+  (*buffer)[text.size()] = '\0';
+  return length;
+}

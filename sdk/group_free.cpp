@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "velt/group.h"
+
+void VELTGroupFree(VELTGROUP *group) { free(group); }

@@ -1,0 +1,64 @@
+#include <syslog.h>
+
+#include <cstdlib>
+
+#include "group_store_internal.h"
+#include "vlib/error.h"
+#include "vlib/lock.h"
+
+namespace {
+
+int ReadGroup(const char *key, int keyLength, VELTGROUP **group) {
+  VELTGROUPDB *handle = VELTGroupDBOpen();
+  if (handle == nullptr) {
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  void *text = nullptr;
+  int size = 0, result = -1;
+  if (VELTBDbGet(handle->pGRPName, key, keyLength + 1, &text, &size) != 0) {
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+  } else if (size <= 0 || static_cast<char *>(text)[size - 1] != '\0' ||
+             VELTGroupDBUnpack(static_cast<const char *>(text), group) != 0) {
+    syslog(LOG_ERR, "%s:%d VELTGroupDBUnpack failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+  } else {
+    result = 0;
+  }
+  free(text);
+  VELTGroupDBClose(handle);
+  return result;
+}
+
+}  // namespace
+
+int VELTGroupGet(const char *name, VELTGROUP **group) {
+  if (name == nullptr || group == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  char key[VELT_GROUP_KEY_MAX];
+  int keyLength = GroupKeyFromName(name, key);
+  if (keyLength < 0) {
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s.", __FILE_NAME__, __LINE__, name);
+    return -1;
+  }
+  if (ErrVLIBFileLock(VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SHARED, kGroupLockSeconds) != 0) {
+    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  VELTGROUP *read = nullptr;
+  int result = ReadGroup(key, keyLength, &read);
+  VLIBERRCODE code = VLIBErrGet();
+  if (VLIBFileUnlock(VLIB_LOCK_PW | VLIB_LOCK_GR) != 0) {
+    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    result = -1;
+  } else {
+    VLIBErrSetCode(code);
+  }
+  if (result != 0) {
+    VELTGroupFree(read);
+    return -1;
+  }
+  *group = read;
+  return 0;
+}

@@ -1,0 +1,20 @@
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+#include "velt/group.h"
+#include "vlib/error.h"
+
+int GROUPIRemoveTempFiles() {
+  int result = 0;
+  for (const char *path : {VELT_GROUP_TMP_FILE, VELT_GROUP_DESC_TMP_FILE}) {
+    if (unlink(path) != 0 && errno != ENOENT) {
+      syslog(LOG_ERR, "%s:%d Remove [%s] failed! errno=%d/%m", __FILE_NAME__, __LINE__, path, errno);
+      VLIBErrSet(VLIB_ERR_REMOVE, __FILE_NAME__, __LINE__);
+      result = -1;
+    }
+  }
+  return result;
+}

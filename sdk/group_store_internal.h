@@ -1,0 +1,62 @@
+// Steps shared by the group-store functions: the three store files, keys,
+// and the parsing of single lines of the group files (lines, not files, so
+// that they can be checked on their own).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "velt/group.h"
+
+struct GroupStoreFile {
+  const char *suffix;
+  VELTBDB *VELTGROUPDB::*member;
+  int duplicates;
+  const char *textFile;  // the file whose sync stamp the store keeps
+};
+// In the order every open and check walks them.
+inline constexpr GroupStoreFile kGroupStoreFiles[3] = {
+    {".name.0957", &VELTGROUPDB::pGRPName, 0, VELT_GROUP_FILE},
+    {".id.0957", &VELTGROUPDB::pGRPGID, 1, VELT_GROUP_FILE},
+    {".desc.0957", &VELTGROUPDB::pGRPDesc, 0, VELT_GROUP_DESC_FILE},
+};
+inline constexpr int kGroupStoreSmallestFile = 2 * VELT_BDB_PAGE_SIZE;
+inline constexpr const char *kGroupRebuildLock = "lock_db_group_rebuild";
+inline constexpr const char *kGroupIndexTag = "_@GID__INDEX@_";
+inline constexpr int kGroupRebuildLockSeconds = 30;
+inline constexpr int kGroupLockSeconds = 5;
+
+// The upper-cased name into key (VELT_GROUP_KEY_MAX bytes): its length, or
+// -1 (0x1600 when it does not fit).
+int GroupKeyFromName(const char *name, char *key);
+
+// The pieces of text between separators (empty pieces kept).
+std::vector<std::string> GroupSplit(const char *text, char separator);
+// A group line of "/etc/group": 1 with the name, gid and member text, 0 for
+// a line to skip (comment, fewer than three ":"), -1 with 0x4000 for a gid
+// field that is not a number.
+int GroupLineParse(const char *line, std::string *name, int *gid, std::string *members);
+// The index line of "/etc/group": 0 when the line is none, 1 with the number
+// when it is complete ("$" behind the number), 2 with the number when not.
+int GroupIndexLineParse(const char *line, int *number);
+
+// Opens the three files of prefix as they are into a new handle; -1 when
+// one cannot be opened.
+int GroupStoreOpenExisting(const char *prefix, VELTGROUPDB **handle);
+// Whether every file is safe, carries its completion mark and holds no
+// unfinished change.
+bool GroupStoreIsUsable(VELTGROUPDB *handle);
+bool GroupStoreIsComplete(VELTGROUPDB *handle);
+bool GroupStoreIsWritable(const char *prefix);
+// Under the rebuild lock: unless recheck finds the live store fresh, builds
+// a store under a private prefix, moves it over the live one and marks the
+// old files deprecated. 0 or -1.
+int GroupStoreRebuild(const char *prefix, bool recheck);
+// 0 fresh, 1 rebuild, 2 reopen, -1 error.
+int GroupStoreDecide(VELTGROUPDB *handle, const char *prefix);
+// Removes the completion marks of a store whose change failed half-way, so
+// that it is rebuilt from the text files, never dumped.
+void GroupStoreMarkIncomplete(VELTGROUPDB *handle);
+int GroupStoreSyncAll(VELTGROUPDB *handle);
+// The largest gid key of the id store (meta keys skipped), or -1.
+int GroupLargestGid(VELTGROUPDB *handle);
