@@ -1,0 +1,188 @@
+#include <syslog.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "group_store_internal.h"
+#include "velt/share.h"
+#include "vlib/error.h"
+#include "vlib/lock.h"
+#include "vlib/szhash.h"
+#include "vlib/unicode.h"
+
+namespace {
+
+constexpr int kWriteLocks = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
+
+// One share's three lists with the group entry renamed; 1 when any changed.
+int RenameInShare(VELTSHARE *share, const char *oldName, const char *newName, VELTSHAREDB *shares) {
+  char *const lists[3] = {share->szInvalidUsers, share->szWriteList, share->szReadList};
+  char *renamed[3] = {};
+  int changed = 0, result = 0;
+  for (int i = 0; i < 3 && result == 0; ++i) {
+    int replaced = ReplaceGrpInString(lists[i], &renamed[i], oldName, newName);
+    if (replaced < 0) {
+      syslog(LOG_ERR, "%s:%d ReplaceGrpInString fail VELTErr=[0x%04X]", __FILE_NAME__, __LINE__, VLIBErrGet());
+      result = -1;
+    }
+    changed |= replaced == 1;
+  }
+  if (result == 0 && changed) {
+    VELTSHARE updated = *share;
+    updated.szInvalidUsers = renamed[0];
+    updated.szWriteList = renamed[1];
+    updated.szReadList = renamed[2];
+    if (VELTShareDBSet(shares, share->szName, &updated) != 0) {
+      syslog(LOG_ERR, "%s:%d VELTShareDBSet failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      result = -1;
+    }
+  }
+  for (int i = 0; i < 3; ++i)
+    if (renamed[i] != lists[i]) free(renamed[i]);
+  return result;
+}
+
+// Renames the group's entries in every share's lists and regenerates the
+// Samba configuration.
+int RenameInShares(const char *oldName, const char *newName) {
+  VLIBSZHASH *handled = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
+  if (handled == nullptr) {
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  VELTSHAREDB *shares = VELTShareDBOpen();
+  if (shares == nullptr) {
+    VLIBSzHashFree(handled);
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  VELTSHARE *share = nullptr;
+  int result = 0, walked = 0;
+  while (result == 0 && VELTShareDBCursorGet(shares, &share) == 0) {
+    // A rewritten share may come round again in the walk.
+    if (SzVLIBSzHashGetValue(handled, share->szName) != nullptr) continue;
+    if (VLIBSzHashSetValue(&handled, share->szName, "") < 0) {
+      syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
+      result = -1;
+      break;
+    }
+    ++walked;
+    result = RenameInShare(share, oldName, newName, shares);
+  }
+  if (result == 0 && walked > 0 && VELTShareDBDump(shares) != 0) {
+    syslog(LOG_ERR, "%s:%d VELTShareDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    result = -1;
+  }
+  VELTShareFree(share);
+  VELTShareDBClose(shares);
+  VLIBSzHashFree(handled);
+  return result;
+}
+
+// Stores the group (new, or over the group now called oldName) and dumps;
+// the stored spelling of the old name into storedOld.
+int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::string *storedOld) {
+  bool allocated = false;
+  if (group->gid == -1) {
+    // The gid is taken before the names are checked, also for a rename.
+    group->gid = VELTGroupGetFreeGid(handle);
+    if (group->gid < 0) {
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    allocated = true;
+  }
+  char key[VELT_GROUP_KEY_MAX], oldKey[VELT_GROUP_KEY_MAX];
+  int keyLength = group->szName == nullptr ? -1 : GroupKeyFromName(group->szName, key);
+  if (keyLength <= 0) {
+    if (keyLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  bool exists = VELTGroupDBCheckExists(handle, key, keyLength, nullptr, 0) == 1;
+  bool sameName = oldName != nullptr && VLIBUnicodeUTF8StrCaseCmp(oldName, group->szName) == 0;
+  if (!sameName && exists) {
+    VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (sameName && !exists) {
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  int written = 0;
+  if (oldName != nullptr) {
+    int oldLength = GroupKeyFromName(oldName, oldKey);
+    char stored[VELT_GROUP_KEY_MAX];
+    if (oldLength <= 0) {
+      if (oldLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    if (VELTGroupDBCheckExists(handle, oldKey, oldLength, stored, sizeof stored) != 1) {
+      VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    *storedOld = stored;
+    written = VELTGroupDBSet(handle, oldKey, oldLength, group);
+  } else {
+    written = VELTGroupDBSet(handle, nullptr, 0, group);
+  }
+  if (written != 0) {
+    syslog(LOG_ERR, "%s:%d VELTGroupDBSet failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    return -1;
+  }
+  if (allocated) {
+    if (VELTBDbDelete(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH) != 0) {
+      VLIBErrSet(VLIB_ERR_DELETE, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    if (VELTBDbSet(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &group->gid,
+                   sizeof group->gid) != 0) {
+      VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+  }
+  if (VELTGroupDBDump(handle) != 0) {
+    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    return -1;
+  }
+  return 0;
+}
+
+int SetUnderLocks(const char *oldName, VELTGROUP *group) {
+  VELTGROUPDB *handle = VELTGroupDBOpen();
+  if (handle == nullptr) {
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  std::string storedOld;
+  int result = WriteGroup(handle, oldName, group, &storedOld);
+  VELTGroupDBClose(handle);
+  if (result != 0 || oldName == nullptr || storedOld == group->szName) return result;
+  // The group stays renamed when its share entries cannot follow.
+  if (RenameInShares(storedOld.c_str(), group->szName) != 0) {
+    syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int VELTGroupSet(const char *oldName, VELTGROUP *group) {
+  if (group == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (ErrVLIBFileLock(kWriteLocks | VLIB_LOCK_EXCLUSIVE, kGroupLockSeconds) != 0) {
+    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  int result = SetUnderLocks(oldName, group);
+  VLIBERRCODE code = VLIBErrGet();
+  if (VLIBFileUnlock(kWriteLocks) != 0) {
+    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  VLIBErrSetCode(code);
+  return result;
+}
