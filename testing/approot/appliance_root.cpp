@@ -33,6 +33,8 @@ constexpr const char *kBusybox = "/bin/busybox";
 // Host folders bound read-only into every root, so that dynamically linked
 // test programs find their libraries.
 constexpr const char *kLibraryFolders[] = {"/lib", "/lib64", "/usr/lib", "/usr/lib64"};
+// Beside the root: the libraries a test installed, by host library folder.
+constexpr const char *kInstalledLibraries = "libraries";
 constexpr const char *kDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/urandom"};
 
 [[noreturn]] void fail(const std::string &what) {
@@ -82,6 +84,14 @@ void enterRoot(const fs::path &root, const RunOptions &options, bool rootIsBound
   for (const char *folder : kLibraryFolders) {
     if (!fs::is_directory(folder) || fs::is_symlink(folder)) continue;
     fs::path target = root / (folder + 1);
+    // Libraries a test installed lie over the host's, read-only as well.
+    fs::path installed = root.parent_path() / kInstalledLibraries / (folder + 1);
+    if (fs::is_directory(installed)) {
+      std::string layers = "lowerdir=" + installed.string() + ":" + folder;
+      if (mount("overlay", target.c_str(), "overlay", MS_RDONLY, layers.c_str()) != 0)
+        fail(std::string("overlay ") + folder + " in the root");
+      continue;
+    }
     if (mount(folder, target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) fail(std::string("bind ") + folder + " into the root");
     mount(nullptr, target.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | MS_REC, nullptr);
   }
@@ -260,6 +270,17 @@ void ApplianceRoot::installStandIn(std::string_view inRoot, int exitStatus, std:
   writeFile(inRoot, script, 0755);
 }
 
+void ApplianceRoot::installLibrary(const fs::path &hostLibrary, std::string_view inRoot) {
+  fs::path inside(inRoot);
+  // "/lib" may be a link to "/usr/lib" on the host: the overlay goes on the
+  // folder the host really has.
+  fs::path hostFolder = fs::canonical(inside.parent_path());
+  fs::path target = folder_ / kInstalledLibraries / hostFolder.relative_path() / inside.filename();
+  fs::create_directories(target.parent_path());
+  fs::copy_file(hostLibrary, target, fs::copy_options::overwrite_existing);
+  chmod(target.c_str(), 0755);
+}
+
 void ApplianceRoot::installProgram(const fs::path &hostProgram, std::string_view inRoot) {
   fs::path target = hostPath(inRoot);
   fs::create_directories(target.parent_path());
@@ -348,8 +369,8 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
 // is the init's.
 void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunOptions &options,
                                   int statusWriteEnd) {
-  if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET) != 0) {
-    std::perror("appliance root: new mount, PID and network namespaces (the tests need root)");
+  if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS) != 0) {
+    std::perror("appliance root: new mount, PID, network and UTS namespaces (the tests need root)");
     _exit(126);
   }
   pid_t init = fork();
@@ -368,7 +389,9 @@ void ApplianceRoot::runInit(const std::function<void()> &child, const RunOptions
   StandardStreams streams;
   std::vector<int> heldLinks;  // open for the program's whole life
   try {
-    if (!options.links.empty()) heldLinks = MakeNetworkLinks(options.links);
+    if (!options.links.empty() || options.loopbackUp) heldLinks = MakeNetworkLinks(options.links);
+    if (!options.hostName.empty() && sethostname(options.hostName.data(), options.hostName.size()) != 0)
+      fail("set the host name");
     streams = openStandardStreams(folder_, options);
     enterRoot(root_, options, rootIsBound_);
   } catch (const std::exception &error) {

@@ -1,8 +1,8 @@
 // A throwaway appliance root for tests: a folder laid out like the
 // appliance's file system (busybox applets for the shell tools, recording
 // stand-ins for the appliance's own programs, fixture files), in which a
-// program or a test body runs chrooted inside private mount, PID and network
-// namespaces. Nothing of the machine outside the root is written: system
+// program or a test body runs chrooted inside private mount, PID, network and
+// UTS namespaces. Nothing of the machine outside the root is written: system
 // libraries are bound in read-only, and "/dev/log" is a datagram socket of
 // the test, so syslog lines can be read back.
 #pragma once
@@ -42,8 +42,12 @@ struct RunOptions {
   std::optional<std::string> standardInput;  // nullopt: /dev/null
   bool closeStandardInput = false;           // start with descriptor 0 closed
   int timeoutSeconds = 120;
+  // The host name of the run's own UTS namespace; empty: the host's.
+  std::string hostName;
   // Links made before the program starts (loopback is then up as well).
   std::vector<NetworkLink> links;
+  // Loopback up also without links (for servers on 127.0.0.1).
+  bool loopbackUp = false;
 };
 
 struct RunResult {
@@ -77,6 +81,10 @@ class ApplianceRoot {
   // was started as and each argument, separated by one blank) and exits
   // with exitStatus after printing output.
   void installStandIn(std::string_view inRoot, int exitStatus = 0, std::string_view output = "");
+  // Makes a shared library of the host appear at inRoot, a path in one of
+  // the library folders (which the root borrows from the host read-only),
+  // for the runs that follow.
+  void installLibrary(const std::filesystem::path &hostLibrary, std::string_view inRoot);
   // Copies a program of the host (for example the updater) into the root.
   void installProgram(const std::filesystem::path &hostProgram, std::string_view inRoot);
   // The command lines the stand-ins recorded so far, in order.
