@@ -7,32 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "ftp_internal.h"
 #include "velt/ftp.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
-
-namespace {
-
-// The address of a deny line: its second ":" field, trimmed; empty for
-// comments, empty lines and lines without ":".
-std::string LineAddress(const char *line) {
-  std::string copy = line;
-  std::vector<char> trimmed(copy.begin(), copy.end());
-  trimmed.push_back('\0');
-  VLIBStrTrimSpace(trimmed.data(), nullptr);
-  if (trimmed[0] == '#' || trimmed[0] == '\0') return "";
-  const char *colon = std::strchr(trimmed.data(), ':');
-  if (colon == nullptr) return "";
-  std::string field(colon + 1, std::strcspn(colon + 1, ":"));
-  std::vector<char> address(field.begin(), field.end());
-  address.push_back('\0');
-  VLIBStrTrimSpace(address.data(), nullptr);
-  return address.data();
-}
-
-}  // namespace
 
 int ConnSecurityDenyIPDelete(VLIBSZLIST *addresses) {
   if (addresses == nullptr) {
@@ -61,7 +41,7 @@ int ConnSecurityDenyIPDelete(VLIBSZLIST *addresses) {
   char *line = nullptr;
   size_t capacity = 0;
   while (removed >= 0 && getline(&line, &capacity, input) >= 0) {
-    std::string address = LineAddress(line);
+    std::string address = ConnSecurityIDenyLineAddress(line);
     if (!address.empty() && SzVLIBSzHashGetValue(wanted, address.c_str()) != nullptr) {
       ++removed;
     } else if (std::fputs(line, output) == EOF) {

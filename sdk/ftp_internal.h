@@ -1,5 +1,5 @@
 // Internal to the FTP-file functions: reading names from the chroot list
-// and rewriting it safely.
+// and rewriting it safely, and the address field of a deny line.
 #pragma once
 
 #include <cstdio>
@@ -18,3 +18,7 @@ int FtpIReadChrootName(std::FILE *input, std::string &name);
 // 0x2700, 0x2800).
 int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::string &)> &keep,
                           const std::function<bool(std::FILE *)> &append);
+
+// The address of a "/etc/hosts.deny" line: its second ":" field, trimmed;
+// empty for comments, empty lines and lines without ":".
+std::string ConnSecurityIDenyLineAddress(const char *line);

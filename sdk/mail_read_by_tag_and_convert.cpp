@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "mail_internal.h"
 #include "velt/mail.h"
 #include "vlib/szhash.h"
 
@@ -116,15 +117,9 @@ int SplitSubject(const char *path, char *subject, int subjectSize, char *body, i
     MailSmtpErrorCallBack("Yee....Read mail failed. Size was not match.");
     syslog(LOG_ERR, "%s (%d) read file failed. (%d) != (%lld)", "mail_read_by_tag_and_convert", __LINE__,
            static_cast<int>(got), static_cast<long long>(status.st_size));
-  } else if (char *start = std::strstr(text, "Subject:"); start == nullptr || std::strchr(start, '\n') == nullptr) {
+  } else if (MailISplitSubject(text, subject, subjectSize, body, bodySize) != 0) {
     syslog(LOG_ERR, "%s (%d) Bad email format.\n%s", "mail_read_by_tag_and_convert", __LINE__, text);
   } else {
-    char *lineEnd = std::strchr(start, '\n');
-    std::string line(start + 8, lineEnd);
-    std::snprintf(subject, subjectSize, "%s", line.c_str());
-    const char *rest = lineEnd + std::strspn(lineEnd, "\r\n ");
-    std::string content = std::string(text, start) + rest;
-    std::snprintf(body, bodySize, "%s", content.c_str());
     result = 0;
   }
   std::free(text);

@@ -16,6 +16,7 @@ inline uint32_t U16(const std::string &bytes, size_t at) {
 inline uint32_t U32(const std::string &bytes, size_t at) { return U16(bytes, at) | U16(bytes, at + 2) << 16; }
 
 struct Record {
+  uint32_t offset = 0;  // in the file
   uint32_t level = 0, time = 0, eventId = 0;
   std::string user;
   std::string texts[4];
@@ -51,6 +52,7 @@ inline Ring ReadRing(const std::string &file) {
     if (length < 24 || at + length > file.size() || (!wrapped && at + length > ring.tail))
       return ring.error = "bad record at " + std::to_string(at), ring;
     Record record;
+    record.offset = static_cast<uint32_t>(at);
     record.level = U16(file, at + 2);
     record.time = U32(file, at + 4);
     record.eventId = U32(file, at + 12);
