@@ -1,5 +1,15 @@
 #include "player/base_thread.h"
 
+namespace {
+
+volatile LONG g_forcedEnds = 0;
+
+}  // namespace
+
+long CBaseThread::ForcedEndCount() {
+    return InterlockedCompareExchange(&g_forcedEnds, 0, 0);
+}
+
 CBaseThread::~CBaseThread() {
     // Also closes the handles of a thread whose Run already returned.
     CBaseThread::Destroy();
@@ -22,8 +32,10 @@ void CBaseThread::Destroy() {
     if (m_hThread) {
         if (!SetEvent(EKillThread))
             OutputDebugStringW(L"SetEvent(EKillThread) in TBaseThread::Destroy() returned error\n");
-        if (WaitForSingleObject(EThreadFinished, 1000) == WAIT_TIMEOUT)
+        if (WaitForSingleObject(EThreadFinished, 1000) == WAIT_TIMEOUT) {
+            InterlockedIncrement(&g_forcedEnds);
             TerminateThread(m_hThread, 1);
+        }
         Sleep(10);
         CloseHandle(m_hThread);
         m_hThread = nullptr;

@@ -57,7 +57,13 @@ BOOL CLogThread::Start(const wchar_t* path) {
 BOOL CLogThread::Log(const wchar_t* format, ...) {
     if (!LockLogMutex(m_hMutex, 5000))
         return 0;
-    if (!format || !*format || !m_bEnabled || m_nQueued >= kMaxQueuedLogLines) {
+    if (!format || !*format || !m_bEnabled) {
+        ReleaseMutex(m_hMutex);
+        return 0;
+    }
+    // A full queue is written out here rather than wait for the next second;
+    // only lines that cannot reach the file (it cannot be opened) are lost.
+    if (m_nQueued >= kMaxQueuedLogLines && (!Flush() || m_nQueued >= kMaxQueuedLogLines)) {
         ReleaseMutex(m_hMutex);
         return 0;
     }

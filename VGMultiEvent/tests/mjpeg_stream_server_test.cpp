@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"reset_after_two", "&parts=5&reset_after=2", 2, kMjpegConnection},
                     FaultCase{"stalled_after_two", "&parts=5&stall_after=2", 2, kMjpegConnection},
                     FaultCase{"slow_reply_within_time_out", "&delay=300&parts=1", 1, kMjpegNoPartType},
-                    FaultCase{"reply_later_than_time_out", "&delay=3000", 0, kMjpegConnection}),
+                    FaultCase{"reply_later_than_time_out", "&delay=3000", 0, kMjpegConnection},
+                    FaultCase{"chunked_reply", "&chunked=1", 0, kMjpegBadReply}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ServerFaultTest, RefusedConnectionIsAConnectionFailure) {

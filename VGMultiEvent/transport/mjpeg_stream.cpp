@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -52,6 +53,10 @@ struct MjpegStream::Context {
   // replaced, and no client may be made after it.
   std::mutex m_clientLock;
   bool m_bInterrupted = false;
+  // ReadFrame read a part whose body CopyFrame has not handed out yet.
+  bool m_bPartPending = false;
+  int m_nFrameDeadlineMs = kDefaultFrameDeadlineMs;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 
   std::string_view Boundary() const { return {m_boundary.data(), static_cast<size_t>(m_nBoundaryLength)}; }
 };
@@ -86,10 +91,21 @@ void MjpegStream::Interrupt() {
   if (m_pContext->m_pClient != nullptr) m_pContext->m_pClient->Interrupt();
 }
 
+void MjpegStream::SetFrameDeadline(int milliseconds) {
+  if (m_pContext != nullptr) m_pContext->m_nFrameDeadlineMs = milliseconds;
+}
+
+void MjpegStream::StartDeadline() {
+  Context &c = *m_pContext;
+  c.m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.m_nFrameDeadlineMs);
+  if (c.m_pClient != nullptr) c.m_pClient->socket().SetDeadline(c.m_deadline);
+}
+
 int MjpegStream::Open() {
   if (m_pContext == nullptr) return kMjpegNoContext;
   Context &c = *m_pContext;
   if (c.m_bOpen) return kMjpegOk;
+  StartDeadline();
   int result = Connect();
   if (result == kMjpegOk) result = CheckStatus();
   if (result == kMjpegOk) result = ParseBoundary();
@@ -110,6 +126,7 @@ int MjpegStream::Connect() {
   try {
     c.m_pClient = std::make_unique<VGHttpClient>(c.m_strHost, std::atoi(c.m_strPort.c_str()), c.m_strUrl,
                                                  c.m_strUser, c.m_strPassword, c.m_strCookie, c.m_connections);
+    c.m_pClient->socket().SetDeadline(c.m_deadline);
   } catch (const std::bad_alloc &) {
     return kMjpegBadReply;
   }
@@ -160,6 +177,8 @@ int MjpegStream::ReadFrame(char *partTypeOut, uint32_t *lengthOut) {
   if (m_pContext == nullptr) return kMjpegNoContext;
   if (partTypeOut == nullptr || lengthOut == nullptr) return kMjpegNoDestination;
   Context &c = *m_pContext;
+  c.m_bPartPending = false;
+  StartDeadline();
   int result = Open();
   if (result == kMjpegOk) result = Translate(ReadPartType(), kMjpegNoPartType);
   if (result == kMjpegOk) result = Translate(ReadPartLength(), kMjpegNoPartLength);
@@ -173,6 +192,7 @@ int MjpegStream::ReadFrame(char *partTypeOut, uint32_t *lengthOut) {
     return result;
   }
   *lengthOut = c.m_nFrameLength;
+  c.m_bPartPending = true;
   const size_t copied = std::min<size_t>(c.m_nPartTypeLength, kPartTypeOutSize - 1);
   std::memcpy(partTypeOut, c.m_partType.data(), copied);
   partTypeOut[copied] = '\0';
@@ -183,7 +203,9 @@ int MjpegStream::CopyFrame(uint32_t size, char *destination) {
   if (m_pContext == nullptr) return kMjpegNoContext;
   if (destination == nullptr || size == 0) return kMjpegNoDestination;
   Context &c = *m_pContext;
-  if (size < c.m_nFrameLength) return kMjpegTooSmall;
+  if (!c.m_bPartPending) return kMjpegBadReply;
+  if (size < c.m_nFrameLength) return kMjpegTooSmall;  // nothing read: the part stays pending
+  c.m_bPartPending = false;
   if (!c.m_bHasLength) {
     std::memcpy(destination, c.m_frame.data(), c.m_nFrameLength);
     return kMjpegOk;

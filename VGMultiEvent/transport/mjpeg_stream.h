@@ -23,6 +23,9 @@ class MjpegStream {
   static constexpr int kPartTypeOutSize = 128;
   // Header lines read while looking for something before giving up.
   static constexpr int kMaxLines = 30;
+  // A picture (its headers and body, and the connection when one is made
+  // for it) must arrive within this, however steadily the peer sends.
+  static constexpr int kDefaultFrameDeadlineMs = 10000;
 
   // A stream for one request; nothing is connected yet. A null host or a
   // negative port gives a stream without context, which answers 3.
@@ -37,7 +40,10 @@ class MjpegStream {
   int Open();
   // partTypeOut holds kPartTypeOutSize bytes.
   int ReadFrame(char *partTypeOut, uint32_t *lengthOut);
+  // Hands out the part that ReadFrame read, once: a second call for the same
+  // part answers 1 (out of order) and reads nothing.
   int CopyFrame(uint32_t size, char *destination);
+  void SetFrameDeadline(int milliseconds);
 
   // Called by a thread that wants the reading thread to stop: ends a
   // blocked receive at once and makes every later connect fail with 4.
@@ -50,6 +56,7 @@ class MjpegStream {
   ~MjpegStream();
 
   int Connect();
+  void StartDeadline();
   int CheckStatus();
   int ParseBoundary();
   int ReadLine();

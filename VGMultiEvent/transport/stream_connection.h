@@ -11,7 +11,8 @@ class StreamConnection {
  public:
   virtual ~StreamConnection() = default;
 
-  // 0 when connected, -1 when the host is unknown or refuses.
+  // 0 when connected, -1 when the host is unknown, refuses, does not
+  // accept within kConnectTimeoutMs or the connection was shut down.
   virtual int Connect() = 0;
   // One send of length bytes; the count sent, or a negative value on failure.
   virtual int SendBytes(const char *data, int length) = 0;
@@ -20,8 +21,9 @@ class StreamConnection {
   virtual int Receive(char *buffer, int capacity) = 0;
   // The system's error number of the last failed call.
   virtual int LastError() const = 0;
-  // Ends a receive blocked in another thread and every later one. The only
-  // operation that may be called while another thread uses the connection.
+  // Ends a connect or receive blocked in another thread and every later
+  // one. The only operation that may be called while another thread uses
+  // the connection.
   virtual void Shutdown() = 0;
 };
 
@@ -32,6 +34,8 @@ using ConnectionFactory =
 
 // How long a receive waits for the peer before it fails.
 inline constexpr int kDefaultReceiveTimeoutMs = 10000;
+// How long a connect waits for the peer to accept.
+inline constexpr int kConnectTimeoutMs = 5000;
 
 // Winsock TCP connections (defined in the Windows build only).
 ConnectionFactory SocketConnections(int receiveTimeoutMs = kDefaultReceiveTimeoutMs);

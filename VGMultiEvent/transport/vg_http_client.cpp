@@ -82,6 +82,10 @@ int VGHttpClient::ReadHeaders() {
     if (length == 0) break;
     const auto name = NextToken(line, " :;=");
     if (!name) return kHttpBadCall;
+    // The body is read as plain bytes: a chunked one would hand out the
+    // chunk sizes inside the pictures. No server chunks a reply to an
+    // HTTP/1.0 request, so one that does is not understood.
+    if (EqualsIgnoringCase(name->text, "transfer-encoding")) return kHttpBadCall;
     int key = -1;
     if (EqualsIgnoringCase(name->text, "content-type")) key = kContentType;
     if (EqualsIgnoringCase(name->text, "content-length")) key = kContentLength;

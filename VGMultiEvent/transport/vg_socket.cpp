@@ -53,6 +53,10 @@ int VGSocket::Send(const char *text, int length) {
 
 int VGSocket::Refill() {
   if (m_pClient == nullptr) return -1;
+  if (std::chrono::steady_clock::now() >= m_deadline) {
+    std::printf("ReceiveBytes error = deadline passed\n");
+    return -1;
+  }
   const int received = m_pClient->Receive(m_buffer.data(), kBufferSize);
   if (received == 0) {
     std::printf("ReceiveBytes received 0 byte\n");

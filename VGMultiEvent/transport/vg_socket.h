@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ class VGSocket {
 
   bool IsConnected() const { return m_bConnected; }
 
+  // Receives fail once this point has passed, however steadily a slow peer
+  // keeps sending; none is set at construction.
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+
  private:
   // Result of one buffer refill: bytes received, 0 closed, -1 failed.
   int Refill();
@@ -66,4 +71,5 @@ class VGSocket {
   ConnectionFactory m_connections;
   std::mutex m_clientLock;  // guards m_pClient against Shutdown from another thread
   bool m_bShutDown = false;
+  std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
 };

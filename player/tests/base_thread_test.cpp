@@ -82,6 +82,7 @@ TEST(CBaseThreadTest, ThreadIgnoringTheKillEventIsEndedAfterOneSecond) {
     thread.Create(0);
     ASSERT_NE(nullptr, thread.m_hThread);
     HANDLE copy = CopyOfThreadHandle(thread);
+    const long forcedBefore = CBaseThread::ForcedEndCount();
 
     auto start = Clock::now();
     thread.Destroy();
@@ -89,6 +90,7 @@ TEST(CBaseThreadTest, ThreadIgnoringTheKillEventIsEndedAfterOneSecond) {
     EXPECT_GE(elapsed, 1000);
     EXPECT_LT(elapsed, 3000);
     EXPECT_EQ(1u, ExitCodeOf(copy));
+    EXPECT_EQ(forcedBefore + 1, CBaseThread::ForcedEndCount()) << "the forced end is counted";
     EXPECT_EQ(nullptr, thread.m_hThread);
 }
 

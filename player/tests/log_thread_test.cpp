@@ -118,6 +118,32 @@ TEST_F(CLogThreadTest, LinesFromManyThreadsStayWholeAndInOrderPerThread) {
     EXPECT_EQ(std::vector<int>(kThreads, kLinesEach), next);
 }
 
+TEST_F(CLogThreadTest, FloodFromEightThreadsLosesNoLineWhileTheFileIsWritable) {
+    CLogThread log;
+    ASSERT_TRUE(log.Start(logFile.c_str()));
+    const int kThreads = 8, kLinesEach = 10000;
+    std::vector<int> refused(kThreads, 0);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&log, &refused, t] {
+            for (int i = 0; i < kLinesEach; ++i)
+                refused[t] += log.Log(L"[Flood%d] %d", t, i) ? 0 : 1;
+        });
+    for (auto& writer : writers)
+        writer.join();
+    log.Destroy();
+
+    EXPECT_EQ(std::vector<int>(kThreads, 0), refused);
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& text : ScratchSettings::logMessages(logFile)) {
+        int writer = -1, line = -1;
+        ASSERT_EQ(2, sscanf(text.c_str(), "[Flood%d] %d", &writer, &line)) << text;
+        ASSERT_EQ(next[writer], line) << "writer " << writer;
+        ++next[writer];
+    }
+    EXPECT_EQ(std::vector<int>(kThreads, kLinesEach), next);
+}
+
 TEST_F(CLogThreadTest, ThreadWritesQueuedLinesWithinAboutASecond) {
     CLogThread log;
     ASSERT_TRUE(log.Start(logFile.c_str()));

@@ -13,6 +13,26 @@ bool HeadComplete(const std::string &raw) {
   return raw.find("\r\n\r\n") != std::string::npos || raw.find("\n\n") != std::string::npos;
 }
 
+// Clients whose request urls are fixed byte for byte (the players) pick
+// their scenario through the login cookie: "name=value" pairs separated by
+// ";" in the Cookie header join the query parameters, which win.
+void AddCookieParameters(const std::string &raw, std::map<std::string, std::string> &query) {
+  const size_t header = raw.find("\r\nCookie: ");
+  if (header == std::string::npos) return;
+  const size_t start = header + 10;
+  const std::string cookie = raw.substr(start, raw.find_first_of("\r\n", start) - start);
+  size_t at = 0;
+  while (at < cookie.size()) {
+    size_t end = cookie.find(';', at);
+    if (end == std::string::npos) end = cookie.size();
+    std::string pair = cookie.substr(at, end - at);
+    pair.erase(0, pair.find_first_not_of(' '));
+    const size_t equals = pair.find('=');
+    if (equals != std::string::npos && equals > 0) query.emplace(pair.substr(0, equals), pair.substr(equals + 1));
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 int HttpRequest::Number(const std::string &name, int fallback) const {
@@ -65,6 +85,7 @@ std::optional<HttpRequest> ParseRequest(std::string raw) {
       start = end + 1;
     }
   }
+  AddCookieParameters(raw, request.query);
   request.raw = std::move(raw);
   return request;
 }

@@ -43,6 +43,7 @@ struct StreamShape {
       for (int line = 0; line < 100; ++line) head += "X-Filler: " + std::to_string(line) + eol;
     }
     if (request.Text("type") != "none") head += "Content-Type: " + ContentType(request) + eol;
+    if (request.Number("chunked", 0) != 0) head += "Transfer-Encoding: chunked" + eol;
     return head + "Cache-Control: no-cache" + eol + eol;
   }
 
@@ -86,7 +87,8 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     if (part > 0 && !link.Wait(pace)) return;
     std::string body = pictures.frames[(first + part) % pictures.frames.size()];
     if (request.Text("picture") == "quadrants") body = pictures.quadrants;
-    if (request.Text("body") == "text") body = "this is not a picture " + std::to_string(first + part);
+    if (request.Text("body") == "text" || part == request.Number("text_part", -1))
+      body = "this is not a picture " + std::to_string(first + part);
     if (part == request.Number("reset_after", -1)) {
       // Half a picture, time for the client to take it, then the reset
       // lands while the client waits for the rest.
@@ -97,13 +99,23 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     // Each body is followed by a line break and the next delimiter line;
     // the last one is the closing delimiter.
     const std::string next = part + 1 == parts ? closing : shape.delimiter + shape.eol;
-    if (!link.Send(shape.PartHead(request, body.size()) + body + shape.eol + next)) return;
+    const std::string whole = shape.PartHead(request, body.size()) + body + shape.eol + next;
+    if (const int drip = request.Number("drip", 0); drip > 0) {
+      for (const char byte : whole) {
+        if (!link.Send(std::string(1, byte)) || !link.Wait(drip)) return;
+      }
+      continue;
+    }
+    if (!link.Send(whole)) return;
   }
 }
 
 void ServeRate(ClientLink &link, const HttpRequest &request) {
   if (!link.Wait(request.Number("delay", 0))) return;
-  link.Send(StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n");
+  const std::string reply = request.Text("reply");
+  if (reply == "close") return;
+  const std::string body = reply == "failed" ? "failed\r\n" : "success\r\n";
+  link.Send(StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\n" + body);
 }
 
 void ServeNotFound(ClientLink &link) {

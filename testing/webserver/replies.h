@@ -2,6 +2,11 @@
 // can ask for through extra query parameters:
 //   status=N          status line "HTTP/1.0 N ..." (version=TEXT replaces "HTTP/1.0")
 //   delay=MS          wait before answering
+// (every parameter may also come as a "name=value" pair of the request's
+// Cookie header, for clients whose urls are fixed; the query wins),
+// on the rate route ("surveillance/cgi/event.cgi?action=player_set_rate"):
+//   reply=failed      the body's first line is "failed" instead of "success"
+//   reply=close       the connection closes without an answer
 // and on the stream route also:
 //   parts=N           pictures before the closing delimiter (default 10)
 //   pace=MS           wait between pictures (default from playrate: 33 ms / rate,
@@ -13,10 +18,13 @@
 //   type=single|capital|none              the reply's Content-Type
 //   part_type=none    parts without Content-Type
 //   body=text         a body that is not a JPEG
+//   text_part=N       only picture N is such a body
 //   endless=1         the first part's body never reaches a delimiter
 //   header_flood=1    100 header lines before the reply's Content-Type
 //   close_after=N | stall_after=N   after N pictures
 //   reset_after=N     after N pictures, half of the next one and a reset
+//   drip=MS           each picture's bytes go one at a time, MS apart
+//   chunked=1         the reply claims "Transfer-Encoding: chunked"
 #pragma once
 
 #include <string>

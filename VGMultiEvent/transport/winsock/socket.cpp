@@ -1,5 +1,6 @@
 #include "socket.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -56,11 +57,43 @@ int SocketClient::Connect() {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(m_nPort));
   std::memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
-  return connect(m_hSocket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? 0 : -1;
+  u_long nonBlocking = 1;
+  if (m_bShutDown || ioctlsocket(m_hSocket, FIONBIO, &nonBlocking) != 0) return -1;
+  int result = connect(m_hSocket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+  if (result != 0 && WSAGetLastError() == WSAEWOULDBLOCK) result = AwaitConnect();
+  u_long blocking = 0;
+  if (ioctlsocket(m_hSocket, FIONBIO, &blocking) != 0) return -1;
+  return result == 0 ? 0 : -1;
+}
+
+int SocketClient::AwaitConnect() {
+  constexpr long kSliceMs = 50;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
+  while (!m_bShutDown && std::chrono::steady_clock::now() < end) {
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(m_hSocket, &writable);
+    FD_SET(m_hSocket, &failed);
+    timeval slice{0, kSliceMs * 1000};
+    const int ready = select(0, nullptr, &writable, &failed, &slice);
+    if (ready < 0 || FD_ISSET(m_hSocket, &failed)) return -1;
+    if (ready > 0 && FD_ISSET(m_hSocket, &writable)) {
+      int error = 0;
+      int size = sizeof error;
+      getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &size);
+      return error == 0 ? 0 : -1;
+    }
+  }
+  return -1;
 }
 
 int SocketClient::Receive(char *buffer, int capacity) { return recv(m_hSocket, buffer, capacity, 0); }
 
 int SocketClient::LastError() const { return WSAGetLastError(); }
 
-void SocketClient::Shutdown() { shutdown(m_hSocket, SD_BOTH); }
+void SocketClient::Shutdown() {
+  m_bShutDown = true;
+  shutdown(m_hSocket, SD_BOTH);
+}

@@ -6,6 +6,7 @@
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <string>
 
 #include "stream_connection.h"
@@ -28,8 +29,9 @@ class Socket {
   SOCKET m_hSocket = INVALID_SOCKET;
 };
 
-// A socket that knows its host and port and connects to them. Receives and
-// sends give up after the time-out, so a silent peer cannot hold a thread.
+// A socket that knows its host and port and connects to them. Connects,
+// receives and sends give up after their time-outs, so a silent peer cannot
+// hold a thread, and Shutdown ends any of them at once.
 class SocketClient : public Socket, public StreamConnection {
  public:
   SocketClient(const std::string &host, int port, int timeoutMs);
@@ -41,6 +43,11 @@ class SocketClient : public Socket, public StreamConnection {
   void Shutdown() override;
 
  private:
+  // Waits for a non-blocking connect in short slices, so that Shutdown
+  // ends it: 0 when connected.
+  int AwaitConnect();
+
   std::string m_strHost;
   int m_nPort;
+  std::atomic<bool> m_bShutDown{false};
 };

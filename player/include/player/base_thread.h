@@ -27,6 +27,11 @@ public:
     // Start routine: Run, then signal EThreadFinished; always returns 0.
     static DWORD WINAPI ThreadProc(void* object);
 
+    // How many threads of this process the stop protocol ended by force. A
+    // thread killed while it allocates leaves the heap locked, so every
+    // thread of the controls must end by its kill event: this stays 0.
+    static long ForcedEndCount();
+
     HANDLE m_hThread = nullptr;
     HANDLE EKillThread = nullptr;      // auto-reset; set to ask the thread to stop
     HANDLE EThreadFinished = nullptr;  // auto-reset; set by ThreadProc after Run

@@ -17,7 +17,8 @@
 #include <string>
 
 constexpr int kLogLineChars = 1024;
-// Lines kept while the log file cannot be opened; further lines are refused.
+// Lines queued before a caller writes them out itself; while the log file
+// cannot be opened, further lines are refused.
 constexpr int kMaxQueuedLogLines = 10000;
 
 struct LogLine {
@@ -39,8 +40,9 @@ public:
     // empty path, or a thread that cannot be made, gives 0.
     BOOL Start(const wchar_t* path);
     // Queues one line (the message is cut at 1023 characters): 1 when queued,
-    // 0 when the format is empty, the log was destroyed, the queue is full or
-    // the mutex could not be had within five seconds.
+    // 0 when the format is empty, the log was destroyed, the queue is full
+    // while the file cannot be opened, or the mutex could not be had within
+    // five seconds. A full queue is written out by the caller first.
     BOOL Log(const wchar_t* format, ...);
     // Appends the queued lines to the file; the caller holds m_hMutex. 0 when
     // the file cannot be opened: the lines then stay queued.

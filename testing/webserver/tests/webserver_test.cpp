@@ -134,6 +134,7 @@ TEST(WebserverTest, ScenariosShapeTheReply) {
       {"0&parts=1&length=text", "Content-Length: abc\r\n", ""},
       {"0&parts=1&part_type=none", "--vgframe\r\nContent-Length:", "image/jpeg"},
       {"0&parts=1&body=text", "\r\n\r\nthis is not a picture 0\r\n--vgframe--", "\xff\xd8"},
+      {"5&parts=3&text_part=1", "\r\n\r\nthis is not a picture 6\r\n--vgframe\r\n", ""},
       {"0&parts=3&close_after=1", "--vgframe\r\n", "--vgframe--"},
   };
   for (const auto &c : cases) {
@@ -163,6 +164,34 @@ TEST(WebserverTest, RecordsRequestsAndAnswersTheRateChange) {
   EXPECT_EQ(server.Recorded("rate"), request);
   EXPECT_EQ(Fetch(server.port(), Get("other?tag=../x")).substr(0, 22), "HTTP/1.0 404 Not Found");
   EXPECT_FALSE(server.Recorded("1").empty()) << "an unusable tag is replaced by a number";
+}
+
+TEST(WebserverTest, CookieParametersPickTheScenarioOfFixedUrls) {
+  RunningServer server;
+  const std::string rate = "GET /surveillance/cgi/event.cgi?action=player_set_rate&rate=2 HTTP/1.0\r\nCookie: ";
+  const struct {
+    std::string cookie;
+    std::string reply;
+  } cases[] = {
+      {"id=7", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n"},
+      {"id=7; reply=failed", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nfailed\r\n"},
+      {"status=500;reply=x", "HTTP/1.0 500 Status\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n"},
+      {"reply=close", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Fetch(server.port(), rate + c.cookie + "\r\n\r\n"), c.reply) << c.cookie;
+  const std::string query = "GET /" + kStream + "0&parts=1&status=200 HTTP/1.0\r\nCookie: status=404; chunked=1\r\n\r\n";
+  const std::string reply = Fetch(server.port(), query);
+  EXPECT_EQ(reply.substr(0, 15), "HTTP/1.0 200 OK") << "the query wins over the cookie";
+  EXPECT_NE(reply.find("\r\nTransfer-Encoding: chunked\r\n"), std::string::npos);
+}
+
+TEST(WebserverTest, DripsPicturesByteByByte) {
+  RunningServer server;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string reply = Fetch(server.port(), Get(kStream + "0&parts=1&length=none&drip=1"));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_NE(reply.find(Frame(0) + "\r\n--vgframe--"), std::string::npos);
+  EXPECT_GE(took, std::chrono::milliseconds(Frame(0).size())) << "one byte a millisecond";
 }
 
 // An event stream reply cut into its parts: the header numbers and the
