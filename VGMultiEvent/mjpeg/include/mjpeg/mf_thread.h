@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <string>
 
 class CMjpegPlayer;
 class MjpegStream;
@@ -45,10 +44,6 @@ public:
     // the picture memory.
     void Destroy() override;
     void Run() override;
-
-    // The url the thread asks for when it reconnects (without the cookie's
-    // value in log lines).
-    std::wstring BuildStreamUrl() const;
 
     CMjpegPlayer* m_pPlayer;
     std::atomic<int> m_nCommand{kStop};

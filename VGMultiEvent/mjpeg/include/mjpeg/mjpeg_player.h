@@ -12,8 +12,8 @@
 // Threads: the view's tick thread and the user-interface thread call the
 // operations (serialised by the view's mutex); the fetch thread advances
 // m_nFrame, replaces the picture and draws. The picture, the crop and the
-// destination are read and written under m_pictureLock; the frame counter
-// and the fetch thread's command are atomic words.
+// destination are read and written under m_lock; the frame counter and the
+// fetch thread's command are atomic words.
 //
 // The player borrows its CEventInfo (see event_info.h).
 
@@ -70,6 +70,10 @@ public:
     // Takes the picture the fetch thread decoded (may be null: a part that
     // was not a picture draws nothing); the old one is freed.
     void ReplacePicture(Gdiplus::GpImage* picture);
+    // The stream request the fetch thread makes next, from the record, the
+    // frame counter and the rate; the cookie's value only when asked for
+    // (log lines go without it).
+    CString BuildStreamUrl(int rate, bool withCookie) const;
 
     CEventInfo* m_pEventInfo = nullptr;  // borrowed
     RECT m_rcDest = {0, 0, 0, 0};        // in the owner's client coordinates
@@ -79,9 +83,10 @@ public:
     std::atomic<bool> m_bShow{true};
     int m_nCheckPgId = 1;  // the request's checkpgid; the view sets 0
 
-    // Guards m_pImage, m_rcCrop, the source size, m_rcDest and the state
-    // change that ends the event while drawing.
-    std::recursive_mutex m_pictureLock;
+    // Guards m_pImage, m_rcCrop, the source size and m_rcDest, and makes
+    // each change of the state with the fetch thread's command one step, so
+    // the end that drawing finds cannot undo a seek made meanwhile.
+    std::recursive_mutex m_lock;
 
 private:
     // Starts a fresh fetch thread for the current record: 0 when the first
@@ -89,6 +94,8 @@ private:
     BOOL StartThread();
     void EndThread();
     void InvalidateDest();
+    // Sets the fetch thread's command; no thread gives 0.
+    BOOL Command(int command, int state);
 };
 
 // The CLSID of GDI+'s JPEG encoder: its index among the encoders, or -1 when

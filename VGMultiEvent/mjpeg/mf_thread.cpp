@@ -1,0 +1,155 @@
+#include "mjpeg/mf_thread.h"
+
+#include "mjpeg/mjpeg_player.h"
+#include "mjpeg_stream.h"
+#include "player/log_thread.h"
+#include "player/player_settings.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Ansi(const CString& text) {
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), bytes, nullptr, nullptr);
+    ansi.resize(std::char_traits<char>::length(ansi.c_str()));
+    return ansi;
+}
+
+}  // namespace
+
+CMFThread::CMFThread(CMjpegPlayer* player) : m_pPlayer(player) {}
+
+CMFThread::~CMFThread() {
+    Destroy();
+}
+
+BOOL CMFThread::Start() {
+    if (!m_hThread) {
+        // Suspended until the first connection is made: the stream is
+        // published before the thread can look at it.
+        Create(CREATE_SUSPENDED);
+        if (!m_hThread) {
+            Destroy();
+            return 0;
+        }
+    }
+    if (!m_hFrameMem)
+        m_hFrameMem = GlobalAlloc(GMEM_MOVEABLE, kFrameMemoryBytes);
+    if (!m_hFrameMem) {
+        Destroy();
+        return 0;
+    }
+    const BOOL connected = Connect();
+    m_bFirst = 0;
+    ResumeThread(m_hThread);
+    return connected;
+}
+
+BOOL CMFThread::Connect() {
+    const CEventInfo* event = m_pPlayer->m_pEventInfo;
+    if (!event)
+        return 0;
+    MjpegStream* stream = MjpegStream::Create(Ansi(event->ip).c_str(), event->port, Ansi(event->url).c_str(),
+                                              Ansi(event->user).c_str(), Ansi(event->password).c_str(),
+                                              Ansi(event->cookie).c_str());
+    if (!stream)
+        return 0;
+    {
+        std::lock_guard lock(m_streamLock);
+        if (m_bStopping) {
+            MjpegStream::Destroy(stream);
+            return 0;
+        }
+        m_pStream = stream;
+    }
+    if (stream->Open() == kMjpegOk)
+        return 1;
+    CloseStream();
+    return 0;
+}
+
+void CMFThread::CloseStream() {
+    MjpegStream* stream;
+    {
+        std::lock_guard lock(m_streamLock);
+        stream = m_pStream;
+        m_pStream = nullptr;
+    }
+    if (stream)
+        MjpegStream::Destroy(stream);
+}
+
+BOOL CMFThread::ResetConnection() {
+    CloseStream();
+    const int rate = m_nRate;
+    if (g_nPlayerMode == 1 || g_nPlayerMode == 2) {
+        m_pPlayer->m_pEventInfo->url = m_pPlayer->BuildStreamUrl(rate, true);
+        DebugLog(L"[CMFThread] ResetConnection: %s", m_pPlayer->BuildStreamUrl(rate, false).GetString());
+    }
+    const BOOL connected = Connect();
+    if (!connected)
+        m_nInterval = kRetryMs;
+    else
+        m_nInterval = rate >= 1 ? kTickMs : std::abs(rate) * kTickMs;
+    return connected;
+}
+
+void CMFThread::Destroy() {
+    {
+        // A receive or connect in progress ends at once, so the thread sees
+        // its kill event within a tick and the forced end is never reached.
+        std::lock_guard lock(m_streamLock);
+        m_bStopping = true;
+        if (m_pStream)
+            m_pStream->Interrupt();
+    }
+    CBaseThread::Destroy();
+    CloseStream();
+    if (m_hFrameMem) {
+        GlobalFree(m_hFrameMem);
+        m_hFrameMem = nullptr;
+    }
+    m_bStopping = false;
+}
+
+void CMFThread::Run() {
+    for (;;) {
+        const DWORD result = WaitForSingleObject(EKillThread, static_cast<DWORD>(m_nInterval.load()));
+        if (result == WAIT_OBJECT_0)
+            return;
+        if (result == WAIT_TIMEOUT)
+            Tick();
+    }
+}
+
+void CMFThread::Tick() {
+    int command = m_nCommand;
+    switch (command) {
+    case kStop:
+        if (!m_bFirst && m_pStream)
+            CloseStream();
+        return;
+    case kRun:
+        if (!m_pStream) {
+            ResetConnection();
+        } else {
+            const int rate = m_nRate;
+            m_pPlayer->m_nFrame += rate >= 1 ? static_cast<unsigned int>(rate) : 1u;
+        }
+        break;
+    case kReconnectAndRun:
+    case kShowOneAndStop:
+        // A command given meanwhile by another thread wins over ours.
+        m_nCommand.compare_exchange_strong(command, command == kReconnectAndRun ? kRun : kStop);
+        ResetConnection();
+        break;
+    default:
+        return;
+    }
+    if (DecodeFrame())
+        m_pPlayer->Draw();
+}

@@ -1,0 +1,5 @@
+#include "mfc/inet.h"
+
+void CInternetException::Delete() {
+    delete this;
+}
