@@ -1,6 +1,7 @@
 #include "event_view.h"
 
-#include "url_values.h"
+#include "mjpeg/query_value.h"
+#include "url_host.h"
 
 #include <new>
 
@@ -98,20 +99,20 @@ void CEventView::DeleteEventsLocked() {
 }
 
 BOOL CEventView::BuildStreamUrl(CEventInfo* event) {
-    const auto cookie = EncodeQueryValue(event->cookie.GetString());
-    if (!cookie)
+    if (HoldsLineBreak(event->cookie))
         return 0;
+    const CString cookie = PercentEncoded(event->cookie);
     if (event->mediaType == 0) {
         event->url.Format(
             L"surveillance/cgi/player_src.cgi?eventid=%d&framestart=%d&timestamp=%d&playrate=%d&checkpgid=%d"
             L"&cookie_cms=%s&isCrossSite=%d&changerate=1",
             event->eventID, static_cast<int>(event->startFrame), static_cast<int>(event->timeStamp), 1, 0,
-            cookie->c_str(), event->isCrossSite);
+            cookie.GetString(), event->isCrossSite);
         return 1;
     }
     if (!IsPlainUrlHost(event->ip.GetString()))
         return 0;
     event->url.Format(L"http://%s:%d/surveillance/cgi/event.cgi?action=eventStream&eventId=%d&cookie=%s&isCrossSite=%d",
-                      event->ip.GetString(), event->port, event->eventID, cookie->c_str(), event->isCrossSite);
+                      event->ip.GetString(), event->port, event->eventID, cookie.GetString(), event->isCrossSite);
     return 1;
 }
