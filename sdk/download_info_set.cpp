@@ -115,6 +115,7 @@ int VELTDownloadInfoSet(const VELTDOWNLOADINFO *info) {
     syslog(LOG_ERR, "%s (%d) There is an error here.", __FILE_NAME__, __LINE__);
     return -1;
   }
-  if (VELTDownloadSchedulerSignal(SIGHUP) != 0) syslog(LOG_ERR, "%s (%d)Failed to hup scheduled.", __FILE_NAME__, __LINE__);
+  if (VELTDownloadSchedulerSignal(SIGHUP) != 0)
+    syslog(LOG_ERR, "%s (%d)Failed to hup scheduled.", __FILE_NAME__, __LINE__);
   return 0;
 }

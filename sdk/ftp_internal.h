@@ -22,3 +22,10 @@ int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::
 // The address of a "/etc/hosts.deny" line: its second ":" field, trimmed;
 // empty for comments, empty lines and lines without ":".
 std::string ConnSecurityIDenyLineAddress(const char *line);
+
+struct VLIBSZLIST;
+// Renames users in the chroot list in one rewrite: the old names (compared
+// without case) go and the new names are appended, so that a renamed user
+// is never out of the list, also when the names differ only in case. New
+// names must be listable (0x0D00). 0 or -1.
+int FtpIRenameChrootUsers(const VLIBSZLIST *oldNames, const VLIBSZLIST *newNames);

@@ -15,6 +15,7 @@
 #include "velt/account.h"
 #include "velt/download.h"
 #include "vlib/szhash.h"
+#include "vlib/szlist.h"
 
 namespace {
 
@@ -359,6 +360,23 @@ TEST_F(AccountCalls, DownloadSettingsThatWouldBreakALineAreRefusedWhole) {
     EXPECT_EQ(result.exitStatus, 0) << c.name;
     EXPECT_EQ(root_.readFile("/etc/veltinfo.conf"), original) << c.name;
   }
+}
+
+// Domain users (a name holding "\\") are pushed once each; local names never.
+TEST(PushDomainUser, PushesEachDomainUserOnce) {
+  VLIBSZLIST *list = PslVLIBSzListAlloc(512);
+  VLIBSZHASH *seen = VLIBSzHashAlloc(512);
+  struct Case {
+    const char *name;
+    int result;
+  };
+  const Case cases[] = {{"VELTDOM\\dom1", 1}, {"user0000", 0}, {"VELTDOM\\dom1", 0}, {"VELTDOM\\dom2", 1}};
+  for (const Case &c : cases) EXPECT_EQ(UserPushDomainUser(c.name, &list, &seen), c.result) << c.name;
+  EXPECT_EQ(list->count, 2);
+  EXPECT_EQ(UserPushDomainUser(nullptr, &list, &seen), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
+  VLIBSzHashFree(seen);
+  VLIBSzListFree(list);
 }
 
 }  // namespace

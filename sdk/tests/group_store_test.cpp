@@ -109,28 +109,7 @@ class GroupStore : public testing::Test {
     EXPECT_FALSE(root_.exists("/etc/group_tmp"));
     EXPECT_FALSE(root_.exists("/etc/group_desc.tmp"));
   }
-  // grpck reads the root's "/etc/group" against its "/etc/passwd"; the only
-  // complaints allowed are those about group names with inner blanks, the
-  // gid index line, which is the appliance's own, and members of the
-  // Windows domain, whom only Samba knows.
-  void ExpectGrpckAccepts() {
-    std::string output = root_.hostPath("/tmp/grpck.out").string();
-    std::string command = "grpck -r -R " + root_.hostRoot().string() + " >" + output + " 2>&1";
-    system(command.c_str());
-    std::string report = root_.readFile("/tmp/grpck.out");
-    size_t start = 0;
-    while (start < report.size()) {
-      size_t end = report.find('\n', start);
-      std::string line = report.substr(start, end - start);
-      start = end == std::string::npos ? report.size() : end + 1;
-      bool blankName = line.find("invalid group name 'team a") != std::string::npos;
-      bool summary = line == "grpck: no changes";
-      bool indexLine = line == "invalid group file entry" || line.find("'#$_@GID__INDEX@_$") != std::string::npos;
-      bool domainMember = line.find("'VELTDOM\\dom") != std::string::npos ||
-                          line.find(": no user VELTDOM\\dom") != std::string::npos;
-      EXPECT_TRUE(line.empty() || summary || blankName || indexLine || domainMember) << line;
-    }
-  }
+  void ExpectGrpckAccepts() { EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}); }
   ApplianceRoot root_;
   userfixture::Files users_;
   groupfixture::Files groups_;

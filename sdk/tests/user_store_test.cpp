@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Masks, UserEnumeration,
                          testing::Values(EnumCase{"LocalWithGuest", 1, "yes", 42},
                                          EnumCase{"LocalWithoutGuest", 1, "no", 41},
                                          EnumCase{"Domain", 2, "yes", 3}, EnumCase{"Both", 3, "yes", 45},
-                                         EnumCase{"SharesNotBuiltYet", 5, "yes", -1},
+                                         EnumCase{"LocalAndDomainUsersOfShares", 5, "yes", 42},
                                          EnumCase{"NoKind", 8, "yes", -1}),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -1,0 +1,264 @@
+// A user change carried into every file that names the user: the four user
+// files, the groups, the shares of the Samba configuration, the FTP chroot
+// list, the home folder, the AFP guest module and the network-backup
+// account, and the signals to the system event daemon and the download
+// scheduler. Samba's testparm, pwck and grpck read what was written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "store_body.h"
+#include "velt/account.h"
+#include "velt/ftp.h"
+#include "velt/rsync.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+constexpr const char *kGroups = "root:x:0:\nusers:x:100:\nsmmsp:x:25:admin,nobody\nstaff:x:65536:user0000,user0010\n";
+constexpr const char *kSmbConf =
+    "[global]\n\tworkgroup = VELTDOM\n\n[docs]\n\tpath = /volume1/docs\n\tinvalid users = user0010\n"
+    "\twrite list = user0000,@staff\n\tread list = user0000\n";
+constexpr const char *kAfpdConf = "- -tcp -noddp -uamlist uams_guest.so,uams_clrtxt.so -nosavepassword\n";
+constexpr const char *kRsyncScript = "/usr/velt/etc/rc.d/S84rsyncd.sh";
+
+bool HasLine(const std::string &text, const std::string &prefix) {
+  return text.rfind(prefix, 0) == 0 || text.find("\n" + prefix) != std::string::npos;
+}
+
+// A process standing in for a daemon: its pid file under its name, and
+// every signal 10 or 47 it gets appended to "/tmp/<name>.signals".
+pid_t StartRecordingDaemon(const std::string &name, const std::string &pidFile) {
+  pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_NAME, name.c_str());
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, 10);
+    sigaddset(&set, 47);
+    sigaddset(&set, SIGTERM);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    for (;;) {
+      int got = sigwaitinfo(&set, nullptr);
+      if (got == SIGTERM) _exit(0);
+      FILE *log = fopen(("/tmp/" + name + ".signals").c_str(), "a");
+      if (log != nullptr) {
+        fprintf(log, "%d\n", got);
+        fclose(log);
+      }
+    }
+  }
+  FILE *file = fopen(pidFile.c_str(), "w");
+  fprintf(file, "%d\n", child);
+  fclose(file);
+  return child;
+}
+
+class AccountRename : public testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = userfixture::Generate(20, 2, false);
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc.defaults/veltinfo.conf", "guestsupport=\"yes\"\nsupport_download=\"yes\"\n");
+    root_.writeFile("/etc/veltinfo.conf", files_.veltinfo + "userHomeEnable=\"yes\"\n");
+    root_.writeFile("/etc/group", kGroups);
+    root_.writeFile("/etc/group_desc", "staff:Staff members\n");
+    root_.writeFile("/usr/velt/etc/smb.conf", kSmbConf);
+    root_.writeFile(VELT_FTP_CHROOT_LIST, "user0000\nuser0010\n");
+    root_.writeFile(VELT_AFPD_CONF, kAfpdConf);
+    root_.writeFile("/etc/rsyncd.conf", "uid = root\nauth users = root\n\n[NetBackup]\n\tpath = /volume1/NetBackup\n");
+    root_.writeFile("/etc/rsyncd.secrets", "root:abc|def\n", 0600);
+    root_.installStandIn(kRsyncScript);
+    root_.makeFolder("/var/services/homes/user0000");
+    root_.makeFolder("/volume1/docs");
+  }
+  // Runs change with both daemons standing by; the signals they got.
+  std::string RunChange(const std::function<int()> &change) {
+    auto result = root_.runBody([&] {
+      pid_t qirmd = StartRecordingDaemon("qirmd", "/var/run/qirmd.pid");
+      pid_t scheduler = StartRecordingDaemon("scheduler", "/var/run/scheduler.pid");
+      int failed = change();
+      usleep(100000);
+      kill(qirmd, SIGTERM);
+      kill(scheduler, SIGTERM);
+      waitpid(qirmd, nullptr, 0);
+      waitpid(scheduler, nullptr, 0);
+      return failed;
+    });
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    return root_.readFileIfExists("/tmp/qirmd.signals").value_or("") + "|" +
+           root_.readFileIfExists("/tmp/scheduler.signals").value_or("");
+  }
+  void ExpectRealReadersAccept() {
+    std::string pwck = "pwck -r -q --badname " + root_.hostPath("/etc/passwd").string() + " " +
+                       root_.hostPath("/etc/shadow").string() + " >/dev/null 2>&1";
+    EXPECT_EQ(system(pwck.c_str()), 0) << root_.readFile("/etc/passwd");
+    EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}) << root_.readFile("/etc/group");
+    std::string testparm = "testparm -s " + root_.hostPath("/usr/velt/etc/smb.conf").string() + " >/dev/null 2>&1";
+    EXPECT_EQ(system(testparm.c_str()), 0) << root_.readFile("/usr/velt/etc/smb.conf");
+  }
+  ApplianceRoot root_;
+  userfixture::Files files_;
+};
+
+// Renames a user whose stored record is read first (its hash kept).
+int Rename(const char *oldName, const char *newName) {
+  VELTUSER *user = nullptr;
+  STORE_CHECK(VELTUserGet(oldName, &user) == 0);
+  user->szName = const_cast<char *>(newName);
+  int result = VELTUserSet(oldName, user);
+  VELTUserFree(user);
+  STORE_CHECK(result == 0);
+  return 0;
+}
+
+TEST_F(AccountRename, ALetterCaseRenameReachesEveryFile) {
+  std::string signals = RunChange([] { return Rename("user0000", "User0000"); });
+  EXPECT_EQ(signals, "47\n|10\n");
+  UserFileTexts texts = ReadUserFiles(root_);
+  for (const std::string *text : {&texts.passwd, &texts.shadow, &texts.settings, &texts.smbpasswd}) {
+    EXPECT_TRUE(HasLine(*text, "User0000:")) << *text;
+    EXPECT_FALSE(HasLine(*text, "user0000:")) << *text;
+  }
+  EXPECT_NE(texts.passwd.find(":/var/services/homes/User0000:"), std::string::npos);
+  EXPECT_TRUE(HasLine(root_.readFile("/etc/group"), "staff:x:65536:User0000,user0010\n"))
+      << root_.readFile("/etc/group");
+  std::string smbConf = root_.readFile("/usr/velt/etc/smb.conf");
+  EXPECT_EQ(smbConf.find("user0000"), std::string::npos) << smbConf;
+  EXPECT_NE(smbConf.find("User0000"), std::string::npos) << smbConf;
+  EXPECT_EQ(root_.readFile(VELT_FTP_CHROOT_LIST), "user0010\nUser0000\n");
+  EXPECT_TRUE(root_.exists("/var/services/homes/User0000"));
+  EXPECT_FALSE(root_.exists("/var/services/homes/user0000"));
+  EXPECT_EQ(root_.readFile(VELT_AFPD_CONF), kAfpdConf);
+  ExpectRealReadersAccept();
+}
+
+TEST_F(AccountRename, AGroupMemberAndShareListFollowAnOrdinaryRename) {
+  RunChange([] { return Rename("user0010", "renamed0010"); });
+  EXPECT_TRUE(HasLine(root_.readFile("/etc/group"), "staff:x:65536:user0000,renamed0010\n"))
+      << root_.readFile("/etc/group");
+  std::string smbConf = root_.readFile("/usr/velt/etc/smb.conf");
+  EXPECT_EQ(smbConf.find("user0010"), std::string::npos) << smbConf;
+  EXPECT_NE(smbConf.find("renamed0010"), std::string::npos) << smbConf;
+  EXPECT_EQ(root_.readFile(VELT_FTP_CHROOT_LIST), "user0000\nrenamed0010\n");
+  ExpectRealReadersAccept();
+}
+
+TEST_F(AccountRename, ARenameOntoAnExistingHomeLeavesBothFolders) {
+  root_.makeFolder("/var/services/homes/taken");
+  root_.writeFile("/var/services/homes/taken/file", "kept");
+  RunChange([] { return Rename("user0000", "taken"); });
+  EXPECT_TRUE(root_.exists("/var/services/homes/user0000"));
+  EXPECT_EQ(root_.readFile("/var/services/homes/taken/file"), "kept");
+  EXPECT_FALSE(root_.exists("/var/services/homes/taken/user0000"));
+}
+
+// The members of a group line of "/etc/group", "" when there is none.
+std::string MembersOf(const std::string &groups, const std::string &name) {
+  size_t at = groups.rfind(name + ":", 0) == 0 ? 0 : groups.find("\n" + name + ":");
+  if (at == std::string::npos) return "";
+  if (at != 0) ++at;
+  std::string line = groups.substr(at, groups.find('\n', at) - at);
+  return line.substr(line.rfind(':') + 1);
+}
+
+bool IsMember(const std::string &members, const std::string &name) {
+  return ("," + members + ",").find("," + name + ",") != std::string::npos;
+}
+
+TEST_F(AccountRename, AUserBecomingRsyncAndBackMovesTheBackupAccountAndSmmsp) {
+  RunChange([] { return Rename("user0010", "rsync"); });
+  std::string smmsp = MembersOf(root_.readFile("/etc/group"), "smmsp");
+  EXPECT_TRUE(IsMember(smmsp, "rsync") && IsMember(smmsp, "admin")) << smmsp;
+  EXPECT_NE(root_.readFile("/etc/rsyncd.conf").find("auth users = root,rsync"), std::string::npos)
+      << root_.readFile("/etc/rsyncd.conf");
+  EXPECT_TRUE(HasLine(root_.readFile("/etc/rsyncd.secrets"), "rsync:")) << root_.readFile("/etc/rsyncd.secrets");
+
+  RunChange([] { return Rename("rsync", "user0010"); });
+  smmsp = MembersOf(root_.readFile("/etc/group"), "smmsp");
+  EXPECT_TRUE(!IsMember(smmsp, "rsync") && IsMember(smmsp, "admin")) << smmsp;
+  EXPECT_EQ(root_.readFile("/etc/rsyncd.conf").find("rsync,"), std::string::npos);
+  EXPECT_FALSE(HasLine(root_.readFile("/etc/rsyncd.secrets"), "rsync:"));
+  ExpectRealReadersAccept();
+}
+
+TEST_F(AccountRename, TheGuestsPasswordSwitchesTheAfpGuestModule) {
+  struct Case {
+    const char *password;
+    const char *module;
+  };
+  for (const Case &c : {Case{"secret", "uams_noguest.so"}, Case{"", "uams_guest.so"}}) {
+    RunChange([&c] {
+      VELTUSER *guest = nullptr;
+      STORE_CHECK(VELTUserGet("guest", &guest) == 0);
+      guest->szPasswd = const_cast<char *>(c.password);
+      int result = VELTUserSet("guest", guest);
+      VELTUserFree(guest);
+      STORE_CHECK(result == 0);
+      return 0;
+    });
+    std::string afpd = root_.readFile(VELT_AFPD_CONF);
+    EXPECT_NE(afpd.find(std::string("-uamlist ") + c.module + ","), std::string::npos) << afpd;
+    EXPECT_FALSE(root_.exists(VELT_AFPD_CONF_TMP));
+  }
+}
+
+TEST_F(AccountRename, SetManyAppliesWhatItCanAndReportsTheRest) {
+  struct Case {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> records;  // old name (nullptr: new), new name
+    int result;
+    std::vector<const char *> present, absent;  // passwd names after the call
+  };
+  const Case cases[] = {
+      {"TakenNameFailsOnlyItsRecord",
+       {{"user0000", "user0010"}, {"o.brien0006", "obrien"}},
+       0,
+       {"user0000", "user0010", "obrien"},
+       {"o.brien0006"}},
+      {"SecondRenameOfOneOldNameIsRefused",
+       {{"user0000", "first"}, {"user0000", "second"}},
+       0,
+       {"first"},
+       {"second", "user0000"}},
+      {"NothingApplied", {{"stranger", "x"}}, -1, {"user0000"}, {"x"}},
+      {"NewUserGetsAUid", {{nullptr, "newcomer"}}, 0, {"newcomer"}, {}},
+  };
+  for (const Case &c : cases) {
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc/group", kGroups);
+    root_.writeFile("/usr/velt/etc/smb.conf", kSmbConf);
+    RunChange([&c] {
+      std::vector<const char *> oldNames;
+      std::vector<VELTUSER *> users;
+      for (const auto &[oldName, newName] : c.records) {
+        VELTUSER *user = nullptr;
+        if (oldName == nullptr || VELTUserGet(oldName, &user) != 0)
+          VELTUserAlloc(&user, newName, "password", -1, -1, "", "", "", -1, 0, "", 0);
+        user->szName = const_cast<char *>(newName);
+        oldNames.push_back(oldName);
+        users.push_back(user);
+      }
+      int result = VELTUserSetMany(oldNames.data(), users.data(), static_cast<int>(users.size()));
+      for (size_t i = 0; i < users.size(); ++i) {
+        if (c.records[i].first == nullptr) STORE_CHECK(users[i]->uid >= VELT_USER_UID_FIRST && users[i]->gid == 100);
+        VELTUserFree(users[i]);
+      }
+      STORE_CHECK(result == c.result);
+      return 0;
+    });
+    std::string passwd = root_.readFile("/etc/passwd");
+    for (const char *name : c.present) EXPECT_TRUE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
+    for (const char *name : c.absent) EXPECT_FALSE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
+  }
+}
+
+}  // namespace

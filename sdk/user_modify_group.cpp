@@ -1,0 +1,117 @@
+#include <strings.h>
+#include <syslog.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "velt/account.h"
+#include "velt/group.h"
+#include "vlib/error.h"
+#include "vlib/szhash.h"
+#include "vlib/unicode.h"
+
+namespace {
+
+struct RenamedGroup {
+  std::string key;  // the upper-cased group name
+  VELTGROUP *group;
+};
+
+// The group with its renamed members as a new record into *renamed (left
+// NULL when no member was renamed); 0 or -1.
+int RenameMembers(const VELTGROUP *group, VLIBSZHASH *renames, VELTGROUP **renamed) {
+  std::vector<std::string> members;
+  bool any = false;
+  for (char **member = group->ppszMember; *member != nullptr; ++member) {
+    if (**member == '\0') continue;
+    char key[VELT_VALID_USER_KEY_MAX];
+    int length = VLIBUnicodeUTF8StrUpper(*member, key, sizeof key);
+    if (length < 0 || length >= VELT_VALID_USER_KEY_MAX) {
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", __FILE_NAME__, __LINE__, *member);
+      return -1;
+    }
+    const char *newName = SzVLIBSzHashGetValue(renames, key);
+    members.emplace_back(newName != nullptr ? newName : *member);
+    any = any || newName != nullptr;
+  }
+  if (!any) return 0;
+  std::vector<const char *> pointers;
+  for (const std::string &member : members) pointers.push_back(member.c_str());
+  pointers.push_back(nullptr);
+  return VELTGroupAlloc2(renamed, group->szName, group->gid, pointers.data()) < 0 ? -1 : 0;
+}
+
+// Walks the groups once (system groups left out), collecting the renamed
+// ones, which are stored after the walk.
+int CollectRenamedGroups(VELTGROUPDB *groups, VLIBSZHASH *renames, std::vector<RenamedGroup> *changed) {
+  VLIBSZHASH *seen = VLIBSzHashAlloc(512);
+  if (seen == nullptr) return -1;
+  VELTGROUP *group = nullptr;
+  int result = 0;
+  while (result == 0 &&
+         VELTGroupDBGetByCursor(groups, &group, VELT_GROUP_MASK_LOCAL | VELT_GROUP_MASK_DOMAIN, 0) == 0) {
+    // "users" holds every user by its gid, never by a member list to rename.
+    if (strcasecmp(group->szName, "users") == 0 || group->ppszMember == nullptr || group->ppszMember[0] == nullptr)
+      continue;
+    char key[VELT_GROUP_KEY_MAX];
+    int length = VLIBUnicodeUTF8StrUpper(group->szName, key, sizeof key);
+    if (length < 0 || length >= VELT_GROUP_KEY_MAX) {
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed", __FILE_NAME__, __LINE__, group->szName);
+      result = -1;
+      break;
+    }
+    if (SzVLIBSzHashGetValue(seen, key) != nullptr) continue;
+    if (VLIBSzHashSetValue(&seen, key, "1") < 0) {
+      syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
+      result = -1;
+      break;
+    }
+    VELTGROUP *renamed = nullptr;
+    result = RenameMembers(group, renames, &renamed);
+    if (renamed != nullptr) changed->push_back({key, renamed});
+  }
+  if (result == 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
+    syslog(LOG_ERR, "%s:%d VELTGroupDBGetByCursor() error. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    result = -1;
+  }
+  VELTGroupFree(group);
+  VLIBSzHashFree(seen);
+  return result;
+}
+
+}  // namespace
+
+int VELTUserModifyGroup(VLIBSZHASH *renames) {
+  if (renames == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  VELTGROUPDB *groups = VELTGroupDBOpen();
+  if (groups == nullptr) {
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  std::vector<RenamedGroup> changed;
+  int result = CollectRenamedGroups(groups, renames, &changed);
+  int stored = 0;
+  for (RenamedGroup &renamed : changed) {
+    if (result == 0) {
+      if (VELTGroupDBSet(groups, renamed.key.c_str(), static_cast<int>(renamed.key.size()), renamed.group) != 0) {
+        syslog(LOG_ERR, "%s:%d VELTGroupDBSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+               renamed.group->szName, VLIBErrGet());
+        result = -1;
+      } else {
+        ++stored;
+      }
+    }
+    VELTGroupFree(renamed.group);
+  }
+  // Whatever was stored reaches the files, also when a later group failed.
+  if (stored > 0 && VELTGroupDBDump(groups) != 0) {
+    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    result = -1;
+  }
+  VELTGroupDBClose(groups);
+  return result;
+}
