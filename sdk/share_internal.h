@@ -58,8 +58,8 @@ int ShareKeptSectionsDelete(VELTBDB *store, const char *key);
 // A list value as read: entries trimmed, one pair of enclosing quotes taken
 // off each, empty entries and "nobody" dropped, joined by ",".
 std::string ShareListFromConf(const char *value);
-// A list as written: every entry with a blank quoted, so that Samba reads
-// it as one name.
+// A list as written: every entry with a blank (or enclosed in quotes)
+// quoted, so that Samba reads it as one name and a read gives it back.
 std::string ShareListToConf(const char *list);
 // ShareAllocFromConf over stores the caller opened.
 VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users);

@@ -27,8 +27,10 @@ std::string ShareListToConf(const char *list) {
     const char *entry = strsep(&rest, ",");
     if (entry[0] == '\0') continue;
     if (!text.empty()) text += ',';
-    bool blank = strpbrk(entry, " \t") != nullptr;
-    text += blank ? "\"" + std::string(entry) + "\"" : std::string(entry);
+    // Quoted too when it is itself enclosed in quotes, which a read takes off.
+    size_t length = strlen(entry);
+    bool quote = strpbrk(entry, " \t") != nullptr || (length >= 2 && entry[0] == '"' && entry[length - 1] == '"');
+    text += quote ? "\"" + std::string(entry) + "\"" : std::string(entry);
   }
   return text;
 }

@@ -267,6 +267,7 @@ TEST(ShareLists, RepeatedEntriesGoExactlyAndEmptyOnesVanish) {
 TEST(ShareLists, NamesWithBlanksAreQuotedForSambaAndUnquotedWhenRead) {
   EXPECT_EQ(ShareListToConf("alice,john smith,@sales team"), "alice,\"john smith\",\"@sales team\"");
   EXPECT_EQ(ShareListToConf(""), "");
+  EXPECT_EQ(ShareListToConf("\"x\""), "\"\"x\"\"");  // read back as "x", not x
   EXPECT_EQ(ShareListFromConf("nobody, alice ,\"john smith\",NOBODY,,\"@sales team\",nobody"),
             "alice,john smith,@sales team");
   EXPECT_EQ(ShareListFromConf("nobody,nobody"), "");
