@@ -37,3 +37,5 @@ void UPDTRestoreEth0Mtu(void) {
   VELTNetSetMTUValue(gSavedEth0Mtu, "eth0");
   gEth0MtuTouched = false;
 }
+
+const char *UPDTKeptEth0Mtu(void) { return gEth0MtuTouched ? gSavedEth0Mtu : nullptr; }

@@ -8,3 +8,7 @@ void UPDTLowerEth0Mtu(void);
 // Puts the saved value back when UPDTLowerEth0Mtu tried to change it, also
 // when that attempt reported failure (the stored key may have changed).
 void UPDTRestoreEth0Mtu(void);
+// The eth0 MTU the appliance is set to keep: the value saved by
+// UPDTLowerEth0Mtu while the flash is written (the stored key then holds
+// the flashing MTU), else nullptr: the stored key holds it.
+const char *UPDTKeptEth0Mtu(void);

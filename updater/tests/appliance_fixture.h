@@ -63,6 +63,13 @@ inline void WriteAppliance(approot::ApplianceRoot &root, const Appliance &applia
   if (appliance.ramdisk) root.remove("/initrd");
 }
 
+// Makes the configuration migration fail, as an update whose rollback is
+// wanted needs: the old "manutil.conf" it always removes is a folder with
+// content, which cannot be unlinked.
+inline void MakeConfigMigrationFail(approot::ApplianceRoot &root) {
+  root.writeFile("/usr/velt/etc/manutil.conf/kept", "kept\n");
+}
+
 // Copies the updater program into the patch folder.
 inline void InstallUpdater(approot::ApplianceRoot &root, const std::filesystem::path &program) {
   root.installProgram(program, kUpdaterInRoot);

@@ -1,6 +1,6 @@
 // A power cut at every flash request of one whole update as the main flow
 // runs it (backup, balancing, writing with read-back, and the rollback that
-// follows, since the configuration migration is not built yet and fails);
+// follows, since the configuration migration is made to fail);
 // then the power comes back as a reboot leaves the chip, and the same update
 // runs again, once as it is and once with a write failure injected. Whatever
 // the first run left, the second must end with the old system restored and
@@ -43,6 +43,7 @@ struct Update {
 
   Update() {
     updater_fixture::WriteAppliance(root);
+    updater_fixture::MakeConfigMigrationFail(root);
     flash_fixture::WriteImage(root, "zImage", zImage);
     flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x7000, 78));
     before = Reset().image();

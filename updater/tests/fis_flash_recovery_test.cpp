@@ -30,6 +30,7 @@ class FlashRecovery : public testing::Test {
  protected:
   void SetUp() override {
     updater_fixture::WriteAppliance(root_);
+    updater_fixture::MakeConfigMigrationFail(root_);
     updater_fixture::InstallUpdater(root_, UPDATER_PROGRAM);
     chip_.emplace(flash_fixture::InstallChip(root_, layout_));
     before_ = chip_->image();
@@ -201,7 +202,7 @@ TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, AfterAnInterruptedUpdate,
-    // The configuration migration is not built yet: the update that goes on
+    // The configuration migration is made to fail: the update that goes on
     // after the restore ends with its code and a rollback.
     testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, false, 17, true},
                     InterruptedCase{"GroupUpdateTouchesNothing", true, false, 15, false},

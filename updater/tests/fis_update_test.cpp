@@ -29,6 +29,7 @@ class FisUpdate : public testing::Test {
  protected:
   void SetUp() override {
     updater_fixture::WriteAppliance(root_);
+    updater_fixture::MakeConfigMigrationFail(root_);
     chip_.emplace(flash_fixture::InstallChip(root_, flash_fixture::StandardLayout()));
     flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x5000, 3));
     before_ = chip_->image();
@@ -51,10 +52,10 @@ class FisUpdate : public testing::Test {
 
 TEST_F(FisUpdate, FailedMigrationRollsTheFlashBackAndRemovesTheWorkFolder) {
   auto result = Run();
-  // The configuration migration is not built yet: it fails, loudly.
   EXPECT_EQ(result.exitStatus, 17);
   auto syslog = root_.syslogMessages();
-  EXPECT_THAT(syslog, Contains(MatchesRegex("UPDTUpdateConfig\\([0-9]+\\): not built yet")));
+  EXPECT_THAT(syslog, Contains(MatchesRegex("updater:[0-9]+\\(UPDTUpdateConfig\\) Failed to update "
+                                            "\\[/usr/velt/etc/manutil.conf\\].*")));
   EXPECT_EQ(std::count_if(syslog.begin(), syslog.end(),
                           [](const std::string &line) { return line.find("Turn on the reinstall library flag") != std::string::npos; }),
             2);
