@@ -97,9 +97,9 @@ int CopyConflictingUser(const char *name) {
   } else {
     VELTLogSet(VELT_LOG_MANAGEMENT, 1, kUserCopiedEvent, name, copyName, "", "");
     // The copy keeps the account's passwords: its hashes, not a new text.
-    char *passwords[] = {user->szPasswd};
-    char *lmHashes[] = {lmHash};
-    char *ntHashes[] = {ntHash};
+    const char *passwords[] = {user->szPasswd};
+    const char *lmHashes[] = {lmHash};
+    const char *ntHashes[] = {ntHash};
     if (VELTUserSetPasswd(&copy, passwords, lmHashes, ntHashes, 1) < 0)
       syslog(LOG_ERR, "%s (%d) Failed to VELTUserSetPasswd() user [%s].", "updater", __LINE__, copyName);
     else

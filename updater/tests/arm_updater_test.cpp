@@ -73,11 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                                              "unique=\"nestora_x86_4hd\"\nmajorversion=\"2\"\nminorversion=\"3\"\n"
                                              "buildphase=\"GM\"\nbuildnumber=\"900\"\nextractsize=\"1024\"\n");
                             }},
-                    // The configuration migration is not built yet: the
+                    // The configuration migration is made to fail: the
                     // update is rolled back after the flash was written.
                     ArmCase{"SimulatorUpdate", "ARM_UPDATER_SIM", {}, 17, "C:-17:      ",
                             "Failed to accomplish the update! (errno = 17)", "",
                             [](ApplianceRoot &root) {
+                              updater_fixture::MakeConfigMigrationFail(root);
                               flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
                               flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 3));
                             }},

@@ -304,17 +304,16 @@ TEST(VeltUserConf, IsReplacedOnlyWhole) {
 
 // --- FTP deny list to auto-block --------------------------------------------
 
-TEST(AutoBlock, TheDenyListStaysUntilEveryAddressIsBlocked) {
+// Every denied address is blocked (two 8-byte records of the block list),
+// the settings take the auto-block keys, and only then do the deny lines go.
+TEST(AutoBlock, TheDenyListMovesIntoTheBlockList) {
   ApplianceRoot root;
-  const std::string deny = "ALL: 10.0.0.7\nALL: 192.168.1.99\n";
-  root.writeFile("/etc/hosts.deny", deny);
+  root.writeFile("/etc/hosts.deny", "ALL: 10.0.0.7\nALL: 192.168.1.99\n");
   root.writeFile(kVeltInfo, "ftpipautodeny=\"YES\"\nunique=\"x\"\n");
   EXPECT_EQ(RunStep(root, [] { return AutoBlockConvertFTPBlockIP() & 0xff; }), 0);
-  EXPECT_EQ(root.readFile("/etc/hosts.deny"), deny);
-  EXPECT_EQ(root.readFile(kVeltInfo), "unique=\"x\"\n");
-  auto syslog = root.syslogMessages();
-  EXPECT_THAT(syslog, Contains(HasSubstr("Failed to set autoblock config.")));
-  EXPECT_THAT(syslog, Contains(HasSubstr("VELTAutoBlockIPAdd() failed!! szIP=[10.0.0.7]")));
+  EXPECT_EQ(root.readFile("/etc/hosts.deny"), "");
+  EXPECT_EQ(root.readFile(kVeltInfo), "unique=\"x\"\nautoblock_attempts=\"5\"\nautoblock_attempt_min=\"10\"\n");
+  EXPECT_EQ(root.readFile("/etc/veltIPs.deny").size(), 16u);
 }
 
 TEST(AutoBlock, NoDeniedAddressChangesNothing) {

@@ -33,6 +33,7 @@ struct Update {
 
   Update() {
     updater_fixture::WriteAppliance(root);
+    updater_fixture::MakeConfigMigrationFail(root);
     updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
     // "zImage" outgrows its 64 blocks: the chip is re-partitioned.
     flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(70 * 0x4000 - 100, 77));
@@ -80,7 +81,7 @@ std::vector<uint64_t> CutsFrom(const std::vector<std::string> &journal) {
 TEST(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
   Update update;
   std::vector<std::string> journal;
-  // The configuration migration is not built yet: the update ends in its
+  // The configuration migration is made to fail: the update ends in its
   // rollback, which re-partitions the chip back and writes every partition.
   ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 17");
   {

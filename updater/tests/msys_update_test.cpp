@@ -150,9 +150,10 @@ TEST_F(SingleChip, GroupUpdateMissingAnImageForARepartitionWritesNothing) {
   EXPECT_FALSE(JournalHas("0x40044D18"));
 }
 
-// Updates whose configuration migration fails (it is not built yet) roll
-// the chip back from the saved copies: with the re-partitioning undone first.
+// Updates whose configuration migration fails roll the chip back from the
+// saved copies: with the re-partitioning undone first.
 TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsBack) {
+  MakeConfigMigrationFail(root_);
   WriteImage("zImage", Image(70, 11));
   std::vector<uint8_t> before = chip_->image();
   ChipRun run = Run();
@@ -253,6 +254,7 @@ class Failure : public SingleChip, public testing::WithParamInterface<FailureCas
 
 TEST_P(Failure, LeavesTheChipAsItWas) {
   const FailureCase &param = GetParam();
+  MakeConfigMigrationFail(root_);
   WriteImage("zImage", Image(param.zImageBlocks, 11));
   WriteImage("rd.gz", Image(50, 12));
   std::vector<uint8_t> before = chip_->image();
@@ -283,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
                     18, "P:-18:", "fail to get partition information, errno = 5$", true, false},
         FailureCase{"BackupFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Read, 3, 1); }, 15,
                     "P:-15:", "^UPDTMSysUpdate\\([0-9]+\\): fail to backup old patch info $", true, true},
-        // The configuration migration is not built yet: it fails.
-        FailureCase{"MigrationFails", {}, 60, nullptr, 17, "C:-17:", "UPDTUpdateConfig\\([0-9]+\\): not built yet",
+        FailureCase{"MigrationFails", {}, 60, nullptr, 17, "C:-17:",
+                    "\\(UPDTUpdateConfig\\) Failed to update \\[/usr/velt/etc/manutil.conf\\]",
                     true, false},
         FailureCase{"WriteFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20,
                     "P:-20:", "^UPDTMSysUpdate\\([0-9]+\\): fail to patch new binaries!!$", true, false},
@@ -324,6 +326,7 @@ TEST_F(SingleChip, LowEndEditionTableIsRefusedBeforeAnyWrite) {
 // A patch folder whose name holds a blank, a quote, a ';' and a command
 // substitution: every command the update builds passes it as one argument.
 TEST_F(SingleChip, HostileNamesInThePatchFolderStayNames) {
+  MakeConfigMigrationFail(root_);
   const std::string folder = "/volume1/it's a; $(touch /x) `touch /y` folder";
   root_.makeFolder(folder);
   root_.writeFile(folder + "/VERSION", root_.readFile("/volume1/upd@te/VERSION"));
@@ -333,7 +336,7 @@ TEST_F(SingleChip, HostileNamesInThePatchFolderStayNames) {
   root_.writeFile(folder + "/hda1.tgz", "system archive\n");
   std::vector<uint8_t> before = chip_->image();
   approot::RunResult result = root_.run({folder + "/updater"});
-  // The configuration migration is not built yet: the chip is rolled back.
+  // The configuration migration is made to fail: the chip is rolled back.
   EXPECT_EQ(result.exitStatus, 17);
   EXPECT_TRUE(chip_->image() == before);
   EXPECT_FALSE(root_.exists("/x"));

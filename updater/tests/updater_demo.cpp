@@ -92,8 +92,8 @@ void RunDemo() {
        "refused before anything was written; the user interface shows the result name, no message is written");
   root.writeFile(patchVersion, sampleVersion);
   Show(root, "Update", {},
-       "the configuration migration is not built yet; the update stops there with 17 and puts the saved "
-       "partitions back");
+       "the flash is written, then the configuration migration of build 700 runs; the sample root has no "
+       "user settings file or deny list, which the migration logs and passes over");
   chip.answerDriverBuffer(0, EBUSY);
   Show(root, "Group update while the flash driver's buffer cannot be had", {"-g"},
        "nothing was written; the message file tells the user what to do");
