@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -113,13 +114,17 @@ TEST(SafeRewrite, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
   ScratchFolder folder;
   std::string file = folder.write("settings.conf", SettingsAt(0));
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> pause(0, 4000);
+  // The writer is killed at a random moment of a window that starts at
+  // 4 ms and widens while rounds end before any rewrite completed, so that
+  // rewrites still complete when fsync is slow under load.
+  int window = 4000;
   int generation = 0;
   int kills = 0;
   // Enough kills and enough completed rewrites to tell anything: about a
   // second on a quiet machine, longer when fsync is slow under load.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while ((kills < 300 || generation < 100) && std::chrono::steady_clock::now() < deadline) {
+    std::uniform_int_distribution<int> pause(0, window);
     pid_t writer = fork();
     if (writer == 0) {
       for (int next = generation + 1;; ++next) {
@@ -139,6 +144,7 @@ TEST(SafeRewrite, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     int seen = std::stoi(content.substr(at + 11));
     ASSERT_GE(seen, generation);
     ASSERT_EQ(content, SettingsAt(seen));
+    if (seen == generation) window = std::min(window * 3 / 2, 500000);
     generation = seen;
   }
   EXPECT_GE(kills, 50);
