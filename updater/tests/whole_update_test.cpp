@@ -31,6 +31,7 @@ using old_appliance::RunSoonAfterBoot;
 using old_appliance::Tree;
 using testing::Contains;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 using testing::Not;
 using updater_fixture::UpdaterRun;
 
@@ -257,8 +258,6 @@ struct TreeCase {
   const char *name;
   const char *overlay;   // the build's own files over the old-appliance tree
   const char *expected;  // the tree after the update
-  std::vector<std::string> secondRunChanges = {};
-  std::map<std::string, std::string> secondRunLines = {};  // what a second run adds to each
   bool arm = false;
 };
 
@@ -317,9 +316,8 @@ TEST_P(OldApplianceTree, EveryFileEqualsItsExpectedCopyWithOwnerAndMode) {
 }
 
 // Run again (the appliance not yet restarted), the update changes no
-// setting: but for the copies of user-made ftp accounts, which builds up to
-// 229 make under the next free name each time. Once the new build runs, the
-// same patch is refused as not newer.
+// setting (but see below for user-made ftp accounts). Once the new build
+// runs, the same patch is refused as not newer.
 class SecondRun : public OldApplianceTree {};
 
 TEST_P(SecondRun, ChangesNoSettingAndTheNewBuildRefusesThePatch) {
@@ -329,10 +327,7 @@ TEST_P(SecondRun, ChangesNoSettingAndTheNewBuildRefusesThePatch) {
   UpdaterRun second = RunSoonAfterBoot(root_);
   EXPECT_EQ(second.result.exitStatus, 0);
   const Tree again = old_appliance::SettingsTree(root_);
-  std::vector<std::string> changed = old_appliance::ChangedPaths(first, again);
-  EXPECT_EQ(changed, GetParam().secondRunChanges);
-  for (const std::string &path : changed)
-    EXPECT_EQ(AddedLines(first.at(path).content, again.at(path).content), GetParam().secondRunLines.at(path)) << path;
+  EXPECT_EQ(old_appliance::ChangedPaths(first, again), std::vector<std::string>{});
 
   old_appliance::WriteRunningBuild(root_, kPatchBuild);
   const Tree updated = old_appliance::SettingsTree(root_);
@@ -342,11 +337,55 @@ TEST_P(SecondRun, ChangesNoSettingAndTheNewBuildRefusesThePatch) {
   EXPECT_EQ(old_appliance::ChangedPaths(updated, old_appliance::SettingsTree(root_)), std::vector<std::string>{});
 }
 
+// A user account and a group that took the name "ftp" before the builds
+// that made it a system account.
+void AddUserMadeFtpAccounts(ApplianceRoot &root) {
+  auto append = [&root](const char *path, const std::string &line, mode_t mode) {
+    root.writeFile(path, root.readFile(path) + line, mode);
+  };
+  append("/etc/passwd", "ftp:x:1030:100:Shared upload:/nonexist:/bin/sh\n", 0644);
+  append("/etc/shadow", "ftp:$1$ftpsaltx$012345678901234567890.:13000:0:99999:7:::\n", 0600);
+  append("/etc/group", "ftp:x:1031:alice,bob\n", 0644);
+  append("/usr/velt/etc/private/smbpasswd",
+         "ftp:1030:E52CAC67419A9A22F96F6C5BB3E6B1A4:32ED87BDB5FDC5E9CBA88547376818D4:[U          ]:LCT-4A1B2C3D:\n",
+         0600);
+  root.writeFile("/etc/group_desc", "ftp:Shared upload group\n");
+}
+
+// The one exception to an unchanged second run: builds up to 229 copy
+// user-made "ftp" accounts under the next free name, once more each run.
+TEST(SecondRunOfAnOldBuild, CopiesUserMadeFtpAccountsAgainUnderTheNextFreeName) {
+  ApplianceRoot root;
+  old_appliance::InstallOldAppliance(root, {"old-appliance", "build200"}, kPatchBuild);
+  AddUserMadeFtpAccounts(root);
+  ASSERT_EQ(RunSoonAfterBoot(root).result.exitStatus, 0);
+  const Tree first = old_appliance::SettingsTree(root);
+  ASSERT_EQ(RunSoonAfterBoot(root).result.exitStatus, 0);
+  const Tree again = old_appliance::SettingsTree(root);
+  // Each file keeps every line and gains the copy's (the shadow line has
+  // the day of the copy, the Samba line its time).
+  const std::map<std::string, std::string> added = {
+      {"/etc/group", "ftp2:x:1031:alice,bob\n"},
+      {"/etc/passwd", "ftp2:x:1032:100:Shared upload:/var/services/homes/ftp2:/bin/csh\n"},
+      {"/etc/shadow", "ftp2:\\$1\\$ftpsaltx\\$012345678901234567890\\.:[0-9]+:0:99999:7:::\n"},
+      {"/etc/veltuser.conf", "ftp2:11:\n"},
+      {"/usr/velt/etc/private/smbpasswd",
+       "ftp2:1032:E52CAC67419A9A22F96F6C5BB3E6B1A4:32ED87BDB5FDC5E9CBA88547376818D4:\\[U          \\]:LCT-[0-9A-F]{8}:\n"}};
+  std::vector<std::string> changed = old_appliance::ChangedPaths(first, again);
+  EXPECT_EQ(changed, (std::vector<std::string>{"/etc/group", "/etc/passwd", "/etc/shadow", "/etc/veltuser.conf",
+                                               "/usr/velt/etc/private/smbpasswd"}));
+  for (const std::string &path : changed) {
+    if (!first.contains(path) || !again.contains(path) || !added.contains(path)) continue;
+    EXPECT_EQ(AddedLines(again.at(path).content, first.at(path).content), "") << path;
+    EXPECT_THAT(AddedLines(first.at(path).content, again.at(path).content), MatchesRegex(added.at(path))) << path;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, OldApplianceTree,
                          testing::Values(TreeCase{"Build200", "build200", "build200-expected"},
                                          TreeCase{"Build500", "build500", "build500-expected"},
                                          TreeCase{"Build700", "build700", "build700-expected"},
-                                         TreeCase{"Build700UnderQemu", "build700", "build700-expected", {}, {}, true}),
+                                         TreeCase{"Build700UnderQemu", "build700", "build700-expected", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Builds, SecondRun,
