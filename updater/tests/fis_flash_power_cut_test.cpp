@@ -1,10 +1,14 @@
-// A power cut at every flash request of one whole update as the main flow
-// runs it (backup, balancing, writing with read-back, and the rollback that
-// follows, since the configuration migration is made to fail);
-// then the power comes back as a reboot leaves the chip, and the same update
-// runs again, once as it is and once with a write failure injected. Whatever
-// the first run left, the second must end with the old system restored and
-// verified or the new one complete, never with a mix.
+// A power cut at every flash request of one whole update, run by the real
+// updater as the appliance starts it (analysis, pre-flash migration, backup,
+// balancing, writing with read-back, configuration migration), once as a
+// normal update and once with the configuration migration made to fail, so
+// that its rollback is cut too.
+// Right after the cut the chip must be the old system, the complete new one,
+// or a mix with a complete saved copy of every old partition beside it.
+// Then the power comes back as a reboot leaves the chip and the same update
+// runs again, once as it is and once with a write failure injected: it must
+// end with the new system complete, or the old one restored and verified,
+// never with a mix.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,40 +16,41 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "fis_steps.h"
-#include "fis_update.h"
+#include "appliance_fixture.h"
 #include "flash_fixture.h"
+#include "root_snapshot.h"
 
 namespace {
 
 using flash_fixture::Layout;
-
 using updater_fixture::kWorkFolder;
 
-// One root for a share of the cuts: the chip and the files of the update
-// are put back before each cut, and the body that runs in the root plays the
+// One root for a share of the cuts: the appliance's files and the chip are
+// put back before each cut, and the body that runs in the root plays the
 // whole row (the cut run, the power coming back, the second run), so that a
 // row costs one start of the root's namespaces.
 struct Update {
   approot::ApplianceRoot root;
+  std::optional<updater_fixture::RootSnapshot> snapshot;
   Layout layout = flash_fixture::StandardLayout();
   std::vector<uint8_t> before;
   std::vector<uint8_t> zImage = flashtest::Pattern(0x9800, 77);  // two blocks more than zImage has
   std::vector<uint8_t> newChip;
 
-  Update() {
+  explicit Update(bool migrationFails) {
     updater_fixture::WriteAppliance(root);
-    updater_fixture::MakeConfigMigrationFail(root);
+    if (migrationFails) updater_fixture::MakeConfigMigrationFail(root);
+    updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
     flash_fixture::WriteImage(root, "zImage", zImage);
     flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x7000, 78));
+    snapshot.emplace(root);
     before = Reset().image();
     const Layout &l = layout;
     newChip = flash_fixture::ExpectedChip(
@@ -54,10 +59,9 @@ struct Update {
          {"rd.gz", l["rd.gz"].offset + 0x2000, 0x8000, flashtest::Pattern(0x7000, 78)},
          {"AllLib.tgz", l["AllLib.tgz"].offset + 0x2000, 0xE000, flash_fixture::OldData(l, l["AllLib.tgz"])}});
   }
-
-  // The old chip and no trace of an earlier run.
+  // The appliance as it was before any run, and the old chip.
   flashsim::Chip Reset() {
-    for (const char *path : {kWorkFolder, updater_fixture::kProgress, updater_fixture::kUpdateLog}) root.remove(path);
+    if (!snapshot->Restore()) ADD_FAILURE() << "the appliance's files were not put back";
     return flash_fixture::InstallChip(root, layout);
   }
 
@@ -68,14 +72,13 @@ struct Update {
   bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before); }
 };
 
-// The update as the main flow runs it, in a child: "exit <result code>", or
-// "signal 9" when the power failed under it.
-std::string RunUpdateInChild() {
+// The updater started as the appliance starts it, in a child: "exit
+// <status>", or "signal 9" when the power failed under it.
+std::string RunUpdater() {
   pid_t child = fork();
   if (child == 0) {
-    if (!fis_steps::EnterPatchFolder(false)) _exit(99);
-    UpdateStage stage = UPDATE_STAGE_ANALYSIS;
-    _exit(UPDTFisUpdate(&stage));
+    execl(updater_fixture::kUpdaterInRoot, updater_fixture::kUpdaterInRoot, static_cast<char *>(nullptr));
+    _exit(127);
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
@@ -83,11 +86,23 @@ std::string RunUpdateInChild() {
                              : "exit " + std::to_string(WEXITSTATUS(status));
 }
 
-struct SecondRunCase {
+struct CutCase {
   const char *name;
-  bool writeFailure;  // every try at "rd.gz" in the second run fails
-  int share;          // the cuts k with k % kShares == share
+  bool migrationFails;  // the update ends in its rollback
+  bool writeFailure;    // every try at "rd.gz" in the second run fails
+  const char *secondRunStatus;
+  int share;  // the cuts k with k % kShares == share
 };
+
+// How the second run must leave the chip. A failed one leaves the last
+// whole system: the saved one when an interrupted update left its backup
+// (put back first), else the one it found. A cut at the very last request
+// (the driver's buffer released) finds the update complete, its work folder
+// gone: the chip is new.
+std::string SecondRunEnd(const CutCase &c, const std::string &cutState) {
+  if (std::string(c.secondRunStatus) == "exit 0") return "exit 0, new";
+  return std::string(c.secondRunStatus) + (cutState == "new, no complete backup" ? ", new" : ", old");
+}
 
 constexpr int kShares = 4;
 
@@ -98,25 +113,27 @@ uint64_t CutStride() {
   return all != nullptr && std::string(all) == "1" ? kShares : 16 * kShares;
 }
 
-void PrintTo(const SecondRunCase &param, std::ostream *out) { *out << param.name << param.share; }
+std::string CaseName(const CutCase &c) { return std::string(c.name) + std::to_string(c.share); }
 
-class PowerCut : public testing::TestWithParam<SecondRunCase> {};
+void PrintTo(const CutCase &param, std::ostream *out) { *out << CaseName(param); }
 
-TEST_P(PowerCut, TheSameUpdateRunAgainNeverLeavesAMixedChip) {
-  const SecondRunCase &c = GetParam();
-  Update update;
+class PowerCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(PowerCut, NeverLeavesAMixedChipWithoutABackupNorAfterTheNextRun) {
+  const CutCase &c = GetParam();
+  Update update(c.migrationFails);
   uint64_t requests = 0;
-  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdateInChild(); }), "exit 17");
+  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), c.migrationFails ? "exit 17" : "exit 0");
   {
     flashsim::Chip chip(flashtest::SimulatorFolder(update.root));
-    ASSERT_STREQ(update.StateOf(chip.image()), "old");
+    ASSERT_STREQ(update.StateOf(chip.image()), c.migrationFails ? "old" : "new");
     requests = chip.operations();
   }
   std::map<std::string, int> firstRun, secondRun;
   for (uint64_t cut = 1 + c.share; cut <= requests; cut += CutStride()) {
     update.Reset().cutPowerAt(cut);
     std::string row = flashtest::Probe(update.root, [&] {
-      std::string first = RunUpdateInChild();
+      std::string first = RunUpdater();
       flashsim::Chip chip(flashsim::kFolder);
       std::string cutState = std::string(update.StateOf(chip.image())) +
                              (update.BackupComplete() ? ", backup complete" : ", no complete backup");
@@ -128,32 +145,43 @@ TEST_P(PowerCut, TheSameUpdateRunAgainNeverLeavesAMixedChip) {
         uint32_t done = chip.operations(flashsim::OpKind::Write, 2);
         for (uint32_t nth : {done + 2, done + 4, done + 6}) chip.failNth(flashsim::OpKind::Write, 2, nth);
       }
-      std::string second = RunUpdateInChild();
+      std::string second = RunUpdater();
       return first + "|" + cutState + "|" + second + ", " + update.StateOf(chip.image()) +
              (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "");
     });
     size_t bar = row.find('|'), secondBar = row.find('|', bar + 1);
     ASSERT_NE(secondBar, std::string::npos) << row;
     EXPECT_EQ(row.substr(0, bar), "signal 9") << "cut " << cut;
-    ++firstRun[row.substr(bar + 1, secondBar - bar - 1)];
+    std::string cutState = row.substr(bar + 1, secondBar - bar - 1);
+    ++firstRun[cutState];
+    EXPECT_NE(cutState, "mixed, no complete backup") << "cut at request " << cut;
     std::string second = row.substr(secondBar + 1);
     ++secondRun[second];
-    EXPECT_THAT(second, testing::EndsWith(", old")) << "cut at request " << cut;
+    EXPECT_EQ(second, SecondRunEnd(c, cutState)) << "cut at request " << cut;
   }
-  std::cout << c.name << ", cuts " << 1 + c.share << " + " << CutStride() << "k of " << requests << "; after the cut:";
+  std::cout << CaseName(c) << ", cuts " << 1 + c.share << " + " << CutStride() << "k of " << requests
+            << "; after the cut:";
   for (const auto &[kind, count] : firstRun) std::cout << " " << kind << " " << count << ";";
   std::cout << " after the second run:";
   for (const auto &[kind, count] : secondRun) std::cout << " " << kind << " " << count << ";";
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondRuns, PowerCut,
-                         testing::Values(SecondRunCase{"AsItIs", false, 0}, SecondRunCase{"AsItIs", false, 1},
-                                         SecondRunCase{"AsItIs", false, 2}, SecondRunCase{"AsItIs", false, 3},
-                                         SecondRunCase{"WithAWriteFailure", true, 0},
-                                         SecondRunCase{"WithAWriteFailure", true, 1},
-                                         SecondRunCase{"WithAWriteFailure", true, 2},
-                                         SecondRunCase{"WithAWriteFailure", true, 3}),
-                         [](const auto &info) { return std::string(info.param.name) + std::to_string(info.param.share); });
+std::vector<CutCase> AllCases() {
+  const CutCase kinds[] = {{"Update", false, false, "exit 0", 0},
+                           {"UpdateWithAWriteFailure", false, true, "exit 20", 0},
+                           {"RolledBack", true, false, "exit 17", 0},
+                           {"RolledBackWithAWriteFailure", true, true, "exit 20", 0}};
+  std::vector<CutCase> cases;
+  for (const CutCase &kind : kinds)
+    for (int share = 0; share < kShares; ++share) {
+      cases.push_back(kind);
+      cases.back().share = share;
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondRuns, PowerCut, testing::ValuesIn(AllCases()),
+                         [](const auto &info) { return CaseName(info.param); });
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "appliance_fixture.h"
-#include "fis_steps.h"
 #include "fis_update.h"
 #include "flash_fixture.h"
 
@@ -35,12 +34,13 @@ class FlashRecovery : public testing::Test {
     chip_.emplace(flash_fixture::InstallChip(root_, layout_));
     before_ = chip_->image();
   }
-  std::string RunSteps() { return flashtest::Probe(root_, [] { return fis_steps::RunUpdate(false); }); }
+  // The real updater doing a normal update.
+  updater_fixture::UpdaterRun RunUpdate() { return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot}); }
   // The update as the main flow runs it; the exit status is its result.
   int RunFisUpdate() {
     return root_
         .runBody([] {
-          if (!fis_steps::EnterPatchFolder(false)) return 99;
+          if (!flash_fixture::EnterPatchFolder(false)) return 99;
           UpdateStage stage = UPDATE_STAGE_ANALYSIS;
           return UPDTFisUpdate(&stage);
         })
@@ -90,8 +90,10 @@ TEST_P(LastPartitionFails, RollsEveryPartitionBack) {
   flash_fixture::WriteImage(root_, GetParam().file, flashtest::Pattern(0x800, 3));
   for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, GetParam().device, attempt);
 
-  EXPECT_EQ(RunSteps(), "init=0 backup=0 patch=-1 rollback=0");
+  updater_fixture::UpdaterRun run = RunUpdate();
+  EXPECT_EQ(run.result.exitStatus, 20);
   EXPECT_TRUE(chip_->image() == before_);
+  EXPECT_FALSE(root_.exists(kWorkFolder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Partitions, LastPartitionFails,
@@ -106,9 +108,11 @@ TEST_F(FlashRecovery, ACopyMisreadWhileSavingFailsTheBackupBeforeAnyFlashIsTouch
   chip_->flipOnRead(1, 0x1234, 0x04);
   for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, 1, attempt);
 
-  EXPECT_EQ(RunSteps(), "init=0 backup=-1");
+  updater_fixture::UpdaterRun run = RunUpdate();
+  EXPECT_EQ(run.result.exitStatus, 15);
   EXPECT_TRUE(chip_->image() == before_);
-  EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr("the saved copy of [zImage] cannot be trusted")));
+  EXPECT_EQ(chip_->operations(flashsim::OpKind::Write, 1), 0u);
+  EXPECT_THAT(run.syslog, Contains(HasSubstr("the saved copy of [zImage] cannot be trusted")));
 }
 
 // A group update finds copies an earlier run left in the work folder. The

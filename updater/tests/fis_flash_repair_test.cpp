@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fis_flash.h"
-#include "fis_steps.h"
 #include "flash_fixture.h"
 
 namespace {
@@ -33,7 +32,7 @@ class DirectoryRepair : public testing::Test {
 
 TEST_F(DirectoryRepair, RewritesTheBuiltInDirectoryAndLocksItAgain) {
   std::string answer = flashtest::Probe(root, [] {
-    fis_steps::EnterPatchFolder(true);
+    flash_fixture::EnterPatchFolder(true);
     std::string repaired = std::to_string(RecoverFISDirTable_808QPlus_V284());
     int bytes = 0;
     return repaired + " " + std::to_string(VELTMTDGetPartitionInfo(gszDevMtdPartition, nullptr, 0, &bytes));
@@ -54,7 +53,7 @@ TEST_F(DirectoryRepair, RewritesTheBuiltInDirectoryAndLocksItAgain) {
 TEST_F(DirectoryRepair, AFailedUpdatePutsTheOldDirectoryBack) {
   std::vector<uint8_t> damaged = DirectoryNow();
   EXPECT_EQ(flashtest::Probe(root, [] {
-              fis_steps::EnterPatchFolder(true);
+              flash_fixture::EnterPatchFolder(true);
               std::string steps = std::to_string(RecoverFISDirTable_808QPlus_V284());
               steps += " " + std::to_string(UPDTRestoreRepairedFISDir());
               return steps + " " + std::to_string(UPDTRestoreRepairedFISDir());  // only once
@@ -67,7 +66,7 @@ TEST_F(DirectoryRepair, AFailedUpdatePutsTheOldDirectoryBack) {
 TEST_F(DirectoryRepair, AFailedEraseStillLocksTheDirectory) {
   chip.failNth(flashsim::OpKind::Erase, 5, 1);
   EXPECT_EQ(flashtest::Probe(root, [] {
-              fis_steps::EnterPatchFolder(true);
+              flash_fixture::EnterPatchFolder(true);
               return std::to_string(RecoverFISDirTable_808QPlus_V284());
             }),
             "-1");

@@ -1,6 +1,7 @@
 // FIS flashing end to end: the real updater program on the simulated flash
-// (group updates, which skip the analysis, the backup and the rollback), and
-// the flashing steps run directly where backup and rollback are the point.
+// (group updates, which skip the analysis, the backup and the rollback, and
+// normal updates that fail and roll back), and the flashing steps run
+// directly where one step is the point.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "appliance_fixture.h"
-#include "fis_steps.h"
+#include "fis_directory.h"
+#include "fis_flash.h"
 #include "flash_fixture.h"
 
 namespace {
@@ -38,6 +40,8 @@ class FisFlashing : public testing::Test {
     before_ = chip_->image();
   }
 
+  // A normal update: analysis, backup, flashing and rollback or migration.
+  UpdaterRun RunUpdate() { return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot}); }
   UpdaterRun RunGroupUpdate(bool closeStandardInput = false) {
     approot::RunOptions options;
     options.closeStandardInput = closeStandardInput;
@@ -240,13 +244,15 @@ TEST_F(FisFlashing, AWriteFailureInAMiddlePartitionRollsTheChipBack) {
   flash_fixture::WriteImage(root_, "AllLib.tgz", Image(0x9000, 3));
   for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, 2, attempt);
 
-  std::string steps = flashtest::Probe(root_, [] { return fis_steps::RunUpdate(false); });
+  UpdaterRun run = RunUpdate();
 
-  EXPECT_EQ(steps, "init=0 backup=0 patch=-1 rollback=0");
+  EXPECT_EQ(run.result.exitStatus, 20);
+  EXPECT_THAT(run.progress, StartsWith("P:-20:"));
   EXPECT_TRUE(chip_->image() == before_);
   for (const flash_fixture::Partition &partition : layout_.partitions)
     EXPECT_EQ(chip_->window(partition.device), (flashsim::Window{layout_.chipBase + partition.offset, partition.size}));
-  EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr("Try to Update [/dev/mtd2] 3 counts failed")));
+  EXPECT_THAT(run.syslog, Contains(HasSubstr("Try to Update [/dev/mtd2] 3 counts failed")));
+  EXPECT_FALSE(root_.exists(updater_fixture::kWorkFolder));
 }
 
 TEST_F(FisFlashing, AFailedRollbackNamesTheWorkFolderThatStillHoldsTheSavedPartitions) {
@@ -257,10 +263,11 @@ TEST_F(FisFlashing, AFailedRollbackNamesTheWorkFolderThatStillHoldsTheSavedParti
   chip_->failNth(flashsim::OpKind::Write, 1, 3);
   chip_->failNth(flashsim::OpKind::Erase, 1, 4);  // the rollback's erase
 
-  std::string steps = flashtest::Probe(root_, [] { return fis_steps::RunUpdate(false); });
+  UpdaterRun run = RunUpdate();
 
-  EXPECT_EQ(steps, "init=0 backup=0 patch=-1 rollback=-1");
-  EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr("the saved partitions stay in [/volume1/upd@te/b@ckup]")));
+  EXPECT_EQ(run.result.exitStatus, 20);
+  EXPECT_THAT(run.syslog, Contains(HasSubstr("the saved partitions stay in [/volume1/upd@te/b@ckup]")));
+  EXPECT_THAT(run.syslog, Contains(HasSubstr("work folder kept for recovery: [/volume1/upd@te/b@ckup]")));
   std::vector<uint8_t> saved = flash_fixture::OldData(layout_, layout_["zImage"]);
   saved.resize(layout_["zImage"].size, 0xFF);
   EXPECT_EQ(root_.readFile("/volume1/upd@te/b@ckup/mtd_zImage"), std::string(saved.begin(), saved.end()));
@@ -269,7 +276,7 @@ TEST_F(FisFlashing, AFailedRollbackNamesTheWorkFolderThatStillHoldsTheSavedParti
 TEST_F(FisFlashing, TheBackupSavesEveryDirectoryEntryAndFailsOnAnUnknownOne) {
   Install(flash_fixture::StandardLayout(), false);
   std::string steps = flashtest::Probe(root_, [] {
-    if (!fis_steps::EnterPatchFolder(false)) return std::string("no patch folder");
+    if (!flash_fixture::EnterPatchFolder(false)) return std::string("no patch folder");
     FISEntry *entries = nullptr;
     int count = 0;
     UPDTReadFISDirectory(&entries, &count);
@@ -303,7 +310,7 @@ TEST_P(PatchFolderInCommands, IsOneQuotedArgumentOrTheCommandIsRefused) {
   const std::string folder = GetParam().folder;
   root_.makeFolder(folder);
   std::string answer = flashtest::Probe(root_, [&] {
-    if (!fis_steps::EnterPatchFolder(false, folder.c_str())) return std::string("cd");
+    if (!flash_fixture::EnterPatchFolder(false, folder.c_str())) return std::string("cd");
     FISEntry *entries = nullptr;
     int count = 0;
     UPDTReadFISDirectory(&entries, &count);

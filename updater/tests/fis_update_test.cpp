@@ -10,7 +10,6 @@
 
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
-#include "fis_steps.h"
 #include "fis_update.h"
 #include "flash_fixture.h"
 #include "update_flags.h"
@@ -38,7 +37,7 @@ class FisUpdate : public testing::Test {
   // that is not a group update; the exit status is the result code.
   approot::RunResult Run(bool portRangeStep = false) {
     return root_.runBody([portRangeStep] {
-      if (!fis_steps::EnterPatchFolder(false)) return 99;
+      if (!flash_fixture::EnterPatchFolder(false)) return 99;
       gUpdateFlags.ftpPassivePortRange = portRangeStep ? 1 : 0;
       UpdateStage stage = UPDATE_STAGE_ANALYSIS;
       return UPDTFisUpdate(&stage);

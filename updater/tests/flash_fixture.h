@@ -3,6 +3,8 @@
 // contents, and the chip expected after partitions were rewritten.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "appliance_fixture.h"
+#include "flash_layout.h"
 #include "flash_test_support.h"
+#include "updater_state.h"
 
 namespace flash_fixture {
 
@@ -60,6 +64,15 @@ inline Layout LowEndLayout() {
            {"vendor", "vendor", 3, 0x0D0000, 0x10000, 0x10000},
            {"RedBoot Config", "RedBoot Config", 4, 0x0E0000, 0x10000, 0x10000},
            {"FIS Directory", "FIS Directory", 5, 0x1F0000, 0x10000, 0x600}}};
+}
+
+// For flashing steps called directly in a body inside the root: the
+// edition's tables and the patch folder as the current folder, as the
+// updater sets them up before it flashes.
+inline bool EnterPatchFolder(bool lowEnd, const char *folder = updater_fixture::kPatchFolder) {
+  UPDTChooseFlashLayout(lowEnd ? 1 : 0);
+  if (chdir(folder) != 0) return false;
+  return getcwd(gszPatchDir, sizeof gszPatchDir) != nullptr;
 }
 
 inline std::vector<uint8_t> DirectoryBytes(const Layout &layout) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fis_steps.h"
+#include "fis_directory.h"
 #include "flash_fixture.h"
 #include "flash_layout.h"
 #include "flash_plan.h"
@@ -148,7 +148,7 @@ class PlanFromTheDirectory : public testing::Test {
   // "<result> <balance>/<datalen>/<fneedupdate> ..." of the records.
   std::string Plan() {
     return flashtest::Probe(root, [] {
-      fis_steps::EnterPatchFolder(false);
+      flash_fixture::EnterPatchFolder(false);
       FISEntry *entries = nullptr;
       int count = 0;
       UPDTReadFISDirectory(&entries, &count);

@@ -1,8 +1,11 @@
 // A power cut during a re-partitioning update of a single "MSys" chip, run
-// by the real updater: wherever the power fails, the chip is either still
-// the old one, or the work folder holds a complete saved copy of every old
-// partition to put it back from. A chip with old and new data mixed and no
-// complete backup beside it must never happen.
+// by the real updater, once as a normal update and once with the
+// configuration migration made to fail, so that its rollback (which
+// re-partitions the chip back and writes every partition) is cut too.
+// Wherever the power fails, the chip is the old one, the complete new one,
+// or the work folder holds a complete saved copy of every old partition to
+// put it back from. A chip with old and new data mixed and no complete
+// backup beside it must never happen.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,39 +14,61 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "appliance_fixture.h"
 #include "flash_fixture.h"
+#include "root_snapshot.h"
 
 namespace {
 
 using flash_fixture::Layout;
-using updater_fixture::kWorkFolder;
+
+// The bytes of a chip and the windows of its eight partitions.
+struct ChipContent {
+  std::vector<uint8_t> image;
+  std::vector<std::optional<flashsim::Window>> windows;
+
+  ChipContent(const flashsim::Chip &chip, const Layout &layout) : image(chip.image()) {
+    for (const flash_fixture::Partition &partition : layout.partitions) windows.push_back(chip.window(partition.device));
+  }
+  bool operator==(const ChipContent &) const = default;
+};
 
 struct Update {
   approot::ApplianceRoot root;
+  std::optional<updater_fixture::RootSnapshot> snapshot;
   Layout layout = flash_fixture::SingleChipLayout();
-  std::vector<uint8_t> before;
+  std::optional<ChipContent> before, after;  // the old chip, and the one a normal update leaves
 
   Update() {
     updater_fixture::WriteAppliance(root);
-    updater_fixture::MakeConfigMigrationFail(root);
     updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
     // "zImage" outgrows its 64 blocks: the chip is re-partitioned.
     flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(70 * 0x4000 - 100, 77));
-    before = Reset().image();
+    snapshot.emplace(root);
+    before.emplace(Reset(), layout);
   }
   flashsim::Chip Reset() {
-    for (const char *path : {kWorkFolder, updater_fixture::kProgress, updater_fixture::kUpdateLog}) root.remove(path);
+    if (!snapshot->Restore()) ADD_FAILURE() << "the appliance's files were not put back";
     return flash_fixture::InstallSingleChip(root, layout);
   }
-  bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before); }
+  // From now on, every update ends in its rollback.
+  void MakeConfigMigrationFail() {
+    updater_fixture::MakeConfigMigrationFail(root);
+    snapshot.reset();
+    snapshot.emplace(root);
+  }
+  const char *StateOf(const flashsim::Chip &chip) const {
+    ChipContent now(chip, layout);
+    return now == *before ? "old" : now == *after ? "new" : "mixed";
+  }
+  bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before->image); }
 };
 
 // The updater started as the appliance starts it: "exit <status>" or
@@ -78,15 +103,30 @@ std::vector<uint64_t> CutsFrom(const std::vector<std::string> &journal) {
   return cuts;
 }
 
-TEST(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
+struct CutCase {
+  const char *name;
+  bool migrationFails;
+};
+
+void PrintTo(const CutCase &param, std::ostream *out) { *out << param.name; }
+
+class SingleChipPowerCut : public testing::TestWithParam<CutCase> {};
+
+TEST_P(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
+  const CutCase &c = GetParam();
   Update update;
+  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 0");
+  update.after.emplace(flashsim::Chip(flashtest::SimulatorFolder(update.root)), update.layout);
+  ASSERT_FALSE(update.after == update.before);
+  if (c.migrationFails) {
+    update.MakeConfigMigrationFail();
+    update.Reset();
+    ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 17");
+  }
   std::vector<std::string> journal;
-  // The configuration migration is made to fail: the update ends in its
-  // rollback, which re-partitions the chip back and writes every partition.
-  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 17");
   {
     flashsim::Chip chip(flashtest::SimulatorFolder(update.root));
-    ASSERT_TRUE(chip.image() == update.before);
+    ASSERT_STREQ(update.StateOf(chip), c.migrationFails ? "old" : "new");
     journal = chip.journal();
   }
   std::vector<uint64_t> cuts = CutsFrom(journal);
@@ -97,10 +137,7 @@ TEST(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
     std::string row = flashtest::Probe(update.root, [&] {
       std::string run = RunUpdater();
       flashsim::Chip chip(flashsim::kFolder);
-      bool old = chip.image() == update.before;
-      for (const flash_fixture::Partition &partition : update.layout.partitions)
-        old = old && chip.window(partition.device)->size == partition.size;
-      return run + "|" + (old ? "old" : "changed") +
+      return run + "|" + update.StateOf(chip) +
              (update.BackupComplete() ? ", backup complete" : ", no complete backup");
     });
     size_t bar = row.find('|');
@@ -108,11 +145,15 @@ TEST(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
     EXPECT_EQ(row.substr(0, bar), "signal 9") << "cut " << cut;
     std::string state = row.substr(bar + 1);
     ++states[state];
-    EXPECT_NE(state, "changed, no complete backup") << "cut at request " << cut;
+    EXPECT_NE(state, "mixed, no complete backup") << "cut at request " << cut;
   }
-  std::cout << "cuts " << cuts.size() << " of " << journal.size() << " requests:";
+  std::cout << c.name << ", cuts " << cuts.size() << " of " << journal.size() << " requests:";
   for (const auto &[state, count] : states) std::cout << " " << state << " " << count << ";";
   std::cout << "\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Updates, SingleChipPowerCut,
+                         testing::Values(CutCase{"Normal", false}, CutCase{"RolledBack", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
