@@ -108,10 +108,19 @@ int main(int argc, char **argv) {
   approot::ApplianceRoot root;
   updater_fixture::WriteAppliance(root);
   for (const char *image : kImages) root.writeFile(std::string(updater_fixture::kPatchFolder) + "/" + image, "");
-  return flashtest::RunPrintingOutput(root, [&] {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-  });
+  // Repetitions of the three benchmarks take minutes on a loaded machine.
+  approot::RunOptions options;
+  options.timeoutSeconds = 1800;
+  approot::RunResult result = root.runBody(
+      [&] {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+      },
+      options);
+  std::fputs(result.standardOutput.c_str(), stdout);
+  std::fputs(result.standardError.c_str(), stderr);
+  if (result.timedOut) std::fputs("analysis_bench: stopped after 30 minutes\n", stderr);
+  return result.exited() ? result.exitStatus : 1;
 }
