@@ -13,6 +13,7 @@
 
 #include "group_fixture.h"
 #include "store_body.h"
+#include "store_compare.h"
 #include "velt/group.h"
 #include "velt/store.h"
 #include "velt/user.h"
@@ -21,35 +22,6 @@
 namespace {
 
 using approot::ApplianceRoot;
-
-// Every record of a store, as one text, for comparing two stores.
-std::string StoreRecords(VELTBDB *store) {
-  std::string all;
-  void *key = nullptr, *value = nullptr;
-  int keySize = 0, valueSize = 0;
-  VELTBDbCursorSetType(store, VELT_BDB_FIRST);
-  while (VELTBDbCursorGet(store, 1, &key, &keySize, &value, &valueSize) == 0) {
-    VELTBDbCursorSetType(store, VELT_BDB_NEXT);
-    std::string keyText(static_cast<char *>(key), keySize);
-    if (keyText.rfind("#VELT@", 0) == 0) continue;  // times and marks differ between two builds
-    all += keyText + "=" + std::string(static_cast<char *>(value), valueSize) + "\n";
-  }
-  free(key);
-  free(value);
-  return all;
-}
-
-// Whether the live store holds what a fresh build from the text files holds.
-bool EqualsFreshBuild(VELTGROUPDB *live) {
-  VELTGROUPDB *fresh = nullptr;
-  system("rm -f /tmp/.db.fresh.*");
-  if (VELTGroupDBOpenFile(&fresh, "/tmp/.db.fresh") != 1) return false;
-  bool equal = StoreRecords(live->pGRPName) == StoreRecords(fresh->pGRPName) &&
-               StoreRecords(live->pGRPGID) == StoreRecords(fresh->pGRPGID) &&
-               StoreRecords(live->pGRPDesc) == StoreRecords(fresh->pGRPDesc);
-  VELTGroupDBClose(fresh);
-  return equal;
-}
 
 // The group text stored under a key, "" when none.
 std::string StoredText(VELTGROUPDB *handle, const char *key) {

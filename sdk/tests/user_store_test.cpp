@@ -12,6 +12,7 @@
 #include <string>
 
 #include "store_body.h"
+#include "store_compare.h"
 #include "velt/store.h"
 #include "velt/user.h"
 #include "vlib/szlist.h"
@@ -36,35 +37,6 @@ class UserStore : public testing::Test {
   ApplianceRoot root_;
   userfixture::Files files_;
 };
-
-// Every record of a store, as one text, for comparing two stores.
-std::string StoreRecords(VELTBDB *store) {
-  std::string all;
-  void *key = nullptr, *value = nullptr;
-  int keySize = 0, valueSize = 0;
-  VELTBDbCursorSetType(store, VELT_BDB_FIRST);
-  while (VELTBDbCursorGet(store, 1, &key, &keySize, &value, &valueSize) == 0) {
-    VELTBDbCursorSetType(store, VELT_BDB_NEXT);
-    all += std::string(static_cast<char *>(key), keySize) + "=" + std::string(static_cast<char *>(value), valueSize) +
-           "\n";
-  }
-  free(key);
-  free(value);
-  return all;
-}
-
-// Whether the live store holds what a fresh build from the text files holds.
-bool EqualsFreshBuild(VELTUSERDB *live) {
-  VELTUSERDB *fresh = nullptr;
-  system("rm -f /tmp/.db.fresh.*");
-  if (VELTUserDBOpenFile(&fresh, "/tmp/.db.fresh") != 1) return false;
-  bool equal = true;
-  for (auto member : {&VELTUSERDB::pPWDName, &VELTUSERDB::pPWDUID, &VELTUSERDB::pPWDSMB, &VELTUSERDB::pPWDVeltser,
-                      &VELTUSERDB::pPWDShadow})
-    equal = equal && StoreRecords(live->*member) == StoreRecords(fresh->*member);
-  VELTUserDBClose(fresh);
-  return equal;
-}
 
 TEST_F(UserStore, FirstOpenBuildsAllFiveFilesAndTheNextChangesNothing) {
   ExpectBody([] {
@@ -93,7 +65,7 @@ TEST_F(UserStore, DumpOfAnUnchangedStoreWritesTheSameFiles) {
     STORE_CHECK(handle != nullptr);
     STORE_CHECK(VELTUserDBDump(handle) == 0);
     STORE_CHECK(VELTUserDBCheckAndRebuild(&handle) == 0);  // the dump recorded the new files
-    STORE_CHECK(EqualsFreshBuild(handle));
+    STORE_CHECK(EqualsFreshBuild(handle, true));
     VELTUserDBClose(handle);
     return 0;
   });
@@ -191,7 +163,7 @@ TEST_P(DamagedStore, NextOpenBuildsACompleteStore) {
       struct stat status {};
       STORE_CHECK(stat(path, &status) == 0 && (status.st_mode & S_IWOTH) == 0);
     }
-    STORE_CHECK(EqualsFreshBuild(handle));
+    STORE_CHECK(EqualsFreshBuild(handle, true));
     STORE_CHECK(VELTUserDBDump(handle) == 0);
     VELTUserDBClose(handle);
     return 0;
