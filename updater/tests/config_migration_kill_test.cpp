@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "approot/appliance_root.h"
 #include "config_migration.h"
 #include "update_flags.h"
+#include "whole_file_judge.h"
 
 namespace {
 
@@ -60,28 +60,6 @@ void Migrate() {
   _exit(UPDTUpdateConfig() < 0 ? 1 : 0);
 }
 
-std::set<std::string> Lines(const std::string &content) {
-  std::set<std::string> lines;
-  std::istringstream in(content);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
-  return lines;
-}
-
-// "" when content is a whole state between old and new, else what is wrong.
-std::string Judge(const OldFile &file, const std::string &content, const std::string &newContent) {
-  if (content == file.content || content == newContent) return "";
-  if (file.oneStep) return "neither old nor new";
-  if (!content.empty() && content.back() != '\n') return "a cut line";
-  std::set<std::string> old = Lines(file.content);
-  std::set<std::string> now = Lines(newContent);
-  std::set<std::string> seen = Lines(content);
-  for (const std::string &line : seen)
-    if (!old.contains(line) && !now.contains(line)) return "a line of neither: " + line;
-  for (const std::string &line : old)
-    if (now.contains(line) && !seen.contains(line)) return "a kept line lost: " + line;
-  return "";
-}
-
 TEST(ConfigMigrationKilled, LeavesEveryFileWhole) {
   approot::ApplianceRoot root;
   root.makeFolder("/usr/velt/etc");
@@ -105,7 +83,8 @@ TEST(ConfigMigrationKilled, LeavesEveryFileWhole) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       for (const OldFile &file : kOldFiles) {
-        std::string verdict = Judge(file, Read(file.path), newContent[file.path]);
+        std::string verdict =
+            whole_file_judge::Judge(file.content, Read(file.path), newContent[file.path], file.oneStep);
         if (verdict.empty()) continue;
         std::printf("round %d: %s: %s\n", round, file.path, verdict.c_str());
         ++failures;
