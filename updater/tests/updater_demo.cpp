@@ -3,6 +3,7 @@
 // the user sees: every progress entry the web interface may read, the message,
 // the update log and the outcome.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
 #include "flash_fixture.h"
+#include "old_appliance.h"
 #include "upgrade_result.h"
 
 namespace {
@@ -67,17 +69,72 @@ void Show(ApplianceRoot &root, const char *title, const std::vector<std::string>
   if (note) std::printf("   note: %s\n", note);
 }
 
+std::vector<std::string> LinesOf(const std::string &content) {
+  std::vector<std::string> lines;
+  std::istringstream in(content);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool IsText(const std::string &content) {
+  for (unsigned char c : content)
+    if (c < 0x20 && c != '\n' && c != '\t') return false;
+  return true;
+}
+
+// What the update changed in the appliance's settings: each file, folder or
+// link that came or went, a changed mode or owner, and the lines a text
+// file lost (-) and gained (+).
+void ShowChanges(const old_appliance::Tree &before, const old_appliance::Tree &after) {
+  std::printf("\n== What the update changed in the settings and the volume\n");
+  for (const std::string &path : old_appliance::ChangedPaths(before, after)) {
+    auto was = before.find(path);
+    auto now = after.find(path);
+    if (now == after.end()) {
+      std::printf("   %s: removed\n", path.c_str());
+      continue;
+    }
+    const old_appliance::Entry &entry = now->second;
+    if (was == before.end()) std::printf("   %s: new\n", path.c_str());
+    else std::printf("   %s:\n", path.c_str());
+    if (was == before.end() || was->second.mode != entry.mode || was->second.uid != entry.uid ||
+        was->second.gid != entry.gid)
+      std::printf("      mode %04o, owner %u:%u\n", entry.mode, entry.uid, entry.gid);
+    if (entry.kind == 'l') std::printf("      link to %s\n", entry.content.c_str());
+    if (entry.kind != 'f') continue;
+    if (!IsText(entry.content)) {
+      std::printf("      (%zu bytes of binary records)\n", entry.content.size());
+      continue;
+    }
+    std::vector<std::string> old = was == before.end() ? std::vector<std::string>{} : LinesOf(was->second.content);
+    std::vector<std::string> lines = LinesOf(entry.content);
+    bool shown = false;
+    for (const std::string &line : old) {
+      if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
+      std::printf("      - %s\n", line.c_str());
+      shown = true;
+    }
+    for (const std::string &line : lines) {
+      if (std::find(old.begin(), old.end(), line) != old.end()) continue;
+      std::printf("      + %s\n", line.c_str());
+      shown = true;
+    }
+    if (!shown && was != before.end() && was->second.content != entry.content)
+      std::printf("      (the same lines in another order)\n");
+  }
+}
+
 void RunDemo() {
   ApplianceRoot root;
-  updater_fixture::WriteAppliance(root);
-  updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
+  // An old appliance of build 700 with settings for the migration to change.
+  flashsim::Chip chip = old_appliance::InstallOldAppliance(root, {"old-appliance", "build700"}, 900);
   root.installProgram(PROGRESS_RECORDER, kRecorderInRoot);
-  flashsim::Chip chip = flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
   flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 1));
   flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x6000, 2));
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/hda1.tgz", "system archive\n");
 
-  std::printf("Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition\n");
+  std::printf("Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition, the settings\n"
+              "of updater/tests/fixtures/old-appliance\n");
   std::printf("Patch folder %s: build 900, new zImage and rd.bin, system archive hda1.tgz\n",
               updater_fixture::kPatchFolder);
   std::printf("Boot flash: simulated RedBoot flash with eight partitions\n");
@@ -91,9 +148,9 @@ void RunDemo() {
   Show(root, "A patch for another model (nestora_x86_4hd)", {},
        "refused before anything was written; the user interface shows the result name, no message is written");
   root.writeFile(patchVersion, sampleVersion);
-  Show(root, "Update", {},
-       "the flash is written, then the configuration migration of build 700 runs; the sample root has no "
-       "user settings file or deny list, which the migration logs and passes over");
+  const old_appliance::Tree settings = old_appliance::SettingsTree(root);
+  Show(root, "Update", {}, "the flash is written, then the migration steps of build 700 run");
+  ShowChanges(settings, old_appliance::SettingsTree(root));
   chip.answerDriverBuffer(0, EBUSY);
   Show(root, "Group update while the flash driver's buffer cannot be had", {"-g"},
        "nothing was written; the message file tells the user what to do");
