@@ -29,14 +29,19 @@ namespace {
 using approot::ApplianceRoot;
 using old_appliance::RunSoonAfterBoot;
 using old_appliance::Tree;
-using testing::Contains;
 using testing::HasSubstr;
 using testing::MatchesRegex;
-using testing::Not;
 using updater_fixture::UpdaterRun;
 
 constexpr int kPatchBuild = 950;
 constexpr int kOldest = 0;
+
+// The update ran to its end: exit status 0, final entry R:0.
+void ExpectCompleted(const UpdaterRun &run) {
+  ASSERT_TRUE(run.result.exited());
+  EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
+  EXPECT_EQ(run.progress, "R:0:        ");
+}
 
 std::string Read(const ApplianceRoot &root, const char *path) { return root.readFileIfExists(path).value_or(""); }
 
@@ -211,9 +216,7 @@ TEST_P(StepsOfTheRunningBuild, OnlyTheSelectedStepsChangeFilesOrRunCommands) {
   const Tree before = old_appliance::SettingsTree(root);
 
   UpdaterRun run = RunSoonAfterBoot(root, command);
-  ASSERT_TRUE(run.result.exited());
-  EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-  EXPECT_EQ(run.progress, "R:0:        ");
+  ExpectCompleted(run);
   std::vector<std::string> commands = root.recordedCommands();
 
   std::set<std::string> mayChange(kAlwaysChanged.begin(), kAlwaysChanged.end());
@@ -306,9 +309,7 @@ TEST_P(OldApplianceTree, EveryFileEqualsItsExpectedCopyWithOwnerAndMode) {
   if (command.empty()) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
   const time_t start = std::time(nullptr);
   UpdaterRun run = RunSoonAfterBoot(root_, command);
-  ASSERT_TRUE(run.result.exited());
-  EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-  EXPECT_EQ(run.progress, "R:0:        ");
+  ExpectCompleted(run);
   EXPECT_EQ(old_appliance::TreeDifferences(old_appliance::FixtureTree(GetParam().expected),
                                            SettingsAfterRun(root_, start)),
             "");
@@ -430,9 +431,7 @@ TEST_P(HostileNames, FilesLandRightAndOnlyTheUpdatesCommandsRun) {
   root.writeFile("/var/services/NetBackup/" + set + "/configbackup.dss", "saved\n");
 
   UpdaterRun run = RunSoonAfterBoot(root, {patchFolder + "/updater", "-v", volume});
-  ASSERT_TRUE(run.result.exited());
-  EXPECT_EQ(run.result.exitStatus, 0) << run.result.standardError;
-  EXPECT_EQ(run.progress, "R:0:        ");
+  ExpectCompleted(run);
   EXPECT_EQ(root.readFileIfExists(volume + "/VeltUpgrade.tar.gz"), "system archive\n");
   EXPECT_EQ(root.readFileIfExists(volume + "/.@pgsql_upgrade/surveillance.sql"), "-- dump\n");
   EXPECT_EQ(root.readFileIfExists(volume + "/s@vedconfig/network"), "ip=192.168.1.10\n");
