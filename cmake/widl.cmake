@@ -2,7 +2,9 @@
 # <name>.tlb, the header <name>_h.h and the GUID definitions <name>_i.c in
 # the current binary folder. Sets <name>_TLB and <name>_WIDL_OUTPUTS (the
 # sources to compile).
-include_guard(GLOBAL)
+# Each folder that includes this gets the settings below in its own scope
+# (both controls use it, and neither sees the other's variables).
+include_guard(DIRECTORY)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   find_program(WIDL_PROGRAM x86_64-w64-mingw32-widl REQUIRED)
