@@ -7,6 +7,7 @@
 
 #include "mfc/module.h"
 #include "mfc/oleregistry.h"
+#include "player/control_type_library.h"
 #include "player/log_thread.h"
 #include "player/player_settings.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr wchar_t kProgId[] = L"VGRESOURCE.VGResourceCtrl.1";
 constexpr DWORD kControlVersion = 0x00010000;  // 1.0
 constexpr WORD kTypeLibMajor = 1, kTypeLibMinor = 0;
-constexpr LCID kTypeLibLocale = 0x409;
 // OLEMISC_ACTIVATEWHENVISIBLE | SETCLIENTSITEFIRST | INSIDEOUT |
 // CANTLINKINSIDE | RECOMPOSEONRESIZE
 constexpr DWORD kMiscStatus = 0x20191;
@@ -76,10 +76,7 @@ STDMETHODIMP CVGResourceCtrl::GetClassID(CLSID* clsid) {
 }
 
 HRESULT CVGResourceCtrl::GetTypeLib(LCID lcid, ITypeLib** typeLib) {
-    HRESULT hr = LoadRegTypeLib(LIBID_VGResourceLib, kTypeLibMajor, kTypeLibMinor, lcid, typeLib);
-    if (FAILED(hr) && lcid != kTypeLibLocale)
-        hr = LoadRegTypeLib(LIBID_VGResourceLib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale, typeLib);
-    return hr;
+    return LoadControlTypeLib(LIBID_VGResourceLib, kTypeLibMajor, kTypeLibMinor, lcid, typeLib);
 }
 
 const DispatchMapEntry* CVGResourceCtrl::GetDispatchMap(UINT* count) const {

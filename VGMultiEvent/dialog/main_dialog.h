@@ -126,6 +126,9 @@ public:
         m_nViewHeight = height;
     }
     void SetVersion(int version) { m_nVersion = version; }
+    int ViewWidth() const { return m_nViewWidth; }
+    int ViewHeight() const { return m_nViewHeight; }
+    int Version() const { return m_nVersion; }
     int CaptionHeight() const { return m_nCaptionHeight; }
 
     CSetEventVolumeThread* VolumeThread() const { return m_pVolumeThread; }

@@ -5,46 +5,7 @@
 
 #include <ocidl.h>
 
-#include <map>
-
 namespace {
-
-// A page's object tag: every parameter is text.
-class TagParameters : public IPropertyBag {
-public:
-    explicit TagParameters(std::map<std::wstring, std::wstring> values) : values_(std::move(values)) {}
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyBag)) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
-        auto it = values_.find(name);
-        if (it == values_.end())
-            return E_INVALIDARG;
-        VariantClear(value);
-        value->vt = VT_BSTR;
-        value->bstrVal = SysAllocString(it->second.c_str());
-        return S_OK;
-    }
-    STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override {
-        VARIANT text;
-        VariantInit(&text);
-        if (FAILED(VariantChangeType(&text, value, 0, VT_BSTR)))
-            return E_FAIL;
-        values_[name] = text.bstrVal;
-        VariantClear(&text);
-        return S_OK;
-    }
-
-    std::map<std::wstring, std::wstring> values_;
-};
 
 class Persistence : public ControlFixture {};
 

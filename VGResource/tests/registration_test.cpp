@@ -8,37 +8,12 @@ namespace {
 const std::wstring kControl = L"CLSID\\{85D959DD-805D-4A04-89A0-0D07AA8EE37D}";
 const std::wstring kPage = L"CLSID\\{991D7AC6-BEB3-44BC-9345-D084087FE08A}";
 const std::wstring kTypeLib = L"TypeLib\\{D40D831F-ECA0-454F-A18F-6B668661A6D4}";
-const std::wstring kSafeForScripting = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
-const std::wstring kSafeForInitializing = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
-
-bool KeyExists(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
-}
-
-// The text value (name null: the default one), or "<missing>".
-std::wstring Value(const std::wstring& key, const wchar_t* name = nullptr) {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof(data);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-        return L"<missing>";
-    return data;
-}
 
 int Regsvr32(const std::wstring& options) {
-    return RunProgram(L"regsvr32.exe /s " + options + L"\"" + OcxPath() + L"\"");
+    return RunRegsvr32(OcxPath(), options);
 }
 
-struct Entry {
-    std::wstring key;
-    const wchar_t* name;
-    std::wstring value;
-};
-
-std::vector<Entry> RegisteredEntries() {
+std::vector<RegistryEntry> RegisteredEntries() {
     const std::wstring ocx = OcxPath();
     return {
         {kControl, nullptr, L"VGResource Control"},
@@ -57,19 +32,11 @@ std::vector<Entry> RegisteredEntries() {
         {kPage + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
         {kTypeLib + L"\\1.0", nullptr, L"VGResource ActiveX Control module"},
         {kTypeLib + L"\\1.0\\409\\win64", nullptr, ocx},
-        {L"Component Categories\\" + kSafeForInitializing, L"409",
-         L"Controls safely initializable from persistent data!"},
-        {L"Component Categories\\" + kSafeForScripting, L"409", L"Controls safely  scriptable!"},
     };
 }
 
 void ExpectRegistered() {
-    for (const Entry& entry : RegisteredEntries()) {
-        SCOPED_TRACE(testing::Message() << std::string(entry.key.begin(), entry.key.end()));
-        EXPECT_EQ(Value(entry.key, entry.name), entry.value);
-    }
-    EXPECT_TRUE(KeyExists(kControl + L"\\Implemented Categories\\" + kSafeForScripting));
-    EXPECT_TRUE(KeyExists(kControl + L"\\Implemented Categories\\" + kSafeForInitializing));
+    ::ExpectRegistered(RegisteredEntries(), kControl);
 }
 
 }  // namespace
@@ -86,8 +53,8 @@ TEST(Registration, UnregisterRemovesClassesAndTypeLibraryButKeepsCategoryTexts) 
     ASSERT_EQ(Regsvr32(L"/u "), 0);
     for (const std::wstring& key : {kControl, kPage, kTypeLib, std::wstring(L"VGRESOURCE.VGResourceCtrl.1")})
         EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
-    EXPECT_EQ(Value(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
-    EXPECT_EQ(Value(L"Component Categories\\" + kSafeForInitializing, L"409"),
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
               L"Controls safely initializable from persistent data!");
     // Nothing is left to remove a second time: the type library step fails.
     EXPECT_NE(Regsvr32(L"/u "), 0);

@@ -8,7 +8,8 @@
 //
 // C++ type  <->  automation type:
 //   short I2, unsigned short UI2, long I4, unsigned long UI4,
-//   const wchar_t* BSTR (parameters), BSTR (results, handed to the caller).
+//   const wchar_t* BSTR (parameters, never null), BSTR (parameters as
+//   passed, and results handed to the caller).
 
 #include <windows.h>
 #include <oleauto.h>
@@ -59,8 +60,12 @@ struct Automation<const wchar_t*> {
     static constexpr VARTYPE vt = VT_BSTR;
     static const wchar_t* From(const VARIANT& v) { return v.bstrVal ? v.bstrVal : L""; }
 };
+// As a parameter: the argument as a BSTR (maybe null), for a member that
+// needs its length, embedded NULs included; the call frees it afterwards.
 template <>
 struct Automation<BSTR> {
+    static constexpr VARTYPE vt = VT_BSTR;
+    static BSTR From(const VARIANT& v) { return v.bstrVal; }
     static void To(VARIANT* v, BSTR value) { v->vt = VT_BSTR; v->bstrVal = value; }
 };
 

@@ -1,0 +1,171 @@
+// Persistence as hosts drive it: an object tag's parameters through a
+// property bag (they set the view size and version in the dialog before its
+// window is made), and a container's stream.
+
+#include "multievent_fixture.h"
+
+#include "portable/dialog_layout.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class MultiEventPersistence : public MultiEventFixture {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove(DebugMarker(), ignored);
+        MultiEventFixture::TearDown();
+    }
+
+    static std::filesystem::path DebugMarker() { return SettingsFolder() / L"debug"; }
+    static std::filesystem::path DebugLogFile() { return SettingsFolder() / L"Logs" / L"VeltSurv_VGMultiEvent.log"; }
+};
+
+IPersistPropertyBag* BagOf(IDispatch* control) {
+    IPersistPropertyBag* bag = nullptr;
+    EXPECT_EQ(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+    return bag;
+}
+
+// What the control saves to a property bag.
+std::map<std::wstring, std::wstring> Saved(IDispatch* control) {
+    IPersistPropertyBag* bag = BagOf(control);
+    TagParameters saved({});
+    EXPECT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
+    bag->Release();
+    return saved.values_;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOnesKeepTheStartValues) {
+    IDispatch* fresh = NewControl();
+    ASSERT_NE(fresh, nullptr);
+    IPersistPropertyBag* freshBag = BagOf(fresh);
+    ASSERT_EQ(freshBag->InitNew(), S_OK);
+    freshBag->Release();
+    const std::map<std::wstring, std::wstring> start = Saved(fresh);
+    fresh->Release();
+    ASSERT_EQ(start.count(L"ViewWidth"), 1u);
+    EXPECT_EQ(start.at(L"Version"), L"1");
+    EXPECT_EQ(start.at(L"_Version"), L"65536");
+
+    struct Case {
+        const char* what;
+        std::map<std::wstring, std::wstring> tag;
+        std::wstring width, height, version;
+    };
+    const Case cases[] = {
+        {"no parameters", {}, start.at(L"ViewWidth"), start.at(L"ViewHeight"), L"1"},
+        {"all three", {{L"ViewWidth", L"352"}, {L"ViewHeight", L"288"}, {L"Version", L"3"}}, L"352", L"288", L"3"},
+        {"only the width", {{L"ViewWidth", L"640"}}, L"640", start.at(L"ViewHeight"), L"1"},
+        {"only the version", {{L"Version", L"2"}}, start.at(L"ViewWidth"), start.at(L"ViewHeight"), L"2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDispatch* control = NewControl();
+        ASSERT_NE(control, nullptr);
+        IPersistPropertyBag* bag = BagOf(control);
+        TagParameters tag(c.tag);
+        ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
+        bag->Release();
+        const std::map<std::wstring, std::wstring> saved = Saved(control);
+        EXPECT_EQ(saved.at(L"ViewWidth"), c.width);
+        EXPECT_EQ(saved.at(L"ViewHeight"), c.height);
+        EXPECT_EQ(saved.at(L"Version"), c.version);
+        EXPECT_EQ(saved.count(L"Cookie"), 0u);
+        control->Release();
+    }
+}
+
+TEST_F(MultiEventPersistence, TheDialogLaysItselfOutForTheTagsViewSize) {
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    IPersistPropertyBag* bag = BagOf(control);
+    TagParameters tag({{L"ViewWidth", L"400"}, {L"ViewHeight", L"300"}});
+    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
+    bag->Release();
+    Placed placed = Place(control);
+    HWND dialog = DialogWindow(control);
+    ASSERT_NE(dialog, nullptr);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    const CSize expected = DialogLayout{400, 300, 0, 4}.MinimumClient();
+    EXPECT_EQ(client.right, expected.cx);
+    EXPECT_EQ(client.bottom, expected.cy);
+    Remove(control, placed);
+    control->Release();
+}
+
+TEST_F(MultiEventPersistence, WithDebugLoggingTheExchangedValuesAreLogged) {
+    std::filesystem::create_directories(SettingsFolder());
+    std::ofstream(DebugMarker()).close();
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    IPersistPropertyBag* bag = BagOf(control);
+    TagParameters tag(std::map<std::wstring, std::wstring>{{L"ViewWidth", L"352"}});
+    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
+    bag->Release();
+    // The log thread writes its queue out once a second.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const std::string log = ReadFile(DebugLogFile());
+            return log.find("[CMainDialog] Set view width: 352.") != std::string::npos &&
+                   log.find("[CMainDialog] Set version: 1.") != std::string::npos;
+        },
+        5000))
+        << ReadFile(DebugLogFile());
+    control->Release();
+}
+
+TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
+    IDispatch* first = NewControl();
+    IDispatch* second = NewControl();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    IPersistPropertyBag* bag = BagOf(first);
+    TagParameters tag({{L"ViewWidth", L"176"}, {L"ViewHeight", L"144"}, {L"Version", L"2"}});
+    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
+    bag->Release();
+
+    IPersistStreamInit* save = nullptr;
+    IPersistStreamInit* load = nullptr;
+    ASSERT_EQ(first->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&save)), S_OK);
+    ASSERT_EQ(second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&load)), S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(save->Save(stream, TRUE), S_OK);
+    EXPECT_EQ(save->IsDirty(), S_FALSE);
+    LARGE_INTEGER start{};
+    ULARGE_INTEGER length{};
+    stream->Seek(start, STREAM_SEEK_CUR, &length);
+    EXPECT_EQ(length.QuadPart, 24u);  // version, extent, view width and height, Version
+
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(load->Load(stream), S_OK);
+    const std::map<std::wstring, std::wstring> saved = Saved(second);
+    EXPECT_EQ(saved.at(L"ViewWidth"), L"176");
+    EXPECT_EQ(saved.at(L"ViewHeight"), L"144");
+    EXPECT_EQ(saved.at(L"Version"), L"2");
+
+    // The stream cut inside the view size.
+    ULARGE_INTEGER cut{};
+    cut.QuadPart = 16;
+    stream->SetSize(cut);
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
+
+    stream->Release();
+    load->Release();
+    save->Release();
+    second->Release();
+    first->Release();
+}

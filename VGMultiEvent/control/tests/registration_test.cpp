@@ -1,0 +1,108 @@
+// Registration through Wine's regsvr32, the way an installer or a browser
+// registers the control, what it leaves in the registry, and the module's
+// version resource.
+
+#include "multievent_fixture.h"
+
+#include <vector>
+
+namespace {
+
+const std::wstring kClsid = L"{0FF55459-6FAA-4931-ADB8-A51CDCF74913}";
+const std::wstring kLibid = L"{6CA8B623-3E73-4D9D-840A-50201C24AD56}";
+const std::wstring kControl = L"CLSID\\" + kClsid;
+const std::wstring kPage = L"CLSID\\{C4231C2D-659E-44B3-8174-3AD020E533E9}";
+const std::wstring kTypeLib = L"TypeLib\\" + kLibid;
+const std::wstring kProgId = L"VGMULTIEVENT.VGMultiEventCtrl.1";
+
+int Regsvr32(const std::wstring& options) {
+    return RunRegsvr32(OcxPath(), options);
+}
+
+std::vector<RegistryEntry> RegisteredEntries() {
+    const std::wstring ocx = OcxPath();
+    return {
+        {kControl, nullptr, L"VGMultiEvent Control"},
+        {kControl + L"\\InprocServer32", nullptr, ocx},
+        {kControl + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+        {kControl + L"\\ProgID", nullptr, kProgId},
+        {kControl + L"\\Control", nullptr, L""},
+        {kControl + L"\\ToolboxBitmap32", nullptr, ocx + L", 1"},
+        {kControl + L"\\MiscStatus", nullptr, L"0"},
+        {kControl + L"\\MiscStatus\\1", nullptr, L"131473"},
+        {kControl + L"\\TypeLib", nullptr, kLibid},
+        {kControl + L"\\Version", nullptr, L"1.0"},
+        {kProgId, nullptr, L"VGMultiEvent Control"},
+        {kProgId + L"\\CLSID", nullptr, kClsid},
+        {kPage, nullptr, L"VGMultiEvent Property Page"},
+        {kPage + L"\\InprocServer32", nullptr, ocx},
+        {kPage + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+        {kTypeLib + L"\\1.0", nullptr, L"VGMultiEvent ActiveX Control module"},
+        {kTypeLib + L"\\1.0\\409\\win64", nullptr, ocx},
+    };
+}
+
+void ExpectRegistered() {
+    ::ExpectRegistered(RegisteredEntries(), kControl);
+}
+
+// A text of the version resource's US English, code page 1252 block, or
+// "<missing>".
+std::wstring VersionText(const std::vector<char>& block, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904e4\\") + name;
+    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length))
+        return L"<missing>";
+    return static_cast<const wchar_t*>(value);
+}
+
+}  // namespace
+
+TEST(MultiEventRegistration, Regsvr32WritesEveryKeyAndASecondRunChangesNothing) {
+    ASSERT_EQ(Regsvr32(L""), 0);
+    ExpectRegistered();
+    ASSERT_EQ(Regsvr32(L""), 0);
+    ExpectRegistered();
+}
+
+TEST(MultiEventRegistration, UnregisterRemovesClassesAndTypeLibraryButKeepsCategoryTexts) {
+    ASSERT_EQ(Regsvr32(L""), 0);
+    ASSERT_EQ(Regsvr32(L"/u "), 0);
+    for (const std::wstring& key : {kControl, kPage, kTypeLib, kProgId})
+        EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
+              L"Controls safely initializable from persistent data!");
+    // Nothing is left to remove a second time: the type library step fails.
+    EXPECT_NE(Regsvr32(L"/u "), 0);
+}
+
+TEST(MultiEventRegistration, VersionResourceNamesTheModuleAndDoesNotAskForSelfRegistration) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(OcxPath().c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(OcxPath().c_str(), 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00190000u);  // 25.0
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+
+    const std::pair<const wchar_t*, const wchar_t*> texts[] = {
+        {L"FileDescription", L"Multi-Event Player"},
+        {L"FileVersion", L"1.0.25.0"},
+        {L"InternalName", L"VGMultiEvent.ocx"},
+        {L"OriginalFilename", L"VGMultiEvent.ocx"},
+        {L"ProductName", L"VGMultiEvent"},
+        {L"ProductVersion", L"1.0.0.1"},
+        // Without it, tools that register what asks for it leave the control alone.
+        {L"OLESelfRegister", L"<missing>"},
+    };
+    for (const auto& [name, value] : texts)
+        EXPECT_EQ(VersionText(block, name), value) << name;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The event player control's module object.
+
+#include "mfc/olecontrolmodule.h"
+
+class CVGMultiEventApp : public COleControlModule {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+};

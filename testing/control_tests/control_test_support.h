@@ -1,0 +1,182 @@
+#pragma once
+// What the tests of both ActiveX controls share: the built module's path as
+// Windows sees it, Wine's programs, the registry, IDispatch calls with
+// script-style arguments, and an object tag's parameters.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <ocidl.h>
+#include <oleauto.h>
+#include <shlobj.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A path of the build folder as Windows sees it (through drive Z:).
+inline std::wstring WindowsPath(const std::string& unixPath) {
+    std::wstring path = L"Z:";
+    for (char c : unixPath)
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    return path;
+}
+
+// The user's settings folder, as the controls' LoadSettings makes it.
+inline std::filesystem::path SettingsFolder() {
+    wchar_t appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    return std::filesystem::path(appData) / L"VeltSurveillance";
+}
+
+// Runs a program of the Wine prefix and answers its exit code (or -1).
+inline int RunProgram(const std::wstring& commandLine, DWORD timeoutMs = 60000) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+// Wine's regsvr32, silent; options such as L"/u " come before the module.
+inline int RunRegsvr32(const std::wstring& module, const std::wstring& options) {
+    return RunProgram(L"regsvr32.exe /s " + options + L"\"" + module + L"\"");
+}
+
+inline bool KeyExists(const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+// A text value under HKEY_CLASSES_ROOT (name null: the default one), or
+// "<missing>".
+inline std::wstring RegistryText(const std::wstring& key, const wchar_t* name = nullptr) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof(data);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return data;
+}
+
+// The two component categories of controls safe for scripting and for
+// initialising from a page's parameters.
+inline const std::wstring kSafeForScripting = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
+inline const std::wstring kSafeForInitializing = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
+
+// One registry value a registered control leaves under HKEY_CLASSES_ROOT.
+struct RegistryEntry {
+    std::wstring key;
+    const wchar_t* name;  // null: the key's default value
+    std::wstring value;
+};
+
+// Every entry has its value and classKey ("CLSID\{...}") is in both
+// categories, whose descriptions are there with their exact texts.
+inline void ExpectRegistered(const std::vector<RegistryEntry>& entries, const std::wstring& classKey) {
+    for (const RegistryEntry& entry : entries) {
+        SCOPED_TRACE(testing::Message() << entry.key.c_str());
+        EXPECT_EQ(RegistryText(entry.key, entry.name), entry.value);
+    }
+    EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForScripting));
+    EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForInitializing));
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
+              L"Controls safely initializable from persistent data!");
+}
+
+// One call through IDispatch::Invoke with the arguments in call order.
+inline HRESULT Call(IDispatch* control, DISPID id, WORD flags, std::vector<VARIANT> args, VARIANT* result = nullptr) {
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    if (flags & DISPATCH_PROPERTYPUT) {
+        params.rgdispidNamedArgs = &put;
+        params.cNamedArgs = 1;
+    }
+    UINT argError = 0;
+    return control->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, &argError);
+}
+
+inline VARIANT Long(long value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+inline VARIANT Double(double value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_R8;
+    v.dblVal = value;
+    return v;
+}
+
+inline VARIANT UShort(unsigned short value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_UI2;
+    v.uiVal = value;
+    return v;
+}
+
+// The caller frees it with VariantClear (or leaves it to the call).
+inline VARIANT Text(const wchar_t* value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(value);
+    return v;
+}
+
+// A page's object tag: every parameter is text.
+class TagParameters : public IPropertyBag {
+public:
+    explicit TagParameters(std::map<std::wstring, std::wstring> values) : values_(std::move(values)) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyBag)) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override {
+        auto it = values_.find(name);
+        if (it == values_.end())
+            return E_INVALIDARG;
+        VariantClear(value);
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocString(it->second.c_str());
+        return S_OK;
+    }
+    STDMETHODIMP Write(LPCOLESTR name, VARIANT* value) override {
+        VARIANT text;
+        VariantInit(&text);
+        if (FAILED(VariantChangeType(&text, value, 0, VT_BSTR)))
+            return E_FAIL;
+        values_[name] = text.bstrVal;
+        VariantClear(&text);
+        return S_OK;
+    }
+
+    std::map<std::wstring, std::wstring> values_;
+};
