@@ -34,12 +34,14 @@ int Translate(int step, int notFound) {
 struct MjpegStream::Context {
   int m_bOpen = 0;
   int m_bHasLength = 0;
-  std::array<char, kFrameBufferSize> m_frame{};
   std::array<char, kLineSize> m_line{};
   std::array<char, kFieldSize> m_partType{};
   std::array<char, kFieldSize> m_boundary{};
   int m_nPartTypeLength = 0;
   uint32_t m_nFrameLength = 0;
+  // The body of a part read without Content-Length, inside the socket's
+  // buffer; valid until the socket receives again.
+  const char *m_pFrame = nullptr;
   int m_nBoundaryLength = 0;
   std::string m_strHost;
   std::string m_strUrl;
@@ -60,6 +62,10 @@ struct MjpegStream::Context {
 
   std::string_view Boundary() const { return {m_boundary.data(), static_cast<size_t>(m_nBoundaryLength)}; }
 };
+
+// A part without Content-Length stays in the socket's buffer until it has
+// been handed out.
+static_assert(VGSocket::kBufferSize >= MjpegStream::kFrameBufferSize);
 
 MjpegStream::MjpegStream() = default;
 MjpegStream::~MjpegStream() = default;
@@ -207,7 +213,7 @@ int MjpegStream::CopyFrame(uint32_t size, char *destination) {
   if (size < c.m_nFrameLength) return kMjpegTooSmall;  // nothing read: the part stays pending
   c.m_bPartPending = false;
   if (!c.m_bHasLength) {
-    std::memcpy(destination, c.m_frame.data(), c.m_nFrameLength);
+    std::memcpy(destination, c.m_pFrame, c.m_nFrameLength);
     return kMjpegOk;
   }
   const int length = static_cast<int>(c.m_nFrameLength);
@@ -338,34 +344,34 @@ int MjpegStream::ScanBody() {
   Context &c = *m_pContext;
   if (c.m_bHasLength) return kStepOk;
   c.m_nFrameLength = 0;
+  c.m_pFrame = nullptr;
   if (c.m_pClient == nullptr || c.m_pClient->state() != VGHttpClient::kHeadersRead) return kStepReadFailed;
   VGSocket &socket = c.m_pClient->socket();
   const std::string_view boundary = c.Boundary();
-  char *const frame = c.m_frame.data();
-  size_t total = 0;
-  // Bytes are taken from the receive buffer in runs and the delimiter is
-  // searched across run edges; the connection is left right after the
+  // The body stays unread where it was received while the socket adds more
+  // behind it, until the delimiter shows up: CopyFrame then copies the
+  // picture once, straight out of the receive buffer. The delimiter is
+  // searched across receive edges; the connection is left right after the
   // delimiter's characters, as if read one byte at a time.
-  while (total < kFrameBufferSize) {
-    const std::string_view available = socket.Buffered();
-    if (available.empty()) return kStepReadFailed;
-    const size_t take = std::min<size_t>(available.size(), kFrameBufferSize - total);
-    std::memcpy(frame + total, available.data(), take);
-    const size_t searchFrom = total >= boundary.size() ? total - boundary.size() + 1 : 0;
-    const std::string_view scanned(frame + searchFrom, total + take - searchFrom);
-    const size_t match = scanned.find(boundary);
-    if (match != std::string_view::npos) {
-      const size_t k = searchFrom + match;
-      socket.Consume(static_cast<int>(k + boundary.size() - total));
+  std::string_view part = socket.Buffered();
+  size_t searched = 0;
+  while (!part.empty()) {
+    const std::string_view window = part.substr(0, kFrameBufferSize);
+    const size_t searchFrom = searched >= boundary.size() ? searched - boundary.size() + 1 : 0;
+    const size_t k = window.find(boundary, searchFrom);
+    if (k != std::string_view::npos) {
+      c.m_pFrame = part.data();
       // The line break before the delimiter is not part of the picture:
       // CRLF takes two bytes, a lone LF one. A delimiter right at the start
       // leaves 0 - 1, which the caller's size check refuses.
       c.m_nFrameLength = static_cast<uint32_t>(k) - 1;
-      if (k >= 2 && frame[k - 2] == '\r') c.m_nFrameLength -= 1;
+      if (k >= 2 && part[k - 2] == '\r') c.m_nFrameLength -= 1;
+      socket.Consume(static_cast<int>(k + boundary.size()));
       return kStepOk;
     }
-    socket.Consume(static_cast<int>(take));
-    total += take;
+    if (window.size() == kFrameBufferSize) return kStepNotFound;
+    searched = window.size();
+    part = socket.BufferMore();
   }
-  return kStepNotFound;
+  return kStepReadFailed;
 }

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-VGSocket::VGSocket(ConnectionFactory connections) : m_connections(std::move(connections)) {}
+VGSocket::VGSocket(ConnectionFactory connections)
+    : m_buffer(kBufferSize), m_connections(std::move(connections)) {}
 
 VGSocket::~VGSocket() = default;
 
 void VGSocket::ClearBuffer() {
-  m_buffer.fill(0);
+  std::fill(m_buffer.begin(), m_buffer.end(), 0);
   m_nReadPos = 0;
   m_nBytesLeft = 0;
 }
@@ -51,13 +52,13 @@ int VGSocket::Send(const char *text, int length) {
   return length;
 }
 
-int VGSocket::Refill() {
+int VGSocket::ReceiveAt(int offset) {
   if (m_pClient == nullptr) return -1;
   if (std::chrono::steady_clock::now() >= m_deadline) {
     std::printf("ReceiveBytes error = deadline passed\n");
     return -1;
   }
-  const int received = m_pClient->Receive(m_buffer.data(), kBufferSize);
+  const int received = m_pClient->Receive(m_buffer.data() + offset, kBufferSize - offset);
   if (received == 0) {
     std::printf("ReceiveBytes received 0 byte\n");
     return 0;
@@ -66,8 +67,15 @@ int VGSocket::Refill() {
     std::printf("ReceiveBytes error = %d\n", m_pClient->LastError());
     return -1;
   }
-  m_nReadPos = 0;
-  m_nBytesLeft = received;
+  return received;
+}
+
+int VGSocket::Refill() {
+  const int received = ReceiveAt(0);
+  if (received > 0) {
+    m_nReadPos = 0;
+    m_nBytesLeft = received;
+  }
   return received;
 }
 
@@ -125,6 +133,19 @@ std::string_view VGSocket::Buffered() {
 void VGSocket::Consume(int n) {
   m_nReadPos += n;
   m_nBytesLeft -= n;
+}
+
+std::string_view VGSocket::BufferMore() {
+  if (kBufferSize - (m_nReadPos + m_nBytesLeft) < kReceiveRoom && m_nReadPos > 0) {
+    std::memmove(m_buffer.data(), m_buffer.data() + m_nReadPos, static_cast<size_t>(m_nBytesLeft));
+    m_nReadPos = 0;
+  }
+  const int end = m_nReadPos + m_nBytesLeft;
+  if (end == kBufferSize) return {};
+  const int received = ReceiveAt(end);
+  if (received <= 0) return {};
+  m_nBytesLeft += received;
+  return {m_buffer.data() + m_nReadPos, static_cast<size_t>(m_nBytesLeft)};
 }
 
 void VGSocket::Shutdown() {

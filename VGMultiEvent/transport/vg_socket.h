@@ -1,15 +1,16 @@
 // A buffered reader over one connection: connect, send a text, receive an
 // exact number of bytes, read a text line. Every receive goes through one
-// 65536-byte buffer, so reading a line byte by byte costs one system call
-// per buffer refill.
+// buffer, so reading a line byte by byte costs one system call per buffer
+// refill, and a scanner can keep a run of unread bytes where they were
+// received while it asks for more (BufferMore).
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stream_connection.h"
 
@@ -18,7 +19,12 @@ enum class CloseAfterCr { Fails, EndsLine };
 
 class VGSocket {
  public:
-  static constexpr int kBufferSize = 65536;
+  // Room for the largest run a scanner keeps unread (a picture of 256 KiB)
+  // and two receives.
+  static constexpr int kBufferSize = 0x60000;
+  // BufferMore moves the unread bytes to the buffer's front when less than
+  // this is free behind them.
+  static constexpr int kReceiveRoom = 65536;
   static constexpr int kLineSize = 2048;
 
   explicit VGSocket(ConnectionFactory connections);
@@ -45,6 +51,10 @@ class VGSocket {
   // and dropping the bytes the scanner has used.
   std::string_view Buffered();
   void Consume(int n);
+  // Receives more behind the unread bytes and answers all of them, still
+  // unread; an empty view when the peer closed, the receive failed or the
+  // unread bytes fill the buffer. Views answered before are no longer valid.
+  std::string_view BufferMore();
 
   // Called by another thread to end a blocked receive: the connection is
   // shut down and no new one is made afterwards.
@@ -59,9 +69,11 @@ class VGSocket {
  private:
   // Result of one buffer refill: bytes received, 0 closed, -1 failed.
   int Refill();
+  // Receives into the buffer from offset on: the same results.
+  int ReceiveAt(int offset);
   void ClearBuffer();
 
-  std::array<char, kBufferSize> m_buffer{};
+  std::vector<char> m_buffer;
   int m_nReadPos = 0;
   int m_nBytesLeft = 0;
   std::string m_strHost;

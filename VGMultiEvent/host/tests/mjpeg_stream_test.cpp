@@ -69,7 +69,7 @@ TEST_P(MjpegFrameTest, DeliversEachPictureWholeAndInOrder) {
   server.chunkSize = GetParam().chunkSize;
   std::vector<std::string> pictures;
   std::string body = "preamble\r\n--myboundary\r\n";
-  // Sizes below and above the 65536-byte receive buffer.
+  // Sizes below and above one receive of 65536 bytes.
   const size_t sizes[] = {1000, 1997, 70000, 200000};
   for (int i = 0; i < 4; ++i) {
     pictures.push_back(Picture(i, sizes[i]));
@@ -96,6 +96,35 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{Layout::TypeOnlyCrLf, 65536}, FrameCase{Layout::TypeOnlyLf, 65536},
                     FrameCase{Layout::TypeOnlyCrLf, 1}, FrameCase{Layout::TypeOnlyCrLf, 13},
                     FrameCase{Layout::LengthFirst, 5}));
+
+// Pictures without Content-Length stay in the receive buffer until they are
+// handed out, so a long stream makes the buffer move its unread bytes to
+// the front again and again, in the middle of pictures of every size.
+TEST(MjpegStreamTest, LongUnlengthedStreamKeepsEveryPictureWhole) {
+  const size_t sizes[] = {250000, 48000, 7, 131071, 65549, 200003, 1};
+  for (const size_t chunkSize : {size_t{1000}, size_t{65536}, size_t{300000}}) {
+    SCOPED_TRACE("receives of " + std::to_string(chunkSize) + " bytes");
+    MemoryServer server;
+    server.chunkSize = chunkSize;
+    std::vector<std::string> pictures;
+    std::string body = "--myboundary\r\n";
+    for (int i = 0; i < 40; ++i) {
+      pictures.push_back(Picture(i, sizes[i % std::size(sizes)]));
+      body += Part(pictures.back(), i % 2 == 0 ? Layout::TypeOnlyCrLf : Layout::TypeOnlyLf);
+    }
+    server.reply = Reply(kMultipart, body);
+    Stream stream(server);
+    std::vector<char> destination(kDestinationSize);
+    for (const std::string &picture : pictures) {
+      char type[MjpegStream::kPartTypeOutSize];
+      uint32_t length = 0;
+      ASSERT_EQ(stream->ReadFrame(type, &length), kMjpegOk);
+      ASSERT_EQ(length, picture.size());
+      ASSERT_EQ(stream->CopyFrame(kDestinationSize, destination.data()), kMjpegOk);
+      ASSERT_EQ(std::string(destination.data(), length), picture);
+    }
+  }
+}
 
 struct OpenCase {
   const char *name;
