@@ -1,5 +1,6 @@
-// The dialog plays four MPEG-4 events of the stand-in web server together
-// through our libvlc2.dll: each view shows its stream's pictures, whose
+// The dialog plays four events of the stand-in web server together, four
+// MPEG-4 events through our libvlc2.dll and four motion-JPEG events through
+// the real motion-JPEG players: each view shows its stream's pictures, whose
 // colours number their frames, in step with the shared time; pause freezes
 // all four and stop ends them. With a file name in DIALOG_SCREENSHOT the
 // playing dialog is also saved as a 24-bit BMP.
@@ -7,6 +8,7 @@
 #include "test_server.h"
 
 #include "player/mpeg4_player.h"
+#include "player_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -86,17 +88,40 @@ public:
     Mpeg4DialogFixture() : DialogFixture(160, 120, {}, &SharedMpeg4Players()) {}
 };
 
-}  // namespace
+class MjpegDialogFixture : public DialogFixture {
+public:
+    MjpegDialogFixture() : DialogFixture(160, 120, {}, &StandardPlayerFactory()) {}
+};
 
-TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
-    Mpeg4DialogFixture f;
+// How far apart two shown frames are: the server's pictures repeat after
+// kFixtureFrames, so frames are counted round that circle.
+int FramesAhead(int later, int earlier) {
+    return ((later - earlier) % kFixtureFrames + kFixtureFrames) % kFixtureFrames;
+}
+
+int FramesApart(int a, int b) {
+    return std::min(FramesAhead(a, b), FramesAhead(b, a));
+}
+
+// The event every view gets: the server's streams of either kind carry ten
+// pictures a second for eventSeconds.
+struct PlayedEvents {
+    unsigned int mediaType;
+    const wchar_t* cookie;  // the server's scenario
+    unsigned int eventSeconds;
+};
+
+// Plays four events as the page does and checks, while they play, that
+// the four views show pictures in step with one another and with the shared
+// time, the border and the time display; then that pause freezes all four,
+// play resumes them and stop ends them.
+void PlayFourInStepPauseAndStop(DialogFixture& f, const PlayedEvents& events) {
     CMainDialog& dialog = f.dialog();
     const unsigned int port = static_cast<unsigned int>(test_server::Port());
     f.Command(IDC_PLAY);
     for (unsigned int i = 0; i < 4; ++i) {
-        // The server's event streams last five seconds at ten pictures a second.
-        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, L"s3cret", 20 + i, L"Motion", 0, kStart,
-                            kStart + 5, 50, 0, 1, 0);
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, events.cookie, 20 + i, L"Motion", 0, kStart,
+                            kStart + events.eventSeconds, events.eventSeconds * 10, 0, events.mediaType, 0);
     }
     f.Command(IDC_PLAY);
     ASSERT_EQ(kPlaying, dialog.PlayState());
@@ -117,10 +142,18 @@ TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
     int frames[4];
     for (int i = 0; i < 4; ++i)
         frames[i] = ShownFrame(f, i);
-    const int lowest = *std::min_element(frames, frames + 4), highest = *std::max_element(frames, frames + 4);
-    EXPECT_LE(highest - lowest, 6) << frames[0] << " " << frames[1] << " " << frames[2] << " " << frames[3];
+    int spread = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j)
+            spread = std::max(spread, FramesApart(frames[i], frames[j]));
+    }
+    EXPECT_LE(spread, 6) << frames[0] << " " << frames[1] << " " << frames[2] << " " << frames[3];
+    // The shared time is the earliest view's.
     const long long sharedFrame = (static_cast<long long>(dialog.GlobalTime()) - kStart * 1000ll) / 100;
-    EXPECT_LE(std::llabs(sharedFrame - lowest), 8) << "shared time " << dialog.GlobalTime();
+    int closest = kFixtureFrames;
+    for (int frame : frames)
+        closest = std::min(closest, FramesApart(static_cast<int>(sharedFrame % kFixtureFrames), frame));
+    EXPECT_LE(closest, 8) << "shared time " << dialog.GlobalTime();
     EXPECT_EQ(L"00:16:4", f.TimeDisplayText().substr(0, 7));
 
     // The selected view's border is orange, the others grey.
@@ -144,8 +177,11 @@ TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
     f.Command(IDC_PLAY);
     PumpFor(700);
     int moving = 0;
-    for (int i = 0; i < 4; ++i)
-        moving += ShownFrame(f, i) > paused[i];
+    for (int i = 0; i < 4; ++i) {
+        const int shown = ShownFrame(f, i);
+        const int ahead = FramesAhead(shown, paused[i]);
+        moving += shown >= 0 && ahead > 0 && ahead < kFixtureFrames / 2;
+    }
     EXPECT_EQ(4, moving) << "all four resume";
 
     f.Command(IDC_STOP);
@@ -156,4 +192,18 @@ TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
         EXPECT_EQ(nullptr, f.view(i).m_pActivePlayer);
     }
     EXPECT_EQ(L"--:--:--\t  --", f.TimeDisplayText());
+}
+
+}  // namespace
+
+TEST(DialogPlayingTest, FourMpeg4EventsPlayInStepPauseTogetherAndStop) {
+    Mpeg4DialogFixture f;
+    // The server's event streams last five seconds at ten pictures a second.
+    PlayFourInStepPauseAndStop(f, PlayedEvents{1, L"s3cret", 5});
+}
+
+TEST(DialogPlayingTest, FourMotionJpegEventsPlayInStepPauseTogetherAndStop) {
+    MjpegDialogFixture f;
+    // Ten pictures a second, as many as the event's length asks for.
+    PlayFourInStepPauseAndStop(f, PlayedEvents{0, L"parts=100000; pace=100", 20});
 }
