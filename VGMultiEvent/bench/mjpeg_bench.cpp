@@ -1,0 +1,276 @@
+// Timing of motion-JPEG playback (built, not run, by the tests), in three
+// measures side by side, each repeated, medians reported:
+//   - the floor: GDI+ decoding one 640 x 480 JPEG from memory;
+//   - four CMjpegPlayers alone, each in a 320 x 240 window, fed by a loopback
+//     server of this program as fast as they take pictures;
+//   - the main dialog with four views playing four motion-JPEG events from
+//     the same server.
+// CPU is the whole process's less the server's own. The players' CPU per
+// picture against the floor tells the player's overhead; the dialog's CPU
+// per second against the players' tells the overhead of the views and the
+// dialog (their ticks, labels, painting).
+#include "multipart_server.h"
+
+#include "dialog_fixture.h"
+#include "mjpeg/mjpeg_player.h"
+#include "player/player_settings.h"
+#include "view_lock.h"
+
+#include <windows.h>
+
+#include <objidl.h>  // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+constexpr int kPictures = 8;  // the server repeats these
+constexpr int kViews = 4;
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 240;
+constexpr DWORD kMeasureMs = 4000;
+constexpr DWORD kStartLimitMs = 15000;
+constexpr int kRounds = 3;
+constexpr int kFloorDecodes = 100;
+constexpr unsigned int kEventStart = 1000;
+constexpr unsigned int kEventSeconds = 600;
+
+// CPU time of the whole process (all threads), in milliseconds.
+double ProcessCpuMs() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto ms = [](const FILETIME& time) {
+        return static_cast<double>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart) / 10000.0;
+    };
+    return ms(kernel) + ms(user);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A camera-like picture: smooth shading with some fine detail, different
+// for every index, encoded by GDI+'s JPEG encoder at its default quality.
+std::string MakePicture(int index) {
+    Gdiplus::Bitmap bitmap(kPictureWidth, kPictureHeight, PixelFormat24bppRGB);
+    Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
+    Gdiplus::BitmapData data;
+    bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &data);
+    unsigned int noise = 12345u + static_cast<unsigned int>(index);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        auto* row = static_cast<BYTE*>(data.Scan0) + y * data.Stride;
+        for (int x = 0; x < kPictureWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = static_cast<int>(noise >> 28);
+            const double wave = std::sin((x + index * 9) / 37.0) * std::cos(y / 23.0);
+            row[x * 3] = static_cast<BYTE>(60 + x / 5 + grain);
+            row[x * 3 + 1] = static_cast<BYTE>(100 + 60 * wave + grain);
+            row[x * 3 + 2] = static_cast<BYTE>(40 + y / 3 + grain);
+        }
+    }
+    bitmap.UnlockBits(&data);
+    CLSID jpeg;
+    IStream* stream = nullptr;
+    std::string bytes;
+    if (GetJpegEncoderClsid(&jpeg) >= 0 && CreateStreamOnHGlobal(nullptr, TRUE, &stream) == S_OK) {
+        if (bitmap.Save(stream, &jpeg, nullptr) == Gdiplus::Ok) {
+            HGLOBAL memory = nullptr;
+            GetHGlobalFromStream(stream, &memory);
+            STATSTG stat{};
+            stream->Stat(&stat, STATFLAG_NONAME);
+            bytes.assign(static_cast<const char*>(GlobalLock(memory)), static_cast<size_t>(stat.cbSize.QuadPart));
+            GlobalUnlock(memory);
+        }
+        stream->Release();
+    }
+    return bytes;
+}
+
+// The floor: CPU per GDI+ decode of one picture from memory into pixels.
+double DecodeFloorMs(const std::vector<std::string>& pictures) {
+    const double start = ProcessCpuMs();
+    for (int i = 0; i < kFloorDecodes; ++i) {
+        const std::string& jpeg = pictures[i % pictures.size()];
+        IStream* stream =
+            SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
+        {
+            Gdiplus::Bitmap bitmap(stream);
+            Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
+            Gdiplus::BitmapData data;
+            if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) == Gdiplus::Ok)
+                bitmap.UnlockBits(&data);
+        }
+        stream->Release();
+    }
+    return (ProcessCpuMs() - start) / kFloorDecodes;
+}
+
+struct Measure {
+    double cpuMsPerSecond;
+    double cpuMsPerPicture;
+    double picturesPerSecondPerView;
+};
+
+// Runs the thread's messages while four players play and measures them:
+// pictures() answers how many pictures the four have taken so far.
+Measure MeasurePlaying(const MultipartServer& server, const std::function<unsigned long long()>& pictures) {
+    const double cpu = ProcessCpuMs() - server.CpuMs();
+    const unsigned long long taken = pictures();
+    const DWORD start = GetTickCount();
+    PumpFor(kMeasureMs);
+    const double seconds = (GetTickCount() - start) / 1000.0;
+    const double spent = ProcessCpuMs() - server.CpuMs() - cpu;
+    const double count = static_cast<double>(pictures() - taken);
+    return Measure{spent / seconds, count > 0 ? spent / count : 0.0, count / kViews / seconds};
+}
+
+Measure PlayersAlone(const MultipartServer& server) {
+    std::vector<HWND> windows;
+    std::vector<std::unique_ptr<CMjpegPlayer>> players;
+    std::vector<CEventInfo> empty(kViews), records(kViews);
+    for (int i = 0; i < kViews; ++i) {
+        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT,
+                                          i % 2 * kViewWidth, i / 2 * kViewHeight, kViewWidth, kViewHeight,
+                                          nullptr, nullptr, nullptr, nullptr));
+        players.push_back(std::make_unique<CMjpegPlayer>());
+        players[i]->Init(windows[i], RECT{0, 0, kViewWidth, kViewHeight}, L"", &empty[i]);
+        players[i]->m_nCheckPgId = 0;
+        CEventInfo& record = records[i];
+        record.ip = L"127.0.0.1";
+        record.port = static_cast<unsigned int>(server.Port());
+        record.eventID = 20 + static_cast<unsigned int>(i);
+        record.cookie = L"bench";
+        record.frameCount = 0xFFFFFFFFu;  // never ends
+        players[i]->SetSource(&record);
+        players[i]->Play();
+    }
+    const auto pictures = [&] {
+        unsigned long long sum = 0;
+        for (const auto& player : players)
+            sum += player->m_nFrame;
+        return sum;
+    };
+    const bool started = PumpUntil(
+        [&] {
+            return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->m_nFrame > 0; });
+        },
+        kStartLimitMs);
+    const Measure measure = started ? MeasurePlaying(server, pictures) : Measure{};
+    for (int i = 0; i < kViews; ++i) {
+        players[i]->Close();
+        DestroyWindow(windows[i]);
+    }
+    return measure;
+}
+
+// The frame counter of the motion-JPEG player a view plays with; 0 when
+// it plays none.
+unsigned int ViewFrame(CEventView& view) {
+    ViewLock lock(&view);
+    auto* player = dynamic_cast<CMjpegPlayer*>(view.m_pActivePlayer);
+    return player ? player->m_nFrame.load() : 0u;
+}
+
+Measure DialogPlaying(const MultipartServer& server) {
+    DialogFixture f(kViewWidth, kViewHeight, {}, &StandardPlayerFactory());
+    f.Command(IDC_PLAY);
+    for (unsigned int i = 0; i < kViews; ++i) {
+        // Thirty pictures a second over the event's length.
+        f.dialog().SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", static_cast<unsigned int>(server.Port()), L"bench",
+                                20 + i, L"Motion", 0, kEventStart, kEventStart + kEventSeconds,
+                                kEventSeconds * 30, 1, 0, 0);
+    }
+    f.Command(IDC_PLAY);
+    const auto pictures = [&] {
+        unsigned long long sum = 0;
+        for (int i = 0; i < kViews; ++i)
+            sum += ViewFrame(f.view(i));
+        return sum;
+    };
+    const bool started = PumpUntil(
+        [&] {
+            for (int i = 0; i < kViews; ++i) {
+                if (ViewFrame(f.view(i)) == 0)
+                    return false;
+            }
+            return true;
+        },
+        kStartLimitMs);
+    const Measure measure = started ? MeasurePlaying(server, pictures) : Measure{};
+    f.Command(IDC_STOP);
+    return measure;
+}
+
+}  // namespace
+
+int main() {
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    ULONG_PTR token;
+    Gdiplus::GdiplusStartupInput startup;
+    Gdiplus::GdiplusStartup(&token, &startup, nullptr);
+    g_nPlayerMode = 2;
+
+    std::vector<std::string> pictures;
+    size_t bytes = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        pictures.push_back(MakePicture(i));
+        bytes += pictures.back().size();
+    }
+    if (bytes == 0) {
+        std::fprintf(stderr, "mjpeg_bench: GDI+ could not encode the pictures\n");
+        return 1;
+    }
+    int failed = 0;
+    std::vector<double> floor, players, playersPerSecond, playersRate, dialog, dialogPerPicture, dialogRate;
+    {
+        MultipartServer server(pictures);
+        if (server.Port() == 0) {
+            std::fprintf(stderr, "mjpeg_bench: the loopback server could not listen\n");
+            return 1;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            floor.push_back(DecodeFloorMs(pictures));
+            const Measure alone = PlayersAlone(server);
+            const Measure views = DialogPlaying(server);
+            failed += alone.cpuMsPerPicture == 0.0 || views.cpuMsPerPicture == 0.0;
+            players.push_back(alone.cpuMsPerPicture);
+            playersPerSecond.push_back(alone.cpuMsPerSecond);
+            playersRate.push_back(alone.picturesPerSecondPerView);
+            dialog.push_back(views.cpuMsPerSecond);
+            dialogPerPicture.push_back(views.cpuMsPerPicture);
+            dialogRate.push_back(views.picturesPerSecondPerView);
+            std::printf("round %d: floor %.2f ms, players %.2f ms/picture (%.0f ms/s, %.1f pictures/s a view), "
+                        "dialog %.2f ms/picture (%.0f ms/s, %.1f pictures/s a view)\n",
+                        round + 1, floor.back(), players.back(), playersPerSecond.back(), playersRate.back(),
+                        dialogPerPicture.back(), dialog.back(), dialogRate.back());
+        }
+    }
+    Gdiplus::GdiplusShutdown(token);
+    WSACleanup();
+    if (failed) {
+        std::fprintf(stderr, "mjpeg_bench: players did not start in %u ms\n", static_cast<unsigned>(kStartLimitMs));
+        return 1;
+    }
+    std::printf("pictures: %d of 640 x 480, %zu bytes on average\n", kPictures, bytes / kPictures);
+    std::printf("GDI+ decode from memory (floor): %.2f ms CPU per picture\n", Median(floor));
+    std::printf("four players alone: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",
+                Median(players), Median(playersPerSecond), Median(playersRate));
+    std::printf("four views in the dialog: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",
+                Median(dialogPerPicture), Median(dialog), Median(dialogRate));
+    std::printf("players per picture / floor: %.2f\n", Median(players) / Median(floor));
+    std::printf("dialog CPU per second / four players alone: %.2f\n", Median(dialog) / Median(playersPerSecond));
+    std::printf("(medians of %d rounds)\n", kRounds);
+    return 0;
+}
