@@ -6,6 +6,7 @@ find_path(DB185_INCLUDE_DIR db_185.h REQUIRED)
 find_library(DB_LIBRARY NAMES db-5.3 db REQUIRED)
 find_library(CRYPT_LIBRARY NAMES crypt REQUIRED)
 find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/static-dlopen.cmake)
 
 add_library(appliance_icu INTERFACE)
 if(BUILD_KIND STREQUAL "arm")
@@ -13,11 +14,15 @@ if(BUILD_KIND STREQUAL "arm")
   # reads the data package at run time: linked in, ICU's data alone would
   # be over 30 MB. The package is ICU's own, trimmed to what the base
   # library uses, in icu/ of the build folder; the update ships it beside
-  # the updater. ICU's plug-in loader gets a dlopen that loads nothing.
-  add_library(icu_static_support STATIC ${PROJECT_SOURCE_DIR}/base/icu_data/icu_data_stub.cpp
-                                        ${PROJECT_SOURCE_DIR}/base/icu_data/no_shared_objects.cpp)
+  # the updater. Every dlopen of a program goes through our gate, which
+  # loads the mail library and nothing else (ICU's plug-ins stay out).
+  add_library(icu_static_support STATIC ${PROJECT_SOURCE_DIR}/base/icu_data/icu_data_stub.cpp)
   target_include_directories(icu_static_support PRIVATE ${ICU_INCLUDE_DIRS})
-  target_link_libraries(appliance_icu INTERFACE ICU::i18n ICU::uc icu_static_support ${CMAKE_DL_LIBS} Threads::Threads)
+  add_library(dlopen_gate STATIC ${PROJECT_SOURCE_DIR}/platform/static_dlopen/dlopen_gate.cpp)
+  target_include_directories(dlopen_gate PRIVATE ${PROJECT_SOURCE_DIR}/platform/veltsmtp/include)
+  target_link_libraries(dlopen_gate PUBLIC quiet_static_dlopen)
+  target_link_libraries(appliance_icu INTERFACE ICU::i18n ICU::uc icu_static_support dlopen_gate ${CMAKE_DL_LIBS}
+                                                Threads::Threads)
   target_link_options(appliance_icu INTERFACE -Wl,--wrap=dlopen)
 
   string(REGEX MATCH "^[0-9]+" icu_major ${ICU_VERSION})

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -355,6 +356,98 @@ TEST(MailSend, AutoBlockOfANewAddressIsMailed) {
   EXPECT_EQ(mail["subject"], "Blocked 10.20.30.40 on box");
   EXPECT_NE(mail["body"].find("the address 10.20.30.40 was blocked at "), std::string::npos) << mail["body"];
 }
+
+// The updater is a static program: its mail child loads the library with
+// glibc's static dlopen, which brings the appliance's C library in beside
+// the program's. Each mail's blocks must come from that library's malloc,
+// or its free aborts the child. The arm row runs the arm build's probe
+// under qemu-arm-static with the arm library and the cross C library.
+struct StaticProgramCase {
+  const char *name;
+  bool arm;
+};
+
+void PrintTo(const StaticProgramCase &param, std::ostream *out) { *out << param.name; }
+
+class MailFromStaticProgram : public testing::TestWithParam<StaticProgramCase> {};
+
+constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
+constexpr const char *kMailProbe = "/usr/local/bin/mail_probe";
+constexpr const char *kArmCLibraries = "/usr/arm-linux-gnueabi/lib";
+
+std::string Executable(const char *variable, const std::string &beside) {
+  const char *named = std::getenv(variable);
+  std::string path = named != nullptr && *named != '\0' ? named : beside;
+  return access(path.c_str(), R_OK) == 0 ? path : "";
+}
+
+TEST_P(MailFromStaticProgram, EveryMailReachesTheSink) {
+  const StaticProgramCase &param = GetParam();
+  std::string probe = param.arm ? Executable("ARM_MAIL_PROBE", ARM_MAIL_PROBE_BESIDE) : HOST_MAIL_PROBE;
+  std::string library = param.arm ? Executable("ARM_VELTSMTP", ARM_VELTSMTP_BESIDE) : VELTSMTP_LIBRARY;
+  if (probe.empty() || library.empty()) GTEST_SKIP() << "no arm build beside this build (make arm)";
+  ApplianceRoot root;
+  Prepare(root, Settings());
+  root.installLibrary(library, "/lib/libveltsmtp.so");
+  root.installProgram(probe, kMailProbe);
+  std::vector<std::string> argv{kMailProbe, "AutoBlockAdd", "AutoBlockAdd", "AutoBlockAdd"};
+  std::vector<std::string> environment{"PATH=/bin:/sbin:/usr/bin:/usr/sbin"};
+  if (param.arm) {
+    // The appliance's C library, which the arm library needs.
+    for (const char *name : {"libc.so.6", "ld-linux.so.3"})
+      root.installProgram(std::string(kArmCLibraries) + "/" + name, std::string(kArmCLibraries) + "/" + name);
+    root.installProgram(kQemu, kQemu);
+    argv.insert(argv.begin(), kQemu);
+    environment.push_back(std::string("LD_LIBRARY_PATH=") + kArmCLibraries);
+  }
+  smtpsink::Script script;
+  script.sessions = 3;
+  script.lifeSeconds = 50;
+  auto result = root.runBody(
+      [&] {
+        pid_t sink = smtpsink::Start(script);
+        if (sink < 0) return 90;
+        pid_t program = fork();
+        if (program == 0) {
+          std::vector<char *> args, env;
+          for (std::string &arg : argv) args.push_back(arg.data());
+          for (std::string &entry : environment) env.push_back(entry.data());
+          args.push_back(nullptr);
+          env.push_back(nullptr);
+          execve(args[0], args.data(), env.data());
+          _exit(127);
+        }
+        int status = -1;
+        if (program < 0 || waitpid(program, &status, 0) != program) return 91;
+        bool sinkDone = smtpsink::Wait(sink);
+        if (!WIFEXITED(status)) return 92;
+        if (WEXITSTATUS(status) != 0) return WEXITSTATUS(status);
+        return sinkDone ? 0 : 93;
+      },
+      Options());
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  for (int session = 1; session <= 3; ++session) {
+    std::string name = "/.approot/smtp/session-" + std::to_string(session);
+    std::vector<std::string> clientLines;
+    for (const std::string &line : Lines(root.readFile(name + ".log")))
+      if (line.rfind("C: ", 0) == 0) clientLines.push_back(line.substr(3));
+    EXPECT_EQ(clientLines, (std::vector<std::string>{"EHLO box.example.com", kPlain, "MAIL FROM:<admin@example.com>",
+                                                     "RCPT TO:<admin@example.com>", "DATA", "QUIT"}));
+    auto mail = ParsedByPython(root.hostPath(name + ".eml"));
+    EXPECT_EQ(mail["subject"], "Blocked 10.0.0.7 on box");
+    EXPECT_EQ(mail["from_name"], "box - Acme Storage");
+    EXPECT_EQ(mail["to"], "admin@example.com");
+    EXPECT_EQ(mail["defects"], "0");
+    EXPECT_EQ(mail["body"].rfind("Dear user,|the address 10.0.0.7 was blocked at Mon Dec 14 09:00:00 2026.|", 0), 0u)
+        << mail["body"];
+  }
+  EXPECT_TRUE(Events(root, VELT_MAIL_FAILED_EVENT).empty());
+  EXPECT_TRUE(NoTemporaryMail(root));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, MailFromStaticProgram,
+                         testing::Values(StaticProgramCase{"Host", false}, StaticProgramCase{"ArmUnderQemu", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct SplitCase {
   const char *name;

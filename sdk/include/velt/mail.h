@@ -16,7 +16,7 @@
 
 struct VLIBSZHASH;
 
-inline constexpr const char *VELT_MAIL_LIBRARY = "/lib/libveltsmtp.so";
+inline constexpr const char *VELT_MAIL_LIBRARY = VELTSMTP_LIBRARY_PATH;
 inline constexpr const char *VELT_MAIL_TEMPLATES = "/usr/velt/veltman/webman/texts/";
 inline constexpr const char *VELT_DDNS_CONF = "/etc/ddns.conf";
 // The system event of a mail that could not be sent.

@@ -10,6 +10,9 @@
 extern "C" {
 #endif
 
+// Where the appliance installs the library.
+#define VELTSMTP_LIBRARY_PATH "/lib/libveltsmtp.so"
+
 // The library exports only these three functions.
 #define VELTSMTP_EXPORT __attribute__((visibility("default")))
 
