@@ -19,6 +19,11 @@ char *BackupIStrCopy(const VLIBSZHASH *keys, const char *key);
 // fallback when the key is absent.
 int BackupIIntValue(const VLIBSZHASH *keys, const char *key, int fallback);
 
+// Reads the sets of the file at path as records of kind (BACKUP_TYPE_NETBKP
+// or BACKUP_TYPE_LOCALBKP), one per section the file counts: the number
+// read with *records set (NULL for none), or -1 with *records NULL.
+int BackupIReadSets(const char *path, int kind, void ***records);
+
 struct BackupISetFile {
   const char *path;
   mode_t createMode;

@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         GetCase{"PlainHourOfThreeDigits", "0\t123\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
         GetCase{"Hour25", "0\t25\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
         GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+        GetCase{"RangeEndingBeforeItStarts", "0\t5-3/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
         GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
         GetCase{"MissingFields", "/usr/velt/bin/job", -1}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,0 +1,28 @@
+// The reading of one crontab job line, as VELTScheduleGet hands it over (at
+// most 1023 bytes): a line it accepts gives hours in range, a range that
+// runs at least once a day, weekday bits of the week only and a terminated
+// command; a line it refuses leaves the record untouched.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "schedule_internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string line(reinterpret_cast<const char *>(data), size < 1023 ? size : 1023);
+  line = line.substr(0, line.find('\0'));
+  VELTSCHEDULE schedule;
+  std::memset(&schedule, 0x5A, sizeof schedule);
+  VELTSCHEDULE untouched = schedule;
+  if (!ScheduleIParseLine(line.c_str(), &schedule)) {
+    if (std::memcmp(&schedule, &untouched, sizeof schedule) != 0) std::abort();
+    return 0;
+  }
+  for (int hour : {schedule.hourStart, schedule.hourEnd, schedule.hourInterval})
+    if (hour < 0 || hour > 23) std::abort();
+  if (schedule.hourEnd < schedule.hourStart || schedule.runsPerDay < 1 || schedule.runsPerDay > 24) std::abort();
+  if (schedule.weekdays < 0 || schedule.weekdays > VELT_SCHEDULE_EVERY_DAY) std::abort();
+  if (std::memchr(schedule.command, '\0', sizeof schedule.command) == nullptr) std::abort();
+  return 0;
+}
