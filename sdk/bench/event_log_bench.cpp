@@ -1,7 +1,8 @@
 // One event-log append (open, lock, place, sync, tail, unlock) against the
 // two floors of appending a record of the same size: a buffered write, and a
 // write followed by fsync. Run from a scratch folder: the files are made in
-// the current folder.
+// the current folder. Each takes 100,000 records; EVENT_LOG_BENCH_RECORDS
+// sets another number (on a slow disk two syncs a record take long).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +21,12 @@ namespace {
 const std::string kText(35, 't');
 constexpr int kRecordSize = 64;
 
+int Records() {
+  const char *named = std::getenv("EVENT_LOG_BENCH_RECORDS");
+  int records = named != nullptr ? std::atoi(named) : 0;
+  return records > 0 ? records : 100000;
+}
+
 void LogAppend(benchmark::State &state) {
   setenv("USERNAME", "bench", 1);
   unlink("bench_event.log");
@@ -30,7 +37,7 @@ void LogAppend(benchmark::State &state) {
   }
   unlink("bench_event.log");
 }
-BENCHMARK(LogAppend)->Iterations(100000);
+BENCHMARK(LogAppend)->Iterations(Records());
 
 void BufferedWrite(benchmark::State &state) {
   std::FILE *file = std::fopen("bench_buffered.log", "w");
@@ -39,7 +46,7 @@ void BufferedWrite(benchmark::State &state) {
   std::fclose(file);
   unlink("bench_buffered.log");
 }
-BENCHMARK(BufferedWrite)->Iterations(100000);
+BENCHMARK(BufferedWrite)->Iterations(Records());
 
 void WriteAndSync(benchmark::State &state) {
   int fd = open("bench_synced.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -51,6 +58,6 @@ void WriteAndSync(benchmark::State &state) {
   close(fd);
   unlink("bench_synced.log");
 }
-BENCHMARK(WriteAndSync)->Iterations(100000);
+BENCHMARK(WriteAndSync)->Iterations(Records());
 
 }  // namespace
