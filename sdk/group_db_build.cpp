@@ -18,6 +18,9 @@ namespace {
 int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
   char *valid = nullptr;
   int validSize = 0;
+  // Asked once for the whole file: the question reads smb.conf and the
+  // Samba state, which no group line changes.
+  bool domainOn = UserValidListDomainOn();
   int result = UserFileEachLine(VELT_GROUP_FILE, [&](char *line, int number) {
     std::string name, members;
     int gid = 0;
@@ -30,8 +33,8 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
              VELT_GROUP_FILE, number);
       return VLIBErrGet() == VLIB_ERR_BAD_GROUP_NAME ? 0 : -1;
     }
-    if (VELTUserGetValidUserList2(members.c_str(), &valid, &validSize, nullptr, users) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList2() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
+    if (UserValidListFromText(members.c_str(), &valid, &validSize, nullptr, users, domainOn) != 0) {
+      syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
              VLIBErrGet());
       return -1;
     }

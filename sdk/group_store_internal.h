@@ -40,6 +40,17 @@ int GroupLineParse(const char *line, std::string *name, int *gid, std::string *m
 // when it is complete ("$" behind the number), 2 with the number when not.
 int GroupIndexLineParse(const char *line, int *number);
 
+// Valid-user lists with the domain question answered by the caller: a
+// rebuild that checks every group line asks it once, not once a line.
+// UserValidListDomainOn: whether the appliance is a domain member with Samba
+// running; only then are "DOMAIN\name" entries kept.
+bool UserValidListDomainOn();
+// As UserGetValidUserListInternal and VELTUserGetValidUserList2.
+int UserValidListFilter(const char *const *names, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
+                        bool domainOn);
+int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
+                          bool domainOn);
+
 // Opens the three files of prefix as they are into a new handle; -1 when
 // one cannot be opened.
 int GroupStoreOpenExisting(const char *prefix, VELTGROUPDB **handle);
