@@ -3,6 +3,11 @@
 
 #include "control_fixture.h"
 
+#include "libvlc2/libvlc_test.h"
+#include "player/event_info.h"
+#include "player/mpeg4_player.h"
+#include "player/player_settings.h"
+
 #include <fstream>
 
 namespace {
@@ -89,4 +94,39 @@ TEST_F(VideoOutMode, MarkerTable) {
         next->Release();
         control->Release();
     }
+}
+
+// The control's start makes a temporary MPEG-4 player that never reaches
+// libvlc; the chosen output shows when a player control starts next and its
+// MPEG-4 player makes its libvlc instance. The test program links its own
+// copy of the player base, as the event player module does, and shares our
+// libvlc2.dll with the control.
+TEST_F(VideoOutMode, NextPlayerStartGivesLibvlcTheChosenOutput) {
+    struct Case {
+        unsigned short mode;
+        const char* vout;
+    };
+    const Case cases[] = {{1, ", --vout=opengl)"}, {0, ", --vout=direct3d)"}, {2, ", --vout=direct3d)"}};
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        libvlc2test_reset();
+        IDispatch* control = NewControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(VlcCallLog(), "") << "the control's temporary player called libvlc";
+        EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(c.mode)}), S_OK);
+        control->Release();
+
+        LoadSettings();
+        CEventInfo event;
+        event.mediaType = 1;
+        CMpeg4Player player;
+        ASSERT_EQ(player.Init(owner, RECT{0, 0, 320, 240}, L"http://127.0.0.1:9/none", &event), TRUE);
+        const std::string log = VlcCallLog();
+        EXPECT_NE(log.find("libvlc_new("), std::string::npos) << log;
+        EXPECT_NE(log.find(c.vout), std::string::npos) << log;
+    }
+    DestroyWindow(owner);
 }

@@ -13,12 +13,6 @@
 #include <string>
 #include <vector>
 
-inline std::string VlcCallLog() {
-    std::string log(libvlc2test_call_log(nullptr, 0) + 1, '\0');
-    log.resize(libvlc2test_call_log(log.data(), static_cast<int>(log.size())));
-    return log;
-}
-
 // The player's sleeps are recorded; its time reading advances 100 ms a call.
 class RecordedClock {
 public:

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string CallLog() {
-    std::string log(libvlc2test_call_log(nullptr, 0) + 1, '\0');
-    log.resize(libvlc2test_call_log(log.data(), static_cast<int>(log.size())));
-    return log;
-}
-
 const std::vector<const char*> kPlayerArguments = {"IEXPLORE.EXE",
                                                    "-I",
                                                    "dummy",
@@ -72,7 +66,7 @@ TEST_F(LibvlcTest, StartOptionsAreCheckedAndCopied) {
             libvlc_release(instance);
         }
     }
-    EXPECT_NE(CallLog().find("libvlc_new(16, IEXPLORE.EXE, -I, dummy, --no-one-instance"), std::string::npos);
+    EXPECT_NE(VlcCallLog().find("libvlc_new(16, IEXPLORE.EXE, -I, dummy, --no-one-instance"), std::string::npos);
 }
 
 TEST_F(LibvlcTest, AFailureIsReportedByItsOwnCallOnly) {
@@ -127,7 +121,7 @@ TEST_F(LibvlcTest, CallLogNamesHandlesAndArgumentsInOrder) {
     libvlc_media_player_set_render_rect(player, 2, 4, 66, 52, &ex);
     libvlc_media_player_release(player);
     libvlc_release(instance);
-    EXPECT_EQ(CallLog(), "libvlc_new(2, IEXPLORE.EXE, --no-osd)\n"
+    EXPECT_EQ(VlcCallLog(), "libvlc_new(2, IEXPLORE.EXE, --no-osd)\n"
                          "libvlc_media_new(instance#1, http://127.0.0.1:1/e?eventId=1&cookie=)\n"
                          "libvlc_media_player_new_from_media(media#1)\n"
                          "libvlc_media_release(media#1)\n"

@@ -34,4 +34,13 @@ LIBVLC2_API void libvlc2test_queue_states(libvlc_media_player_t* player, const i
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+// The whole call log as one text.
+inline std::string VlcCallLog() {
+    std::string log(libvlc2test_call_log(nullptr, 0) + 1, '\0');
+    log.resize(libvlc2test_call_log(log.data(), static_cast<int>(log.size())));
+    return log;
+}
 #endif
