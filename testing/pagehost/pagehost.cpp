@@ -12,13 +12,13 @@
 // 3 the control could not be embedded, 4 the deadline passed.
 
 #include "page_script.h"
+#include "process_threads.h"
 #include "screenshot.h"
 #include "tag_parameters.h"
 
 #include <windows.h>
 #include <objbase.h>
 #include <ole2.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -89,21 +89,6 @@ bool ReadPage(const std::wstring& path, std::wstring& text) {
     text.assign(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
     return true;
-}
-
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }
 
 void Pump(DWORD milliseconds) {

@@ -1,6 +1,5 @@
 #include "dialog_fixture.h"
 
-#include <tlhelp32.h>
 
 #include <algorithm>
 
@@ -65,19 +64,6 @@ CWnd& HostWindow() {
                       CRect(0, 0, 1000, 700), nullptr, 0);
     }
     return host;
-}
-
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {

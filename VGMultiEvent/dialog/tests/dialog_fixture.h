@@ -9,6 +9,7 @@
 #include "player_factory.h"
 
 #include "mfc/wnd.h"
+#include "process_threads.h"
 #include "scratch_settings.h"
 
 #include <windows.h>
@@ -74,9 +75,6 @@ public:
 
 // The one host window of the test program.
 CWnd& HostWindow();
-
-// Threads of this process now.
-int ThreadCount();
 
 // Runs the thread's messages until done() or the time is up; true when done.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);

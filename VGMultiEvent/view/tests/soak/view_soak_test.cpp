@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include "event_view.h"
+#include "process_threads.h"
 #include "test_server.h"
 
 #include "mfc/wnd.h"
@@ -14,7 +15,6 @@
 
 #include <objidl.h>
 #include <gdiplus.h>
-#include <tlhelp32.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,18 +42,6 @@ constexpr const wchar_t* kCookie = L"parts=100000";
 DWORD SoakMs() {
     const char* seconds = std::getenv("VIEW_SOAK_SECONDS");
     return (seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 20) * 1000;
-}
-
-DWORD ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    DWORD count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    CloseHandle(snapshot);
-    return count;
 }
 
 // The handles open in this process. Wine answers GetProcessHandleCount
@@ -198,7 +186,7 @@ private:
 struct Peaks {
     int repaints = 0;
     int playing = 0;
-    DWORD threads = 0;
+    int threads = 0;
     DWORD handles = 0;
 };
 
@@ -254,7 +242,7 @@ TEST(ViewSoakTest, FourMotionJpegViewsUnderAUserWhoNeverStops) {
     Peaks warmUp;
     PlayFor(&parent, 3000, warmUp);
     const long forcedEnds = CBaseThread::ForcedEndCount();
-    const DWORD threadsBefore = ThreadCount();
+    const int threadsBefore = ThreadCount();
     const DWORD handlesBefore = HandleCount();
 
     Peaks peaks;
@@ -264,9 +252,9 @@ TEST(ViewSoakTest, FourMotionJpegViewsUnderAUserWhoNeverStops) {
     // Threads may take a moment to be gone from the list once ended.
     for (int i = 0; i < 50 && ThreadCount() > threadsBefore; ++i)
         Sleep(20);
-    const DWORD threadsAfter = ThreadCount();
+    const int threadsAfter = ThreadCount();
     const DWORD handlesAfter = HandleCount();
-    std::printf("%d repaints; threads %lu (at most %lu) -> %lu, handles %lu (at most %lu) -> %lu; at most %d "
+    std::printf("%d repaints; threads %d (at most %d) -> %d, handles %lu (at most %lu) -> %lu; at most %d "
                 "views playing\n",
                 peaks.repaints, threadsBefore, peaks.threads, threadsAfter, handlesBefore, peaks.handles,
                 handlesAfter, peaks.playing);
