@@ -205,18 +205,23 @@ STDMETHODIMP PageScript::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARI
     std::wstring name = EventName(id);
     wprintf(L"event: %ls\n", name.empty() ? L"(unknown)" : name.c_str());
     fflush(stdout);
-    if (!m_engine || name.empty())
-        return S_OK;
+    if (!name.empty())
+        CallFunction(std::wstring(kItemName) + L"_" + name);
+    return S_OK;
+}
+
+bool PageScript::CallFunction(const std::wstring& name) {
     IDispatch* page = nullptr;
-    if (FAILED(m_engine->GetScriptDispatch(nullptr, &page)))
-        return S_OK;
-    std::wstring handler = std::wstring(kItemName) + L"_" + name;
-    LPOLESTR names[] = {handler.data()};
-    DISPID handlerId = 0;
-    if (SUCCEEDED(page->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &handlerId))) {
+    if (!m_engine || FAILED(m_engine->GetScriptDispatch(nullptr, &page)))
+        return false;
+    std::wstring function = name;
+    LPOLESTR names[] = {function.data()};
+    DISPID id = 0;
+    const bool found = SUCCEEDED(page->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    if (found) {
         DISPPARAMS none{nullptr, nullptr, 0, 0};
-        page->Invoke(handlerId, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
+        page->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr);
     }
     page->Release();
-    return S_OK;
+    return found;
 }

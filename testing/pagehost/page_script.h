@@ -18,6 +18,9 @@ public:
 
     // Loads the engine, parses and runs text, and connects the events.
     HRESULT Run(const std::wstring& text);
+    // Calls the page's global function of that name without arguments, as a
+    // browser's timer does; false when the page has no such function.
+    bool CallFunction(const std::wstring& name);
     // Disconnects the events and closes the engine.
     void Close();
     int ErrorCount() const { return m_errors; }

@@ -2,11 +2,16 @@
 // proved in containers we did not write. It embeds a control by ProgID in
 // Wine's ATL control container (atl.dll, loaded at run time), gives it an
 // object tag's parameters, runs a page's JScript with the control as "ctrl",
-// pumps messages for a while, optionally saves a screenshot, and tears
-// everything down.
+// pumps messages for a while, optionally saves screenshots and calls page
+// functions at given times (as a page's timers would), and tears everything
+// down.
 //
 //   pagehost --progid ProgID [--param Name=Value]... [--page script.js]
 //            [--run-ms N] [--screenshot out.png] [--size WxH] [--deadline-ms N]
+//            [--screenshot-at MS:out.png]... [--call-at MS:function]...
+//
+// Times of --screenshot-at and --call-at count from the end of the page's
+// script; --run-ms is the whole time the page runs.
 //
 // Exit status: 0 done, 1 bad command line, 2 the page's script failed,
 // 3 the control could not be embedded, 4 the deadline passed.
@@ -20,13 +25,23 @@
 #include <objbase.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Something done at a time after the page's script ran: a screenshot into
+// a file, or a call of a page function.
+struct TimedAction {
+    DWORD atMs = 0;
+    bool screenshot = false;
+    std::wstring target;  // the file or the function
+};
 
 struct Options {
     std::wstring progId;
@@ -38,12 +53,23 @@ struct Options {
     DWORD deadlineMs = 60000;
     int width = 640;
     int height = 480;
+    std::vector<TimedAction> actions;
 };
 
 using AtlAxWinInitFn = BOOL(WINAPI*)();
 using AtlAxCreateControlExFn = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**, IUnknown**, REFIID,
                                                 IUnknown*);
 using AtlAxAttachControlFn = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
+
+// "MS:TARGET" of --screenshot-at and --call-at.
+bool ParseTimedAction(const std::wstring& value, bool screenshot, Options& options) {
+    const size_t colon = value.find(L':');
+    if (colon == 0 || colon == std::wstring::npos || colon + 1 == value.size())
+        return false;
+    options.actions.push_back({static_cast<DWORD>(_wtoi(value.substr(0, colon).c_str())), screenshot,
+                               value.substr(colon + 1)});
+    return true;
+}
 
 bool ParseOptions(int argc, wchar_t** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -67,6 +93,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.runMs = static_cast<DWORD>(_wtoi(value.c_str()));
         } else if (option == L"--deadline-ms") {
             options.deadlineMs = static_cast<DWORD>(_wtoi(value.c_str()));
+        } else if (option == L"--screenshot-at" || option == L"--call-at") {
+            if (!ParseTimedAction(value, option == L"--screenshot-at", options))
+                return false;
         } else if (option == L"--size") {
             if (swscanf(value.c_str(), L"%dx%d", &options.width, &options.height) != 2)
                 return false;
@@ -104,6 +133,36 @@ void Pump(DWORD milliseconds) {
             DispatchMessageW(&msg);
         }
     }
+}
+
+void SaveScreenshot(HWND host, const std::wstring& path) {
+    wprintf(SaveWindowPng(host, path) ? L"screenshot: %ls\n" : L"screenshot failed: %ls\n", path.c_str());
+    fflush(stdout);
+}
+
+// Pumps messages for the page's run time and does the timed actions, in the
+// order of their times, on the way.
+void RunPage(PageScript& script, HWND host, const Options& options) {
+    std::vector<TimedAction> actions = options.actions;
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const TimedAction& a, const TimedAction& b) { return a.atMs < b.atMs; });
+    const DWORD start = GetTickCount();
+    for (const TimedAction& action : actions) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (action.atMs > elapsed)
+            Pump(action.atMs - elapsed);
+        if (action.screenshot) {
+            SaveScreenshot(host, action.target);
+        } else {
+            wprintf(L"call: %ls\n", action.target.c_str());
+            fflush(stdout);
+            if (!script.CallFunction(action.target))
+                wprintf(L"the page has no function %ls\n", action.target.c_str());
+        }
+    }
+    const DWORD elapsed = GetTickCount() - start;
+    if (options.runMs > elapsed)
+        Pump(options.runMs - elapsed);
 }
 
 DWORD WINAPI Watchdog(void* deadline) {
@@ -183,7 +242,8 @@ int wmain(int argc, wchar_t** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         wprintf(L"usage: pagehost --progid ProgID [--param Name=Value]... [--page script.js] [--run-ms N]\n"
-                L"                [--screenshot out.png] [--size WxH] [--deadline-ms N]\n");
+                L"                [--screenshot out.png] [--size WxH] [--deadline-ms N]\n"
+                L"                [--screenshot-at MS:out.png]... [--call-at MS:function]...\n");
         return 1;
     }
     CloseHandle(CreateThread(nullptr, 0, &Watchdog, reinterpret_cast<void*>(static_cast<UINT_PTR>(options.deadlineMs)),
@@ -224,12 +284,11 @@ int wmain(int argc, wchar_t** argv) {
             if (FAILED(hr))
                 status = 2;
         }
-        Pump(options.runMs);
+        RunPage(script, host, options);
         if (script.ErrorCount() > 0)
             status = 2;
         if (!options.screenshot.empty())
-            wprintf(SaveWindowPng(host, options.screenshot) ? L"screenshot: %ls\n" : L"screenshot failed: %ls\n",
-                    options.screenshot.c_str());
+            SaveScreenshot(host, options.screenshot);
         script.Close();
     }
 
