@@ -1,7 +1,5 @@
 #include "multievent_fixture.h"
 
-#include <tlhelp32.h>
-
 namespace {
 
 using AtlAxWinInitFn = BOOL(WINAPI*)();
@@ -68,17 +66,4 @@ HWND MultiEventFixture::ControlWindow(IDispatch* control) {
         window->Release();
     }
     return hWnd;
-}
-
-int ThreadCount() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId())
-            ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
 }

@@ -8,6 +8,7 @@
 #include "VGMultiEvent_h.h"
 
 #include "control_test_support.h"
+#include "process_threads.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -89,5 +90,3 @@ protected:
     HMODULE module_ = nullptr;
 };
 
-// Threads of this process now.
-int ThreadCount();
