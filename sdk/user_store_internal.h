@@ -52,7 +52,8 @@ int UserLineKeyText(const char *line, const char *separators, std::string *key);
 int UserIndexLineParse(const char *line, int *number);
 // The same for the index line "#$<tag>$<number>$" of any store's text file.
 int StoreIndexLineParse(const char *line, const char *tag, int *number);
-// The name of a domain user line (before its last ":"): 1, or 0 without ":".
+// The name of a domain user or group line (before its last ":"): 1, or 0
+// without ":" and for a name holding ":", which no stored text can hold.
 int UserDomainLineName(const char *line, std::string *name);
 // Splits text at every ":" (empty fields kept); the field count.
 int UserSplitFields(const char *text, std::string *fields, int maxFields);

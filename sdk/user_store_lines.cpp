@@ -1,3 +1,5 @@
+#include <syslog.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +68,13 @@ int StoreIndexLineParse(const char *line, const char *tag, int *number) {
 int UserDomainLineName(const char *line, std::string *name) {
   const char *last = strrchr(line, ':');
   if (last == nullptr) return 0;
+  // The stored texts are "name:..."; a name holding ":" would be read back
+  // as another name, or not at all.
+  if (memchr(line, ':', static_cast<size_t>(last - line)) != nullptr) {
+    syslog(LOG_WARNING, "%s:%d domain name [%.*s] holds \":\", left out", __FILE_NAME__, __LINE__,
+           static_cast<int>(last - line), line);
+    return 0;
+  }
   name->assign(line, last);
   return 1;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "store_body.h"
+#include "testparm_report.h"
 #include "velt/share.h"
 #include "vlib/szlist.h"
 
@@ -114,38 +115,7 @@ class ShareStore : public testing::Test {
   }
   std::string Conf() { return root_.readFile("/usr/velt/etc/smb.conf"); }
 
-  // testparm -s on the written file: its standard output, and every line of
-  // its standard error that warns about something.
-  struct Testparm {
-    int status;
-    std::string output;
-    std::vector<std::string> warnings;
-  };
-  Testparm RunTestparm() {
-    std::string conf = root_.hostPath("/usr/velt/etc/smb.conf");
-    std::string errors = root_.hostPath("/tmp/testparm.err");
-    std::string command = "testparm -s '" + conf + "' 2>'" + errors + "'";
-    Testparm result{};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "", {}};
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    result.status = pclose(pipe);
-    std::string text = root_.readFile("/tmp/testparm.err");
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find('\n', start);
-      std::string line = text.substr(start, end - start);
-      start = end == std::string::npos ? text.size() : end + 1;
-      bool known = line.find("ftp disable list") != std::string::npos ||
-                   line.find("ftp disable modify") != std::string::npos ||
-                   line.find("ftp disable download") != std::string::npos;
-      bool chatter = line.rfind("Load smb config files", 0) == 0 || line == "Loaded services file OK." ||
-                     line.rfind("Weak crypto", 0) == 0 || line.rfind("Server role", 0) == 0 || line.empty();
-      if (!known && !chatter) result.warnings.push_back(line);
-    }
-    return result;
-  }
+  TestparmReport RunTestparm() { return ::RunTestparm(root_); }
 
   ApplianceRoot root_;
   userfixture::Files files_;
@@ -187,7 +157,7 @@ TEST_F(ShareStore, DumpWritesReservedAndKeptSectionsThenSharesAndSambaReadsThemA
             std::string::npos);
   EXPECT_FALSE(root_.exists("/usr/velt/etc/smb.conf.tmp"));
 
-  Testparm parsed = RunTestparm();
+  TestparmReport parsed = RunTestparm();
   ASSERT_EQ(parsed.status, 0) << parsed.output;
   EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
   const char *const shown[] = {
@@ -282,7 +252,7 @@ TEST_F(ShareStore, HostileTextsAreRefusedOrChangeNoOtherLine) {
     size_t end = start;
     for (int line = 0; line < 13; ++line) end = after.find('\n', end) + 1;
     EXPECT_EQ(after.substr(0, start) + after.substr(end), before);
-    Testparm parsed = RunTestparm();
+    TestparmReport parsed = RunTestparm();
     EXPECT_EQ(parsed.status, 0);
     EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
     EXPECT_NE(parsed.output.find(header.substr(0, header.size() - 1)), std::string::npos) << parsed.output;

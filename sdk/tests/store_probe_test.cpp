@@ -134,4 +134,36 @@ TEST(StoreProbe, HostAndArmReadEachOthersShareStores) {
   EXPECT_EQ(armReader.Run({"share-print"}).standardOutput, records[0]);
 }
 
+// The group store the same way, and the group files each dumps.
+TEST(StoreProbe, HostAndArmReadEachOthersGroupStores) {
+  std::string arm = ArmProbe();
+  if (arm.empty()) GTEST_SKIP() << "no arm store probe";
+  ProbeRoot host(HOST_STORE_PROBE, false), onArm(arm, true);
+  if (!onArm.ready()) GTEST_SKIP() << "no ICU data package of the arm build";
+  std::string records[2];
+  ProbeRoot *builders[2] = {&host, &onArm};
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<std::vector<std::string>> steps = {{"generate", "60", "4"}, {"group-build", "60", "4", "300"}};
+    for (const std::vector<std::string> &step : steps) {
+      auto run = builders[i]->Run(step);
+      EXPECT_EQ(run.exitStatus, 0) << step[0] << ": " << run.standardError;
+    }
+    auto printed = builders[i]->Run({"group-print"});
+    EXPECT_EQ(printed.exitStatus, 0) << printed.standardError;
+    records[i] = printed.standardOutput;
+  }
+  ASSERT_GT(records[0].size(), 20000u);
+  EXPECT_EQ(records[1], records[0]);
+  for (const char *file : {"/etc/group", "/etc/group_desc"})
+    EXPECT_EQ(onArm.root().readFile(file), host.root().readFile(file)) << file;
+  const char *const storeFiles[] = {"/tmp/.db.group.name.0957", "/tmp/.db.group.id.0957", "/tmp/.db.group.desc.0957"};
+  ProbeRoot hostReader(HOST_STORE_PROBE, false), armReader(arm, true);
+  for (const char *file : storeFiles) {
+    hostReader.root().writeFile(file, onArm.root().readFile(file));
+    armReader.root().writeFile(file, host.root().readFile(file));
+  }
+  EXPECT_EQ(hostReader.Run({"group-print"}).standardOutput, records[0]);
+  EXPECT_EQ(armReader.Run({"group-print"}).standardOutput, records[0]);
+}
+
 }  // namespace

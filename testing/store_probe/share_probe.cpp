@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "probe_output.h"
 #include "velt/share.h"
 #include "vlib/error.h"
 
@@ -47,29 +48,10 @@ int Build(int shares) {
   return result;
 }
 
-void PrintHex(const void *data, int size) {
-  for (int i = 0; i < size; ++i) printf("%02x", static_cast<const unsigned char *>(data)[i]);
-}
-
 int Print() {
   VELTSHAREDB *handle = nullptr;
   if (VELTShareDBOpenFile(&handle, VELT_SHARE_DB_PATH) < 0) return 1;
-  void *key = nullptr, *value = nullptr;
-  int keySize = 0, valueSize = 0;
-  VELTBDbCursorSetType(handle->pShare, VELT_BDB_FIRST);
-  while (VELTBDbCursorGet(handle->pShare, 0, &key, &keySize, &value, &valueSize) == 0) {
-    VELTBDbCursorSetType(handle->pShare, VELT_BDB_NEXT);
-    // Times and file identities differ between two builds of the same file.
-    std::string name(static_cast<char *>(key), static_cast<size_t>(keySize));
-    if (name == "#VELT@SYNC@TIME" || name == "#VELT@SYNC@FILE") continue;
-    printf("share ");
-    PrintHex(key, keySize);
-    putchar(' ');
-    PrintHex(value, valueSize);
-    putchar('\n');
-  }
-  free(key);
-  free(value);
+  ProbePrintStore("share", handle->pShare);
   VELTShareDBClose(handle);
   return 0;
 }

@@ -1,0 +1,170 @@
+// Shares built from a Samba configuration as an administrator may have
+// typed it, in a throwaway appliance root with user and group files: the
+// access kind from "@users" entries or the guest and write keys, the lists
+// checked against the accounts, the browse and FTP keys, and a list that
+// cannot be checked kept as it was read. The dump is read by testparm, and
+// a fresh build of the dump gives the same file again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "group_fixture.h"
+#include "store_body.h"
+#include "testparm_report.h"
+#include "velt/share.h"
+
+namespace {
+
+using approot::ApplianceRoot;
+
+struct ShareCase {
+  const char *name;
+  const char *keys;  // the section's lines behind its header
+  int fType;
+  const char *invalidUsers, *writeList, *readList;  // as stored
+  int browseable, ftpFlags;
+};
+
+// Users admin, guest, user0000, "anna maria0004" and the domain user
+// VELTDOM\dom0; groups "users", staff0, "users2" and the domain's
+// "Domain Users". "{long}" stands for a name too long to be looked up.
+const ShareCase kCases[] = {
+    {"checked", "read list = nobody,ADMIN,ghost,nobody\n", 1, "", "", "admin", 1, 0},
+    {"everybody writes", "write list = @users\nguest ok = no\nwriteable = no\n", 2, "", "@users", "", 1, 0},
+    {"everybody denied", "invalid users = @USERS\nwrite list = @users\nread list = @users\n", 4, "@users", "@users",
+     "@users", 1, 0},
+    {"everybody reads", "read list = @Users,admin\nguest ok = no\nwriteable = no\n", 1, "", "", "@users,admin", 1, 0},
+    {"users2 decides nothing", "write list = @users2\nguest ok = no\nwriteable = no\n", 4, "", "@users2", "", 1, 0},
+    {"read only", "guest ok = yes\nwriteable = no\n", 1, "", "", "", 1, 0},
+    {"read write", "guest ok = yes\nwriteable = yes\n", 2, "", "", "", 1, 0},
+    {"no access", "guest ok = no\nwriteable = no\n", 4, "", "", "", 1, 0},
+    {"write without guest", "guest ok = no\nwriteable = yes\n", 1, "", "", "", 1, 0},
+    {"case matters", "guest ok = Yes\nwriteable = yes\n", 1, "", "", "", 1, 0},
+    {"keys absent", "", 1, "", "", "", 1, 0},
+    {"hidden", "browseable = no\n", 1, "", "", "", 0, 0},
+    {"still browseable", "browseable = No\n", 1, "", "", "", 1, 0},
+    {"ftp", "ftp disable list = yes\nftp disable modify = Yes\nftp disable download = yes\n", 1, "", "", "", 1, 5},
+    {"quoted", "write list = \"anna maria0004\",guest,@staff0\n", 1, "", "anna maria0004,guest,@staff0", "", 1, 0},
+    {"domain", "read list = veltdom\\DOM0,VELTDOM\\ghost\n", 1, "", "", "VELTDOM\\dom0", 1, 0},
+    {"domain group", "read list = @veltdom\\domain users,admin\n", 1, "", "", "@VELTDOM\\Domain Users,admin", 1, 0},
+    // A list that cannot be checked stays as it was read, so that the
+    // accounts it denies stay denied.
+    {"unchecked", "invalid users = guest,nobody,\"a b\",{long}\nguest ok = no\nwriteable = no\n", 4,
+     "guest,a b,{long}", "", "", 1, 0},
+};
+
+std::string Expand(const char *text) {
+  std::string expanded = text;
+  size_t at = expanded.find("{long}");
+  if (at != std::string::npos) expanded.replace(at, 6, std::string(600, 'n'));
+  return expanded;
+}
+
+std::string Conf() {
+  std::string conf = "[global]\n\tworkgroup = VELTDOM\n\tsecurity = domain\n\tidmap config * : range = 3000-7999\n";
+  for (const ShareCase &c : kCases) {
+    conf += std::string("[") + c.name + "]\n\tpath = /volume1/" + c.name + "\n";
+    std::string keys = Expand(c.keys);
+    for (size_t start = 0, end; (end = keys.find('\n', start)) != std::string::npos; start = end + 1)
+      conf += "\t" + keys.substr(start, end - start) + "\n";
+  }
+  return conf;
+}
+
+class ShareConfBuild : public testing::Test {
+ protected:
+  void SetUp() override {
+    users_ = userfixture::Generate(6, 1, false);
+    groups_ = groupfixture::Generate(users_, 1, 0, 0);
+    groups_.groups.push_back({"users2", 70000, {"admin"}, ""});
+    groups_.currentGid = 70000;
+    users_.smbConf = Conf();
+    InstallUserFiles(root_, users_);
+    root_.writeFile("/etc/group", groupfixture::GroupText(groups_.groups, groups_.currentGid));
+    root_.writeFile("/etc/group_desc", "");
+    root_.writeFile("/usr/velt/etc/private/domain_group", "VELTDOM\\Domain Users:513\n");
+  }
+  void ExpectBody(const std::function<int()> &body) {
+    auto result = root_.runBody(body);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  }
+  ApplianceRoot root_;
+  userfixture::Files users_;
+  groupfixture::Files groups_;
+};
+
+TEST_F(ShareConfBuild, AccessKindAndListsComeFromTheKeysAndTheAccounts) {
+  ExpectBody([] {
+    VELTSHAREDB *handle = VELTShareDBOpen();
+    STORE_CHECK(handle != nullptr);
+    std::map<std::string, VELTSHARE *> stored;
+    VELTSHARE *share = nullptr;
+    while (VELTShareDBCursorGet(handle, &share) == 0) {
+      stored[share->szName] = share;
+      share = nullptr;
+    }
+    int failures = 0;
+    for (const ShareCase &c : kCases) {
+      auto found = stored.find(c.name);
+      if (found == stored.end()) {
+        fprintf(stderr, "[%s] not stored\n", c.name);
+        ++failures;
+        continue;
+      }
+      VELTSHARE *s = found->second;
+      if (s->fType != c.fType || s->szInvalidUsers != Expand(c.invalidUsers) ||
+          strcmp(s->szWriteList, c.writeList) != 0 || strcmp(s->szReadList, c.readList) != 0 ||
+          s->browseable != c.browseable || s->ftpFlags != c.ftpFlags) {
+        fprintf(stderr, "[%s] fType %d invalid [%s] write [%s] read [%s] browseable %d ftp %d\n", c.name, s->fType,
+                s->szInvalidUsers, s->szWriteList, s->szReadList, s->browseable, s->ftpFlags);
+        ++failures;
+      }
+    }
+    for (auto &entry : stored) VELTShareFree(entry.second);
+    STORE_CHECK(stored.size() == sizeof kCases / sizeof kCases[0]);
+    STORE_CHECK(VELTShareDBDump(handle) == 0);
+    VELTShareDBClose(handle);
+    return failures;
+  });
+  const std::string dumped = root_.readFile("/usr/velt/etc/smb.conf");
+  // Each share's kind as Samba's two keys; the lists between "nobody"s.
+  for (const ShareCase &c : kCases) {
+    SCOPED_TRACE(c.name);
+    size_t start = dumped.find(std::string("[") + c.name + "]\n");
+    ASSERT_NE(start, std::string::npos) << dumped;
+    std::string section = dumped.substr(start, dumped.find("\n[", start) - start);
+    const char *guestOk = c.fType == 4 ? "no" : "yes", *writeable = c.fType == 2 ? "yes" : "no";
+    EXPECT_NE(section.find(std::string("\tguest ok=") + guestOk + "\n"), std::string::npos) << section;
+    EXPECT_NE(section.find(std::string("\twriteable=") + writeable), std::string::npos) << section;
+    EXPECT_NE(section.find(std::string("\tbrowseable=") + (c.browseable ? "yes" : "no")), std::string::npos);
+  }
+  EXPECT_NE(dumped.find("\tread list=nobody,admin,nobody\n"), std::string::npos);
+  EXPECT_NE(dumped.find("\twrite list=nobody,\"anna maria0004\",guest,@staff0,nobody\n"), std::string::npos);
+  EXPECT_NE(dumped.find("\tinvalid users=nobody,guest,\"a b\",nnnn"), std::string::npos);
+
+  TestparmReport parsed = RunTestparm(root_);
+  ASSERT_EQ(parsed.status, 0) << parsed.output;
+  EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
+  for (const char *shown : {"\tinvalid users = nobody @users nobody\n",
+                            "\twrite list = nobody \"anna maria0004\" guest @staff0 nobody\n",
+                            "\tread list = nobody VELTDOM\\dom0 nobody\n",
+                            "\tread list = nobody \"@VELTDOM\\Domain Users\" admin nobody\n"})
+    EXPECT_NE(parsed.output.find(shown), std::string::npos) << shown << "\n" << parsed.output;
+
+  // A store built afresh from the dump dumps the same file.
+  ExpectBody([] {
+    STORE_CHECK(unlink(VELT_SHARE_DB_PATH) == 0);
+    VELTSHAREDB *handle = VELTShareDBOpen();
+    STORE_CHECK(handle != nullptr && VELTShareDBDump(handle) == 0);
+    VELTShareDBClose(handle);
+    return 0;
+  });
+  EXPECT_EQ(root_.readFile("/usr/velt/etc/smb.conf"), dumped);
+}
+
+}  // namespace

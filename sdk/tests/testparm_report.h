@@ -1,0 +1,43 @@
+// Samba's testparm over the Samba configuration of an appliance root: its
+// report of the loaded shares, and every line of its standard error that
+// warns about something beyond the three FTP keys the appliance writes for
+// its own FTP server (Samba does not know them).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "approot/appliance_root.h"
+
+struct TestparmReport {
+  int status;
+  std::string output;
+  std::vector<std::string> warnings;
+};
+
+inline TestparmReport RunTestparm(const approot::ApplianceRoot &root) {
+  std::string conf = root.hostPath("/usr/velt/etc/smb.conf");
+  std::string errors = root.hostPath("/tmp/testparm.err");
+  std::string command = "testparm -s '" + conf + "' 2>'" + errors + "'";
+  TestparmReport result{};
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, "", {}};
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  result.status = pclose(pipe);
+  std::string text = root.readFile("/tmp/testparm.err");
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    bool known = line.find("ftp disable list") != std::string::npos ||
+                 line.find("ftp disable modify") != std::string::npos ||
+                 line.find("ftp disable download") != std::string::npos;
+    bool chatter = line.rfind("Load smb config files", 0) == 0 || line == "Loaded services file OK." ||
+                   line.rfind("Weak crypto", 0) == 0 || line.rfind("Server role", 0) == 0 || line.empty();
+    if (!known && !chatter) result.warnings.push_back(line);
+  }
+  return result;
+}
