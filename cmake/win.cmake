@@ -36,13 +36,14 @@ endif()
 # ctest. The cases are listed when ctest starts, so building needs no Wine.
 # Further arguments are test properties of every case (name value ...).
 function(add_win_tests target)
-  target_link_libraries(${target} PRIVATE gmock gtest_main)
+  target_link_libraries(${target} PRIVATE gmock gtest_main test_file_reading)
   if(WIN_TESTS_RUN)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES TIMEOUT 120 ${ARGN})
   endif()
 endfunction()
 
+add_subdirectory(testing/files)
 foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource testing/pagehost)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

@@ -20,12 +20,12 @@ inline int RefusedPort() { return std::atoi(Environment("WEBSERVER_REFUSED_PORT"
 
 // The request the server received with "tag=NAME" in its query.
 inline std::string Recorded(const std::string &tag) {
-  return ReadWholeFile(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt").value_or("");
+  return ReadWholeFileOrEmpty(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
 }
 
 // The JPEG bytes the server sends for a frame number.
 inline std::string Frame(int frame) {
-  return ReadWholeFile(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame)).value_or("");
+  return ReadWholeFileOrEmpty(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame));
 }
 
 }  // namespace test_server

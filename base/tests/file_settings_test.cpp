@@ -13,22 +13,13 @@
 
 #include "approot/appliance_root.h"
 #include "body_check.h"
+#include "read_whole_file.h"
 #include "scratch_folder.h"
 #include "vlib/error.h"
 #include "vlib/file.h"
 #include "vlib/lock.h"
 
 namespace {
-
-std::string ReadWhole(const char *path) {
-  std::string content;
-  if (std::FILE *file = std::fopen(path, "r")) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) content.append(chunk, n);
-    std::fclose(file);
-  }
-  return content;
-}
 
 TEST(SettingsWriter, WritesQuotedUnderTheLockAndReleasesIt) {
   approot::ApplianceRoot root;
@@ -50,7 +41,7 @@ TEST(SettingsWriter, WritesQuotedUnderTheLockAndReleasesIt) {
     CHECK(VELTINFOSetKeyValue("hostname", "nas one") == 0);
     CHECK(std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(300));
     CHECK(waitpid(holder, nullptr, 0) == holder);
-    CHECK(ReadWhole("/etc/veltinfo.conf") == "model=\"NS-200\"\nhostname=\"nas one\"\n");
+    CHECK(ReadWholeFileOrEmpty("/etc/veltinfo.conf") == "model=\"NS-200\"\nhostname=\"nas one\"\n");
 
     // Released: another process gets it at once.
     pid_t other = fork();

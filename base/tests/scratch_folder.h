@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "read_whole_file.h"
 
 class ScratchFolder {
  public:
@@ -33,11 +34,7 @@ class ScratchFolder {
     chmod(file.c_str(), mode);
     return file;
   }
-  std::string read(const std::string &name) const {
-    std::ostringstream content;
-    content << std::ifstream(path(name), std::ios::binary).rdbuf();
-    return content.str();
-  }
+  std::string read(const std::string &name) const { return ReadWholeFileOrEmpty(path(name)); }
   // Names of the entries of the folder, sorted.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;

@@ -12,15 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "approot/appliance_root.h"
 #include "event_log_ring.h"
+#include "read_whole_file.h"
 #include "velt/log.h"
 
 namespace {
@@ -34,13 +33,6 @@ using eventlog::U16;
 using eventlog::U32;
 
 constexpr const char *kLog = "/var/log/test.log";
-
-std::string ReadFileInBody(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Settings that send the connection log (class 3) to kLog with maximum.
 std::string Settings(int maximum) {
@@ -197,7 +189,7 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
         std::mt19937 random(16);
         std::vector<std::string> written;
         for (int step = 0; step < 600; ++step) {
-          std::string before = ReadFileInBody(kLog);
+          std::string before = ReadWholeFileOrEmpty(kLog);
           uint32_t tail = before.size() >= 16 ? U32(before, 12) : 16;
           int room = kMaximum - static_cast<int>(tail) - 2;
           int overhead = 24 + 1 + 3 + 6;  // user "u", three blanks, "%06d"
@@ -217,7 +209,7 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
             return 1;
           }
           written.push_back(text);
-          std::string after = ReadFileInBody(kLog);
+          std::string after = ReadWholeFileOrEmpty(kLog);
           Ring ring = ReadRing(after);
           if (!ring.error.empty() || after.size() > kMaximum || ring.head < 16 || ring.head >= kMaximum ||
               ring.tail < 16 || ring.tail >= kMaximum || ring.records.empty()) {
@@ -393,7 +385,7 @@ TEST(EventLogConcurrency, AppendsDuringShrinksAreKept) {
           if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
         }
         if (failures != 0) return 1;
-        Ring ring = ReadRing(ReadFileInBody(kLog));
+        Ring ring = ReadRing(ReadWholeFileOrEmpty(kLog));
         if (!ring.error.empty()) return 2;
         std::vector<int> next(kWriters, 0);
         for (const Record &record : ring.records) {
@@ -430,7 +422,7 @@ TEST(EventLogCrash, KillsDuringAppendsAndShrinksLeaveWholeRecords) {
           usleep(200 + random() % 20000);
           kill(child, SIGKILL);
           waitpid(child, nullptr, 0);
-          Ring ring = ReadRing(ReadFileInBody(kLog));
+          Ring ring = ReadRing(ReadWholeFileOrEmpty(kLog));
           if (!ring.error.empty()) {
             std::fprintf(stderr, "round %d: %s\n", round, ring.error.c_str());
             return 1;

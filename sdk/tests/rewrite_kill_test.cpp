@@ -8,14 +8,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "approot/appliance_root.h"
+#include "read_whole_file.h"
 #include "velt/backup.h"
 #include "velt/ftp.h"
 #include "velt/rsync.h"
@@ -26,13 +25,6 @@
 namespace {
 
 using approot::ApplianceRoot;
-
-std::string Slurp(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct RewriteCase {
   const char *name;
@@ -52,9 +44,9 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewFile) {
   const RewriteCase &param = GetParam();
   auto result = root.runBody([&param] {
     param.toggle(0);
-    std::string first = Slurp(param.path);
+    std::string first = ReadWholeFileOrEmpty(param.path);
     param.toggle(1);
-    std::string second = Slurp(param.path);
+    std::string second = ReadWholeFileOrEmpty(param.path);
     if (first == second) return 90;
     std::mt19937 random(3);
     for (int round = 0; round < 25; ++round) {
@@ -65,7 +57,7 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewFile) {
       usleep(500 + random() % 15000);
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
-      std::string now = Slurp(param.path);
+      std::string now = ReadWholeFileOrEmpty(param.path);
       if (now != first && now != second) {
         std::fprintf(stderr, "round %d left:\n%s\n", round, now.c_str());
         return 1;

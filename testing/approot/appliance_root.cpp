@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "network_links.h"
+#include "read_whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +40,6 @@ constexpr const char *kDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev
 
 [[noreturn]] void fail(const std::string &what) {
   throw std::system_error(errno, std::generic_category(), "appliance root: " + what);
-}
-
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string shellQuote(std::string_view text) {
@@ -245,7 +239,7 @@ std::string ApplianceRoot::readFile(std::string_view inRoot) const {
 std::optional<std::string> ApplianceRoot::readFileIfExists(std::string_view inRoot) const {
   fs::path path = hostPath(inRoot);
   if (!fs::is_regular_file(path)) return std::nullopt;
-  return slurp(path);
+  return ReadWholeFileOrEmpty(path);
 }
 
 bool ApplianceRoot::exists(std::string_view inRoot) const {
@@ -439,8 +433,8 @@ RunResult ApplianceRoot::awaitRun(pid_t outer, int statusReadEnd, const RunOptio
   int status = 0;
   bool reported = read(statusReadEnd, &status, sizeof status) == sizeof status;
   close(statusReadEnd);
-  result.standardOutput = slurp(folder_ / "stdout");
-  result.standardError = slurp(folder_ / "stderr");
+  result.standardOutput = ReadWholeFileOrEmpty(folder_ / "stdout");
+  result.standardError = ReadWholeFileOrEmpty(folder_ / "stderr");
   if (result.timedOut) return result;
   if (!reported) {
     throw std::runtime_error("appliance root: the run could not start: " + result.standardError +

@@ -18,6 +18,7 @@
 
 #include "page_script.h"
 #include "process_threads.h"
+#include "read_whole_file.h"
 #include "screenshot.h"
 #include "tag_parameters.h"
 
@@ -28,8 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,12 +108,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
 
 // The page's text, read as UTF-8.
 bool ReadPage(const std::wstring& path, std::wstring& text) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    if (!file)
+    std::optional<std::string> bytes = ReadWholeFile(std::filesystem::path(path));
+    if (!bytes)
         return false;
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    std::string utf8 = bytes.str();
+    const std::string& utf8 = *bytes;
     int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     text.assign(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);

@@ -12,12 +12,12 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "approot/appliance_root.h"
 #include "config_migration.h"
+#include "read_whole_file.h"
 #include "update_flags.h"
 #include "whole_file_judge.h"
 
@@ -39,13 +39,6 @@ const std::vector<OldFile> kOldFiles = {
     {"/etc/crontab", "0\t3\t*\t*\t*\troot\t/usr/velt/pgsql/bin/vacuumdb -a\n30\t1\t*\t*\t*\troot\t/usr/sbin/ntpdate\n", true},
     {"/usr/velt/etc/smb.conf", "[global]\n\tworkgroup = W\n[public]\n\tftp write only = yes\n", true},
 };
-
-std::string Read(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 void WriteOld() {
   for (const OldFile &file : kOldFiles) {
@@ -70,7 +63,7 @@ TEST(ConfigMigrationKilled, LeavesEveryFileWhole) {
     int status = 0;
     waitpid(child, &status, 0);
     std::map<std::string, std::string> newContent;
-    for (const OldFile &file : kOldFiles) newContent[file.path] = Read(file.path);
+    for (const OldFile &file : kOldFiles) newContent[file.path] = ReadWholeFileOrEmpty(file.path);
 
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> pause(0, 60000);
@@ -84,7 +77,7 @@ TEST(ConfigMigrationKilled, LeavesEveryFileWhole) {
       waitpid(child, &status, 0);
       for (const OldFile &file : kOldFiles) {
         std::string verdict =
-            whole_file_judge::Judge(file.content, Read(file.path), newContent[file.path], file.oneStep);
+            whole_file_judge::Judge(file.content, ReadWholeFileOrEmpty(file.path), newContent[file.path], file.oneStep);
         if (verdict.empty()) continue;
         std::printf("round %d: %s: %s\n", round, file.path, verdict.c_str());
         ++failures;

@@ -12,13 +12,13 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "approot/appliance_root.h"
 #include "migration_sequence.h"
 #include "old_appliance.h"
+#include "read_whole_file.h"
 #include "update_flags.h"
 #include "whole_file_judge.h"
 
@@ -34,13 +34,7 @@ const std::map<std::string, bool> kRewritten = {
     {"/etc/rsyncd.secrets", true},    {"/etc/group", true},             {"/etc/veltlocalbkp.conf", true},
     {"/etc/veltnetbkp.conf", true}};
 
-std::string Read(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return kAbsent;
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+std::string Read(const std::string &path) { return ReadWholeFile(path).value_or(kAbsent); }
 
 // Puts back the old files (run inside the root).
 void WriteOld(const old_appliance::Tree &old) {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -16,13 +14,6 @@ namespace {
 std::string EventAddress(const std::string& query, int port = test_server::Port()) {
     return "http://127.0.0.1:" + std::to_string(port) +
            "/surveillance/cgi/event.cgi?action=eventStream&eventId=7&cookie=s3cret&isCrossSite=0" + query;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 // One instance and one media player for an address, painting into a window.
@@ -99,7 +90,7 @@ TEST(PlaybackTest, PauseFreezesSeekJumpsAndSnapshotWritesTheShownPicture) {
     const std::string path = test_server::Environment("WEBSERVER_REQUESTS") + "\\snapshot.jpg";
     libvlc_video_take_snapshot(played.player, path.c_str(), 0, 0, &played.ex);
     ASSERT_FALSE(libvlc_exception_raised(&played.ex));
-    EXPECT_EQ(ReadFile(path), EncodeSolidBlockJpeg(64, 48, [](int, int) { return FrameColour(120); }));
+    EXPECT_EQ(ReadWholeFileOrEmpty(path), EncodeSolidBlockJpeg(64, 48, [](int, int) { return FrameColour(120); }));
 
     // Backwards while playing: a new request, then on from there.
     libvlc_media_player_pause(played.player, &played.ex);
@@ -170,7 +161,7 @@ TEST(PlaybackTest, ItsLogFileNeverCarriesTheCookie) {
         libvlc_media_player_play(played.player, &played.ex);
         ASSERT_TRUE(WaitFor([&] { return played.State() == libvlc_Ended; }));
     }
-    const std::string written = ReadFile(log);
+    const std::string written = ReadWholeFileOrEmpty(log);
     EXPECT_NE(written.find("cookie=&isCrossSite=0"), std::string::npos) << written;
     EXPECT_EQ(written.find("s3cret"), std::string::npos) << written;
     EXPECT_NE(written.find("end of the stream"), std::string::npos) << written;

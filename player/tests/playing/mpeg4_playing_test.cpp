@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -23,13 +21,6 @@ std::wstring EventAddress(const std::string& query, int port = test_server::Port
                                 "/surveillance/cgi/event.cgi?action=eventStream&eventId=9&cookie=s3cret&isCrossSite=0" +
                                 query;
     return std::wstring(address.begin(), address.end());
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 std::wstring g_snapshotPath;
@@ -87,7 +78,7 @@ TEST_F(Mpeg4PlayingTest, PlaysPausesSeeksAndTakesASnapshot) {
     const SaveFileDialogRunner previous = SetSaveFileDialogRunner(&AnswerWithSnapshotPath);
     EXPECT_TRUE(player.Snapshot());
     SetSaveFileDialogRunner(previous);
-    const std::string shot = ReadFile(std::string(g_snapshotPath.begin(), g_snapshotPath.end()));
+    const std::string shot = ReadWholeFileOrEmpty(std::string(g_snapshotPath.begin(), g_snapshotPath.end()));
     EXPECT_EQ(shot, EncodeSolidBlockJpeg(64, 48, [&](int, int) { return FrameColour(frozen); }))
         << "the snapshot is the picture shown, frame " << frozen;
 

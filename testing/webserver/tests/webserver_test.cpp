@@ -42,7 +42,7 @@ class RunningServer {
     }
     for (int tries = 0; tries < 100 && !fs::exists(folder_ / "port"); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::istringstream(ReadWholeFile(folder_ / "port").value_or("")) >> port_ >> refusedPort_;
+    std::istringstream(ReadWholeFileOrEmpty(folder_ / "port")) >> port_ >> refusedPort_;
   }
   ~RunningServer() {
     kill(pid_, SIGTERM);
@@ -52,7 +52,7 @@ class RunningServer {
   int port() const { return port_; }
   int refusedPort() const { return refusedPort_; }
   std::string Recorded(const std::string &tag) const {
-    return ReadWholeFile(folder_ / "requests" / ("request-" + tag + ".txt")).value_or("");
+    return ReadWholeFileOrEmpty(folder_ / "requests" / ("request-" + tag + ".txt"));
   }
 
  private:
@@ -96,7 +96,7 @@ std::string Fetch(int port, const std::string &request, bool *reset = nullptr) {
 std::string Get(const std::string &target) { return "GET /" + target + " HTTP/1.0\r\n\r\n"; }
 
 std::string Frame(int frame) {
-  return ReadWholeFile(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)).value_or("");
+  return ReadWholeFileOrEmpty(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame));
 }
 
 const std::string kStream = "surveillance/cgi/player_src.cgi?eventid=1&pace=0&framestart=";

@@ -1,5 +1,5 @@
-// Reading a whole file as bytes: the web server's pictures, and what the
-// tests beside the server read back (port file, recorded requests, pictures).
+// Reading a whole file as bytes, for the tests, the appliance-root harness and
+// the stand-in web server (its pictures, the requests it recorded).
 #pragma once
 
 #include <filesystem>
@@ -16,3 +16,6 @@ inline std::optional<std::string> ReadWholeFile(const std::filesystem::path &pat
   bytes << file.rdbuf();
   return bytes.str();
 }
+
+// The file's bytes, or "" when it cannot be opened: for tests comparing texts.
+inline std::string ReadWholeFileOrEmpty(const std::filesystem::path &path) { return ReadWholeFile(path).value_or(""); }
