@@ -17,10 +17,10 @@
 #include <functional>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "read_whole_file.h"
 #include "store_body.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
@@ -37,13 +37,6 @@ const char *const kFiles[] = {"/etc/passwd",  "/etc/shadow",         "/etc/veltu
                               "/etc/group",   "/etc/group_desc",     "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST,
                               "/etc/rsyncd.conf", "/etc/rsyncd.secrets", VELT_AFPD_CONF};
 
-std::string Slurp(const char *path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void Spill(const char *path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -55,7 +48,7 @@ void Spill(const char *path, const std::string &text) {
 std::vector<std::string> SlurpAll() {
   std::vector<std::string> texts;
   for (const char *path : kFiles) {
-    std::string text = Slurp(path);
+    std::string text = ReadWholeFileOrEmpty(path);
     for (size_t at = 0; (at = text.find(":LCT-", at)) != std::string::npos && at + 13 <= text.size(); at += 13)
       text.replace(at + 5, 8, "********");
     texts.push_back(text);
@@ -168,7 +161,7 @@ TEST_P(KilledAccountChange, LeavesEveryFileOldOrNewAndWhole) {
     std::vector<std::string> after = SlurpAll();
     STORE_CHECK(c.toggle(0) == 0);
     std::vector<std::string> before = SlurpAll(), beforeFiles;
-    for (const char *path : kFiles) beforeFiles.push_back(Slurp(path));
+    for (const char *path : kFiles) beforeFiles.push_back(ReadWholeFileOrEmpty(path));
     STORE_CHECK(before != after);
     // The old state again, with no store (each round builds them afresh).
     auto reset = [&c, &beforeFiles] {
