@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "appliance_fixture.h"
 #include "flash_layout.h"
 #include "flash_test_support.h"
+#include "read_whole_file.h"
 #include "updater_state.h"
 
 namespace flash_fixture {
@@ -124,10 +124,10 @@ inline void PowerOnAgain(flashsim::Chip &chip, const Layout &layout) {
 // before held it (read inside the root).
 inline bool BackupComplete(const Layout &layout, const std::vector<uint8_t> &before) {
   for (const Partition &partition : layout.partitions) {
-    std::ifstream file(std::string(updater_fixture::kWorkFolder) + "/mtd_" + partition.name, std::ios::binary);
-    std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::optional<std::string> saved =
+        ReadWholeFile(std::string(updater_fixture::kWorkFolder) + "/mtd_" + partition.name);
     auto first = before.begin() + partition.offset;
-    if (!file || saved != std::string(first, first + partition.size)) return false;
+    if (!saved || *saved != std::string(first, first + partition.size)) return false;
   }
   return true;
 }

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +22,7 @@
 #include "approot/appliance_root.h"
 #include "flash_fixture.h"
 #include "net_sim.h"
+#include "read_whole_file.h"
 
 namespace old_appliance {
 
@@ -55,11 +55,6 @@ struct Entry {
 // Paths in the root ("/etc/passwd") to entries.
 using Tree = std::map<std::string, Entry>;
 
-inline std::string Slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline std::string Describe(const Entry &entry) {
   std::ostringstream text;
   text << entry.kind << " " << std::oct << entry.mode << std::dec << " " << entry.uid << ":" << entry.gid;
@@ -81,7 +76,7 @@ inline bool ReadEntry(const fs::path &path, Entry &entry) {
   } else if (S_ISDIR(status.st_mode)) {
     entry.kind = 'd';
   } else {
-    entry.content = Slurp(path);
+    entry.content = ReadWholeFileOrEmpty(path);
   }
   return true;
 }

@@ -3,12 +3,12 @@
 // window is made), and a container's stream.
 
 #include "multievent_fixture.h"
+#include "read_whole_file.h"
 
 #include "portable/dialog_layout.h"
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -37,11 +37,6 @@ std::map<std::wstring, std::wstring> Saved(IDispatch* control) {
     EXPECT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
     bag->Release();
     return saved.values_;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -117,12 +112,12 @@ TEST_F(MultiEventPersistence, WithDebugLoggingTheExchangedValuesAreLogged) {
     // The log thread writes its queue out once a second.
     EXPECT_TRUE(PumpUntil(
         [&] {
-            const std::string log = ReadFile(DebugLogFile());
+            const std::string log = ReadWholeFileOrEmpty(DebugLogFile());
             return log.find("[CMainDialog] Set view width: 352.") != std::string::npos &&
                    log.find("[CMainDialog] Set version: 1.") != std::string::npos;
         },
         5000))
-        << ReadFile(DebugLogFile());
+        << ReadWholeFileOrEmpty(DebugLogFile());
     control->Release();
 }
 
