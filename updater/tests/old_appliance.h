@@ -95,7 +95,8 @@ inline Tree ReadTree(const fs::path &folder, const std::string &prefix = "") {
 
 // A fixture tree (updater/tests/fixtures/<name>) with the modes and owners
 // of its "<name>.modes" list; entries not listed are 0644 (files) or 0755
-// (folders) of root.
+// (folders) of root. A listed path ending in "/" is a folder, added when
+// missing: git keeps no empty folders.
 inline Tree FixtureTree(const std::string &name) {
   Tree tree = ReadTree(kFixtures / name);
   for (auto &[path, entry] : tree)
@@ -107,6 +108,10 @@ inline Tree FixtureTree(const std::string &name) {
     std::string path, mode;
     Entry listed;
     fields >> path >> mode >> listed.uid >> listed.gid;
+    if (path.size() > 1 && path.back() == '/') {
+      path.pop_back();
+      tree[path].kind = 'd';
+    }
     auto found = tree.find(path);
     if (found == tree.end()) throw std::runtime_error(name + ".modes lists a path the tree lacks: " + path);
     found->second.mode = static_cast<mode_t>(std::stoul(mode, nullptr, 8));
