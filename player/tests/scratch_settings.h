@@ -4,6 +4,7 @@
 
 #include "player/log_thread.h"
 #include "player/player_settings.h"
+#include "read_whole_file.h"
 
 #include <windows.h>
 
@@ -44,8 +45,7 @@ public:
     }
 
     static std::vector<std::string> readLines(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string all = ReadWholeFileOrEmpty(file);
         std::vector<std::string> lines;
         size_t start = 0;
         for (size_t end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2)

@@ -1,20 +1,15 @@
 #include "dialog_fixture.h"
+#include "read_whole_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <algorithm>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ TEST(MainDialogLifecycleTest, DestructionSavesTheVolumeAndEndsEveryThread) {
         dialog.SetVolume(75);
         dialog.DestroyWindow();
         // The window's destruction saved the volume already.
-        EXPECT_EQ(std::string("7\0" "5\0", 4), FileBytes(scratch.settingsFolder() / L"volume.ini"));
+        EXPECT_EQ(std::string("7\0" "5\0", 4), ReadWholeFileOrEmpty(scratch.settingsFolder() / L"volume.ini"));
         EXPECT_EQ(nullptr, dialog.View(0));
     }
     EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= baseline; }, 3000)) << ThreadCount() << " > " << baseline;
