@@ -70,12 +70,16 @@ test-win:
 	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
-demo: host arm
+demo: host arm win
 	@tools/demo "$(BUILD)"
+	@$(STAGE) "the event player control playing four events on a page (wine64)" "$(LOGS)/demo-page.log" \
+	  tools/page-demo "$(BUILD)"
+	@echo "== page screenshot saved as $(BUILD)/demo/page-playing.png"
 
 # The event player control's widgets in a gallery window of ours (under
-# wine64 in a throwaway X server), saved as $(BUILD)/demo/widget-gallery.png.
-demo-win: win
+# wine64 in a throwaway X server), saved as $(BUILD)/demo/widget-gallery.png,
+# and the main dialog playing four events, saved as $(BUILD)/demo/dialog-playing.png.
+demo-win: host win
 	@mkdir -p "$(BUILD)/demo"
 	@WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
 	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
@@ -84,6 +88,9 @@ demo-win: win
 	@python3 VGMultiEvent/widgets/gallery/bmp_to_png.py "$(BUILD)/demo/widget-gallery.bmp" \
 	  "$(BUILD)/demo/widget-gallery.png"
 	@echo "== widget gallery saved as $(BUILD)/demo/widget-gallery.png"
+	@$(STAGE) "the main dialog playing four motion-JPEG events (wine64)" "$(LOGS)/demo-dialog.log" \
+	  tools/dialog-demo "$(BUILD)"
+	@echo "== dialog screenshot saved as $(BUILD)/demo/dialog-playing.png"
 
 clean:
 	rm -rf "$(BUILD)"
