@@ -32,6 +32,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/share.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -82,16 +83,6 @@ std::vector<const groupfixture::Group *> LocalGroups() {
   for (const groupfixture::Group &group : TheFixture().groups.groups)
     if (group.gid >= 65536) groups.push_back(&group);
   return groups;
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
 }
 
 void GroupStoreRebuild(benchmark::State &state) {

@@ -22,6 +22,7 @@
 #include "user_store_internal.h"
 #include "velt/bdb.h"
 #include "velt/user.h"
+#include "text_lines.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ constexpr int kUsers = 10000;
 const userfixture::Files &Fixture() {
   static const userfixture::Files files = userfixture::Generate(kUsers, 0, false);
   return files;
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
 }
 
 void StoreRebuild(benchmark::State &state) {
