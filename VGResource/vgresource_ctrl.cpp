@@ -34,9 +34,9 @@ CVGResourceCtrl::CVGResourceCtrlFactory::CVGResourceCtrlFactory()
 BOOL CVGResourceCtrl::CVGResourceCtrlFactory::UpdateRegistry(BOOL bRegister) {
     if (!bRegister)
         return AfxOleUnregisterClass(GetClassID(), GetProgID());
-    return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(), IDS_VGRESOURCE,
-                                      IDB_VGRESOURCE, afxRegApartmentThreading, kMiscStatus,
-                                      LIBID_VGResourceLib, kTypeLibMajor, kTypeLibMinor);
+    return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(), IDS_VGRESOURCE, IDB_VGRESOURCE,
+                                      afxRegApartmentThreading, kMiscStatus, LIBID_VGResourceLib, kTypeLibMajor,
+                                      kTypeLibMinor);
 }
 
 CVGResourceCtrl::CVGResourceCtrl() {

@@ -39,8 +39,8 @@ int AppendInPlace(const char *file, const std::string &line, bool &missing) {
   }
   struct stat status {};
   char last = '\n';
-  bool lastByteRead = fstat(descriptor, &status) == 0 &&
-              (status.st_size == 0 || pread(descriptor, &last, 1, status.st_size - 1) == 1);
+  bool lastByteRead =
+      fstat(descriptor, &status) == 0 && (status.st_size == 0 || pread(descriptor, &last, 1, status.st_size - 1) == 1);
   bool written = lastByteRead && WriteAtEnd(descriptor, last == '\n' ? line : "\n" + line) && fsync(descriptor) == 0;
   if (!written && lastByteRead && ftruncate(descriptor, status.st_size) == 0) fsync(descriptor);
   bool closed = close(descriptor) == 0;

@@ -7,8 +7,8 @@
 #include "vlib/file.h"
 
 int VLIBFileReplaceSubStr(const char *file, const char *oldText, const char *newText) {
-  if (file == nullptr || oldText == nullptr || newText == nullptr || *oldText == '\0' ||
-      VLIBIHasLineBreak(oldText) || VLIBIHasLineBreak(newText)) {
+  if (file == nullptr || oldText == nullptr || newText == nullptr || *oldText == '\0' || VLIBIHasLineBreak(oldText) ||
+      VLIBIHasLineBreak(newText)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_replace_sub_str", __LINE__);
     return -1;
   }

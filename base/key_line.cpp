@@ -4,9 +4,7 @@
 
 #include "vlib/error.h"
 
-bool VLIBIIsCommentLine(std::string_view line) {
-  return !line.empty() && (line.front() == '#' || line.front() == ';');
-}
+bool VLIBIIsCommentLine(std::string_view line) { return !line.empty() && (line.front() == '#' || line.front() == ';'); }
 
 std::string_view VLIBITrimValue(std::string_view text) {
   constexpr std::string_view kBlanks = "\t\n\r ";
@@ -65,9 +63,7 @@ size_t ValueConversion(std::string_view format) {
 
 }  // namespace
 
-bool VLIBIFormatTakesKeyAndValue(const char *format) {
-  return ValueConversion(format) != std::string_view::npos;
-}
+bool VLIBIFormatTakesKeyAndValue(const char *format) { return ValueConversion(format) != std::string_view::npos; }
 
 bool VLIBIKeyReadsBack(std::string_view key) {
   return !key.empty() && key.find('=') == std::string_view::npos && !VLIBIHasLineBreak(key) &&

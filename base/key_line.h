@@ -16,8 +16,8 @@ std::string_view VLIBITrimValue(std::string_view text);
 
 // A key line cut into its parts.
 struct VLIBIKeyLine {
-  std::string_view keyAsWritten;  // the line up to the "=" that ends the key (or its line end)
-  std::string_view key;           // keyAsWritten trimmed like a value
+  std::string_view keyAsWritten;              // the line up to the "=" that ends the key (or its line end)
+  std::string_view key;                       // keyAsWritten trimmed like a value
   std::optional<std::string_view> valuePart;  // after that "=", up to "\n"; none without "="
 };
 // Splits line (not a comment) at the "=" that ends its key: the first one,

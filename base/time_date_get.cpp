@@ -9,7 +9,7 @@ int VELTTimeDateGet(VELTTIMEDATE *date) {
     return -1;
   }
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
     VLIBErrSet(VLIB_ERR_CLOCK, "time_date_get", __LINE__);
     return -1;

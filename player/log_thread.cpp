@@ -82,8 +82,8 @@ BOOL CLogThread::Log(const wchar_t* format, ...) {
     message[kLogLineChars - 1] = L'\0';
 
     wchar_t line[kLogLineChars];
-    wsprintfW(line, L"%04d-%02d-%02d %02d:%02d:%02d  %s", local.tm_year + 1900, local.tm_mon + 1,
-              local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, message);
+    wsprintfW(line, L"%04d-%02d-%02d %02d:%02d:%02d  %s", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+              local.tm_hour, local.tm_min, local.tm_sec, message);
 
     auto* node = new LogLine{line, nullptr};
     if (m_pTail)

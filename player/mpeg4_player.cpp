@@ -24,7 +24,7 @@ std::string AnsiAddress(const wchar_t* address) {
     return ansi;
 }
 
-} // namespace
+}  // namespace
 
 CMpeg4Player::~CMpeg4Player() {
     CMpeg4Player::Close();

@@ -18,7 +18,7 @@ constexpr int kEndMarginMs = 200;
 constexpr int kNearEndMs = 1000;
 constexpr DWORD kStepPollMs = 1500;
 
-} // namespace
+}  // namespace
 
 int CMpeg4Player::GetVlcState() {
     if (!m_pMediaPlayer)

@@ -17,7 +17,7 @@ DWORD SystemTime() {
 std::atomic<void (*)(DWORD)> g_sleep = SystemSleep;
 std::atomic<DWORD (*)()> g_time = SystemTime;
 
-} // namespace
+}  // namespace
 
 void PlayerSleep(DWORD milliseconds) {
     g_sleep.load()(milliseconds);

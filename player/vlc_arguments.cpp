@@ -19,7 +19,7 @@ template <typename... Args> void FormatArgument(char* buffer, const char* format
     buffer[kVlcTextBytes - 1] = '\0';
 }
 
-} // namespace
+}  // namespace
 
 char** BuildVlcArguments(CMpeg4Player* player, int* count) {
     const int total = g_bPluginsDebug ? kDebugArguments : kArguments;

@@ -21,10 +21,10 @@ bool ClickTracker::IsInDoubleClickArea(int x, int y) const {
 }
 
 BEGIN_MESSAGE_MAP(CVlcStatic, CStatic)
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
-ON_WM_MOUSEMOVE()
-ON_WM_CTLCOLOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 POINT CVlcStatic::ToOwner(POINT point) const {

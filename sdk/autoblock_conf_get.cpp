@@ -49,8 +49,8 @@ int VELTAutoBlockConfGet(VELTAUTOBLOCKCONF *conf) {
            kSettingsFile, VLIBErrGet());
   } else {
     if (VLIBFileGetKeys(kSettingsFile, wanted, &values, "=") < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBFileGetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_get",
-             __LINE__, kSettingsFile, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VLIBFileGetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_get", __LINE__,
+             kSettingsFile, VLIBErrGet());
     } else {
       conf->attempts = Number(values, kKeys[0]);
       conf->attemptMin = Number(values, kKeys[1]);

@@ -46,8 +46,7 @@ int VELTAutoBlockConfSet(const VELTAUTOBLOCKCONF *conf) {
   }
   VELTAUTOBLOCKCONF stored{};
   if (VELTAutoBlockConfGet(&stored) != 0) {
-    syslog(LOG_ERR,
-           "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
+    syslog(LOG_ERR, "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
            "autoblock_conf_set", __LINE__, VLIBErrGet());
     VLIBSzHashFree(changes);
     return -1;
@@ -63,8 +62,8 @@ int VELTAutoBlockConfSet(const VELTAUTOBLOCKCONF *conf) {
            kSettingsFile, VLIBErrGet());
   } else {
     if (VLIBFileSetKeys(kSettingsFile, changes, nullptr, VLIB_QUOTED_KEY_VALUE_FORMAT) < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBFileSetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_set",
-             __LINE__, kSettingsFile, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VLIBFileSetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_set", __LINE__,
+             kSettingsFile, VLIBErrGet());
     } else {
       result = 0;
     }

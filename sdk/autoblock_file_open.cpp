@@ -36,8 +36,8 @@ int AutoBlockFileOpen(const char *path, int openFlags, int lockOperation) {
     close(fd);
   }
   errno = lastError;
-  syslog(LOG_ERR, "%s:%d Open and lock [%s] failed exceeds try count for %d(%m)", "autoblock_file_open", __LINE__,
-         path, lastError);
+  syslog(LOG_ERR, "%s:%d Open and lock [%s] failed exceeds try count for %d(%m)", "autoblock_file_open", __LINE__, path,
+         lastError);
   VLIBErrSet(VLIB_ERR_LOCK, "autoblock_file_open", __LINE__);
   return -1;
 }

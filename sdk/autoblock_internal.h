@@ -16,5 +16,5 @@ void AutoBlockIAddersUnlock(int fd);
 // when it was not written whole.
 inline int AutoBlockIRecordCopy(int output, const AutoBlockRecord *record) {
   return write(output, record, sizeof *record) == static_cast<ssize_t>(sizeof *record) ? AUTOBLOCK_VISIT_ON
-                                                                                        : AUTOBLOCK_VISIT_FAILED;
+                                                                                       : AUTOBLOCK_VISIT_FAILED;
 }

@@ -56,8 +56,7 @@ void Announce(const char *addressText, time_t now, const VELTAUTOBLOCKCONF &conf
 int WriteList(int temporary, uint32_t address, time_t now, const VELTAUTOBLOCKCONF &conf) {
   struct stat status {};
   if (stat(VELT_AUTOBLOCK_LIST, &status) != 0 && errno != ENOENT)
-    syslog(LOG_ERR, "%s:%d Fail to stat [%s], errno=[%d/%m]", "autoblock_ip_add", __LINE__, VELT_AUTOBLOCK_LIST,
-           errno);
+    syslog(LOG_ERR, "%s:%d Fail to stat [%s], errno=[%d/%m]", "autoblock_ip_add", __LINE__, VELT_AUTOBLOCK_LIST, errno);
   int isNew = 1;
   if (status.st_size > 0) {
     AutoBlockMmapCtx walk{};
@@ -99,8 +98,7 @@ int Replace(uint32_t address, time_t now, VELTAUTOBLOCKCONF *conf) {
   }
   int isNew = -1;
   if (VELTAutoBlockConfGet(conf) != 0) {
-    syslog(LOG_ERR,
-           "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
+    syslog(LOG_ERR, "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
            "autoblock_ip_add", __LINE__, VLIBErrGet());
   } else {
     isNew = WriteList(temporary, address, now, *conf);

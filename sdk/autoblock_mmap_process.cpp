@@ -60,7 +60,8 @@ int Walk(const AutoBlockMmapCtx &ctx, AutoBlockVisitor visitor, int fd, int outp
   }
   bool seen = false;
   for (long long offset = 0; offset < status.st_size; offset += VELT_AUTOBLOCK_WINDOW) {
-    long long length = status.st_size - offset < VELT_AUTOBLOCK_WINDOW ? status.st_size - offset : VELT_AUTOBLOCK_WINDOW;
+    long long length =
+        status.st_size - offset < VELT_AUTOBLOCK_WINDOW ? status.st_size - offset : VELT_AUTOBLOCK_WINDOW;
     if (offset + length <= ctx.skip) continue;
     void *window = mmap(nullptr, length, ctx.protection, ctx.mapFlags, fd, offset);
     if (window == MAP_FAILED) {

@@ -74,8 +74,7 @@ class SetReader {
     if (!roomForOneMore() || !build()) return false;
     if (VELTShareParseSectionName(text, name_, sizeof name_) != 0) {
       name_[0] = '\0';
-      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], errno=[0x%04X]", kSource, __LINE__, text,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], errno=[0x%04X]", kSource, __LINE__, text, VLIBErrGet());
       return true;
     }
     name_[std::strcspn(name_, "\r\n")] = '\0';

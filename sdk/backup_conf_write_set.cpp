@@ -73,8 +73,8 @@ int BackupIWriteSet(const BackupISetFile &file, bool existing, const char *oldNa
   if (!existing) {
     if (!CreateWhenMissing(file)) return -1;
     if (ErrVLIBFileAddSection(file.path, newName, keys, kBackupKeyFormat) <= 0) {
-      syslog(LOG_ERR, "%s:%d ErrVLIBFileAddSection() failed!! szFile=[%s], section=[%s], errno=[0x%04X]",
-             file.source, __LINE__, file.path, newName, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d ErrVLIBFileAddSection() failed!! szFile=[%s], section=[%s], errno=[0x%04X]", file.source,
+             __LINE__, file.path, newName, VLIBErrGet());
       return -1;
     }
     return 0;
@@ -89,8 +89,10 @@ int BackupIWriteSet(const BackupISetFile &file, bool existing, const char *oldNa
     }
   }
   if (ErrVLIBFileSetSection(file.path, oldName, newName, keys, kBackupKeyFormat) < 0) {
-    syslog(LOG_ERR, "%s:%d ErrVLIBFileSetSection() failed!! szFile=[%s], old_section=[%s], new_section=[%s], "
-           "errno=[0x%04X]", file.source, __LINE__, file.path, oldName, newName, VLIBErrGet());
+    syslog(LOG_ERR,
+           "%s:%d ErrVLIBFileSetSection() failed!! szFile=[%s], old_section=[%s], new_section=[%s], "
+           "errno=[0x%04X]",
+           file.source, __LINE__, file.path, oldName, newName, VLIBErrGet());
     return -1;
   }
   return 0;

@@ -5,11 +5,16 @@ namespace {
 
 u_int SequenceFlag(int cursorType) {
   switch (cursorType) {
-    case VELT_BDB_CURSOR: return R_CURSOR;
-    case VELT_BDB_FIRST: return R_FIRST;
-    case VELT_BDB_LAST: return R_LAST;
-    case VELT_BDB_PREV: return R_PREV;
-    default: return R_NEXT;
+    case VELT_BDB_CURSOR:
+      return R_CURSOR;
+    case VELT_BDB_FIRST:
+      return R_FIRST;
+    case VELT_BDB_LAST:
+      return R_LAST;
+    case VELT_BDB_PREV:
+      return R_PREV;
+    default:
+      return R_NEXT;
   }
 }
 
@@ -17,8 +22,10 @@ u_int SequenceFlag(int cursorType) {
 int ContinuingType(int cursorType) {
   switch (cursorType) {
     case VELT_BDB_LAST:
-    case VELT_BDB_PREV: return VELT_BDB_PREV;
-    default: return VELT_BDB_NEXT;
+    case VELT_BDB_PREV:
+      return VELT_BDB_PREV;
+    default:
+      return VELT_BDB_NEXT;
   }
 }
 

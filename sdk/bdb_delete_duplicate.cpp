@@ -3,8 +3,7 @@
 #include "bdb_internal.h"
 #include "vlib/error.h"
 
-int VELTBDbDeleteDuplicate(VELTBDB *handle, const void *key, int keyLength, const void *value,
-                           int valueLength) {
+int VELTBDbDeleteDuplicate(VELTBDB *handle, const void *key, int keyLength, const void *value, int valueLength) {
   if (handle == nullptr || key == nullptr || keyLength <= 0 || value == nullptr || valueLength <= 0) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;

@@ -41,22 +41,47 @@ struct FailureRule {
 };
 
 const FailureRule &RuleOf(BDbOperation operation) {
-  static const FailureRule close{"%s:%d errno=%d/%m, db->close failed.", VLIB_ERR_IO, VLIB_ERR_INTERRUPTED,
-                                 VLIB_ERR_NO_SPACE, VLIB_ERR_READ_ONLY, 0};
-  static const FailureRule get{"%s:%d errno=%d/%m, db->get failed.", VLIB_ERR_IO, VLIB_ERR_INTERRUPTED,
-                               VLIB_ERR_CURSOR, VLIB_ERR_CURSOR, VLIB_ERR_CURSOR};
-  static const FailureRule put{"%s:%d errno=%d/%m, db->put failed.", VLIB_ERR_IO, VLIB_ERR_INTERRUPTED,
-                               VLIB_ERR_NO_SPACE, VLIB_ERR_STORE, VLIB_ERR_STORE};
-  static const FailureRule del{"%s:%d errno=%d/%m, db->del failed.", VLIB_ERR_IO, VLIB_ERR_INTERRUPTED,
-                               VLIB_ERR_NO_SPACE, VLIB_ERR_DELETE, VLIB_ERR_DELETE};
-  static const FailureRule seq{"%s:%d errno=%d/%m, db->seq failed.", VLIB_ERR_IO, VLIB_ERR_INTERRUPTED,
-                               VLIB_ERR_CURSOR, VLIB_ERR_CURSOR, VLIB_ERR_CURSOR};
+  static const FailureRule close{"%s:%d errno=%d/%m, db->close failed.",
+                                 VLIB_ERR_IO,
+                                 VLIB_ERR_INTERRUPTED,
+                                 VLIB_ERR_NO_SPACE,
+                                 VLIB_ERR_READ_ONLY,
+                                 0};
+  static const FailureRule get{"%s:%d errno=%d/%m, db->get failed.",
+                               VLIB_ERR_IO,
+                               VLIB_ERR_INTERRUPTED,
+                               VLIB_ERR_CURSOR,
+                               VLIB_ERR_CURSOR,
+                               VLIB_ERR_CURSOR};
+  static const FailureRule put{"%s:%d errno=%d/%m, db->put failed.",
+                               VLIB_ERR_IO,
+                               VLIB_ERR_INTERRUPTED,
+                               VLIB_ERR_NO_SPACE,
+                               VLIB_ERR_STORE,
+                               VLIB_ERR_STORE};
+  static const FailureRule del{"%s:%d errno=%d/%m, db->del failed.",
+                               VLIB_ERR_IO,
+                               VLIB_ERR_INTERRUPTED,
+                               VLIB_ERR_NO_SPACE,
+                               VLIB_ERR_DELETE,
+                               VLIB_ERR_DELETE};
+  static const FailureRule seq{"%s:%d errno=%d/%m, db->seq failed.",
+                               VLIB_ERR_IO,
+                               VLIB_ERR_INTERRUPTED,
+                               VLIB_ERR_CURSOR,
+                               VLIB_ERR_CURSOR,
+                               VLIB_ERR_CURSOR};
   switch (operation) {
-    case BDbOperation::Close: return close;
-    case BDbOperation::Get: return get;
-    case BDbOperation::Put: return put;
-    case BDbOperation::Delete: return del;
-    case BDbOperation::Sequence: break;
+    case BDbOperation::Close:
+      return close;
+    case BDbOperation::Get:
+      return get;
+    case BDbOperation::Put:
+      return put;
+    case BDbOperation::Delete:
+      return del;
+    case BDbOperation::Sequence:
+      break;
   }
   return seq;
 }
@@ -70,11 +95,11 @@ void BDbReportFailure(BDbOperation operation, const char *file, int line) {
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   syslog(LOG_ERR, rule.message, file, line, error);
 #pragma GCC diagnostic pop
-  VLIBERRCODE code = error == EIO ? rule.io
-                     : error == EINTR ? rule.interrupted
+  VLIBERRCODE code = error == EIO      ? rule.io
+                     : error == EINTR  ? rule.interrupted
                      : error == ENOSPC ? rule.noSpace
-                     : error == EROFS ? rule.readOnly
-                                      : rule.other;
+                     : error == EROFS  ? rule.readOnly
+                                       : rule.other;
   if (code != 0) VLIBErrSet(code, file, line);
 }
 

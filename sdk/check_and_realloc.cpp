@@ -14,8 +14,7 @@ int VELTCheckAndRealloc(void **buffer, int *allocated, int needed) {
   if (*buffer == nullptr) {
     *buffer = calloc(1, static_cast<size_t>(needed));
     if (*buffer == nullptr) {
-      syslog(LOG_ERR, "%s:%d NULL == *ppData, NULL == malloc(%d). errno=%d/%m", __FILE_NAME__, __LINE__, needed,
-             errno);
+      syslog(LOG_ERR, "%s:%d NULL == *ppData, NULL == malloc(%d). errno=%d/%m", __FILE_NAME__, __LINE__, needed, errno);
       VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
       return -1;
     }
@@ -25,8 +24,8 @@ int VELTCheckAndRealloc(void **buffer, int *allocated, int needed) {
   if (*allocated >= needed) return 0;
   void *grown = realloc(*buffer, static_cast<size_t>(needed));
   if (grown == nullptr) {
-    syslog(LOG_ERR, "%s:%d NULL != *ppData, cbNeed=[%d] > *pcbAlloc=[%d]. errno=%d/%m", __FILE_NAME__, __LINE__,
-           needed, *allocated, errno);
+    syslog(LOG_ERR, "%s:%d NULL != *ppData, cbNeed=[%d] > *pcbAlloc=[%d]. errno=%d/%m", __FILE_NAME__, __LINE__, needed,
+           *allocated, errno);
     free(*buffer);
     *buffer = nullptr;
     VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);

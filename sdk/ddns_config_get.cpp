@@ -29,9 +29,8 @@ int VELTDDNSConfigGet(const char *section, VELTDDNSCONF *account) {
   }
   int count = VLIBFileGetSection(VELT_DDNS_CONF, section, &keys);
   if (count < 0) {
-    syslog(LOG_ERR, "%s(%s:%d): Failed to get section from %s by name %s , ret=%d, errno=%s/%d\n",
-           "VELTDDNSConfigGet", "ddns_config_get", __LINE__, VELT_DDNS_CONF, section, count, std::strerror(errno),
-           errno);
+    syslog(LOG_ERR, "%s(%s:%d): Failed to get section from %s by name %s , ret=%d, errno=%s/%d\n", "VELTDDNSConfigGet",
+           "ddns_config_get", __LINE__, VELT_DDNS_CONF, section, count, std::strerror(errno), errno);
     VLIBSzHashFree(keys);
     return count;
   }

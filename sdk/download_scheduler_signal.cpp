@@ -24,8 +24,8 @@ int VELTDownloadSchedulerSignal(int signal) {
   long pid = strtol(text, nullptr, 10);
   if (pid <= 0) return 0;
   if (kill(static_cast<pid_t>(pid), signal) != 0 && errno != ESRCH) {
-    syslog(LOG_ERR, "%s (%d) Failed to send HUP to scheduler, reason=%s(%d)", __FILE_NAME__, __LINE__,
-           strerror(errno), errno);
+    syslog(LOG_ERR, "%s (%d) Failed to send HUP to scheduler, reason=%s(%d)", __FILE_NAME__, __LINE__, strerror(errno),
+           errno);
     return -1;
   }
   return 0;

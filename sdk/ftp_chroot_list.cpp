@@ -45,8 +45,10 @@ int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::
   int code = 0;
   std::string name;
   for (int got; code == 0 && input != nullptr && (got = FtpIReadChrootName(input, name)) != 0;) {
-    if (got < 0) code = VLIB_ERR_READ;
-    else if (keep(name) && std::fprintf(output, "%s\n", name.c_str()) < 0) code = VLIB_ERR_WRITE;
+    if (got < 0)
+      code = VLIB_ERR_READ;
+    else if (keep(name) && std::fprintf(output, "%s\n", name.c_str()) < 0)
+      code = VLIB_ERR_WRITE;
   }
   if (code == 0 && !append(output)) code = VLIB_ERR_WRITE;
   if (code == 0 && (std::fflush(output) != 0 || fsync(fd) != 0 || fchmod(fd, mode) != 0)) code = VLIB_ERR_WRITE;

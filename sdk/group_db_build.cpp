@@ -34,8 +34,7 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
       return VLIBErrGet() == VLIB_ERR_BAD_GROUP_NAME ? 0 : -1;
     }
     if (UserValidListFromText(members.c_str(), &valid, &validSize, nullptr, users, domainOn) != 0) {
-      syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
       return -1;
     }
     // The first three fields as read, then the valid members.
@@ -57,16 +56,15 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
 // when the line is missing or out of range.
 int GroupDBNextGidBuild(VELTGROUPDB *handle) {
   int number = -1;
-  if (UserFileEachLine(VELT_GROUP_FILE, [&number](char *line, int) {
-        return GroupIndexLineParse(line, &number) == 1 ? 1 : 0;
-      }) != 0)
+  if (UserFileEachLine(VELT_GROUP_FILE,
+                       [&number](char *line, int) { return GroupIndexLineParse(line, &number) == 1 ? 1 : 0; }) != 0)
     return -1;
   if (number < VELT_GROUP_GID_FIRST || number > VELT_GROUP_GID_LAST) {
     number = GroupLargestGid(handle);
     if (number < 0) return -1;
   }
-  if (VELTBDbSet(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &number,
-                 sizeof number) != 0) {
+  if (VELTBDbSet(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &number, sizeof number) !=
+      0) {
     VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
     return -1;
   }
@@ -79,8 +77,7 @@ int GroupDBDescBuild(VELTGROUPDB *handle) {
     if (line[0] == '#') return 0;
     const char *colon = strchr(line, ':');
     if (colon == nullptr) {
-      syslog(LOG_ERR, "%s:%d %s format error, group name = %s", __FILE_NAME__, __LINE__, VELT_GROUP_DESC_FILE,
-             line);
+      syslog(LOG_ERR, "%s:%d %s format error, group name = %s", __FILE_NAME__, __LINE__, VELT_GROUP_DESC_FILE, line);
       return 0;
     }
     std::string name(line, static_cast<size_t>(colon - line));
@@ -95,8 +92,7 @@ int GroupDBDescBuild(VELTGROUPDB *handle) {
 }  // namespace
 
 int VELTGroupDBBuild(VELTGROUPDB *handle) {
-  if (handle == nullptr || handle->pGRPName == nullptr || handle->pGRPGID == nullptr ||
-      handle->pGRPDesc == nullptr) {
+  if (handle == nullptr || handle->pGRPName == nullptr || handle->pGRPGID == nullptr || handle->pGRPDesc == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }

@@ -22,8 +22,7 @@ int VELTGroupDBCheckAndRebuild(VELTGROUPDB **handle) {
     }
   }
   if (VELTGroupDBOpenFile(handle, VELT_GROUP_DB_PREFIX) < 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBOpenFile() Error, VLIBError=(0x%04X)", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBOpenFile() Error, VLIBError=(0x%04X)", __FILE_NAME__, __LINE__, VLIBErrGet());
     return -1;
   }
   return 1;

@@ -46,8 +46,8 @@ class Dump {
     // A store without groups, or without descriptions, dumps as such.
     if (!LoadHash(handle_->pGRPName, &names_) || !LoadHash(handle_->pGRPDesc, &descriptions_)) return -1;
     int current = 0;
-    if (VELTBDbGet(handle_->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &value_,
-                   &valueSize_) != 0 ||
+    if (VELTBDbGet(handle_->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &value_, &valueSize_) !=
+            0 ||
         valueSize_ < static_cast<int>(sizeof current)) {
       syslog(LOG_ERR, "%s:%d VELTBDbGet() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
       return -1;
@@ -121,8 +121,7 @@ class Dump {
 }  // namespace
 
 int VELTGroupDBDump(VELTGROUPDB *handle) {
-  if (handle == nullptr || handle->pGRPName == nullptr || handle->pGRPGID == nullptr ||
-      handle->pGRPDesc == nullptr) {
+  if (handle == nullptr || handle->pGRPName == nullptr || handle->pGRPGID == nullptr || handle->pGRPDesc == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
@@ -147,8 +146,7 @@ int VELTGroupDBDump(VELTGROUPDB *handle) {
     return -1;
   }
   if (GroupDbConfSyncTimeSet(handle) != 0) {
-    syslog(LOG_ERR, "%s:%d GroupDbConfSyncTimeSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d GroupDbConfSyncTimeSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     return -1;
   }
   // Every file is written out before the change counts as ended.

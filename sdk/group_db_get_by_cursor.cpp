@@ -22,8 +22,8 @@ int VELTGroupDBGetByCursor(VELTGROUPDB *handle, VELTGROUP **group, int typeMask,
     // A first or last read goes on in its direction.
     if (names->cursorType == VELT_BDB_FIRST) VELTBDbCursorSetType(names, VELT_BDB_NEXT);
     if (names->cursorType == VELT_BDB_LAST) VELTBDbCursorSetType(names, VELT_BDB_PREV);
-    int kind = memchr(key, '\\', static_cast<size_t>(keySize)) != nullptr ? VELT_GROUP_MASK_DOMAIN
-                                                                            : VELT_GROUP_MASK_LOCAL;
+    int kind =
+        memchr(key, '\\', static_cast<size_t>(keySize)) != nullptr ? VELT_GROUP_MASK_DOMAIN : VELT_GROUP_MASK_LOCAL;
     if ((kind & typeMask) == 0) continue;
     const auto *text = static_cast<const char *>(value);
     if (valueSize <= 0 || text[valueSize - 1] != '\0' || VELTGroupDBUnpack(text, group) != 0) {

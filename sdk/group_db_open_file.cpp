@@ -16,8 +16,8 @@ int VELTGroupDBOpenFile(VELTGROUPDB **handle, const char *prefix) {
     VELTGroupDBClose(opened);
     opened = nullptr;
     if (!GroupStoreIsWritable(prefix)) {
-      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__,
-             __LINE__, prefix);
+      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__, __LINE__,
+             prefix);
       VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
       return -1;
     }

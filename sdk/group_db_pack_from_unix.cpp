@@ -21,8 +21,7 @@ int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
   char *valid = nullptr;
   int validSize = 0;
   if (VELTUserGetValidUserList(members, &valid, &validSize) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     free(valid);
     return -1;
   }

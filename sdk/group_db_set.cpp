@@ -67,8 +67,7 @@ int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
   char *text = nullptr;
   int textSize = 0;
   if (VELTGroupDBPackFromUnix(&view, &text, &textSize) < 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBPackFromUnix failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBPackFromUnix failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     free(text);
     return -1;
   }

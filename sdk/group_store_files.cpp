@@ -56,7 +56,8 @@ int GroupStoreDecide(VELTGROUPDB *handle, const char *prefix) {
   for (const GroupStoreFile &file : kGroupStoreFiles) {
     std::string path = std::string(prefix) + file.suffix;
     VELTBDB *store = handle->*file.member;
-    struct stat live {}, held {};
+    struct stat live {
+    }, held{};
     if (stat(path.c_str(), &live) != 0) {
       syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path.c_str(),
              strerror(errno));
@@ -67,8 +68,7 @@ int GroupStoreDecide(VELTGROUPDB *handle, const char *prefix) {
              static_cast<unsigned long long>(live.st_size));
       return 1;
     }
-    if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1 || VELTStoreIsChanging(store) == 1)
-      return 1;
+    if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1 || VELTStoreIsChanging(store) == 1) return 1;
     // A file replaced by another process's rebuild: the handle reopens.
     if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev)
       return 2;

@@ -13,9 +13,12 @@ constexpr const char *kSource = "link_aggr_bond_create";
 
 const char *BondingOptions(int mode) {
   switch (mode) {
-    case VELT_BOND_8023AD: return "\"mode=4 use_carrier=0 miimon=100 updelay=100 lacp_rate=fast\"";
-    case VELT_BOND_BALANCE_ALB: return "\"mode=balance-alb use_carrier=0 miimon=100 updelay=100\"";
-    default: return "\"mode=active-backup use_carrier=0 miimon=100 updelay=100 primary=eth0\"";
+    case VELT_BOND_8023AD:
+      return "\"mode=4 use_carrier=0 miimon=100 updelay=100 lacp_rate=fast\"";
+    case VELT_BOND_BALANCE_ALB:
+      return "\"mode=balance-alb use_carrier=0 miimon=100 updelay=100\"";
+    default:
+      return "\"mode=active-backup use_carrier=0 miimon=100 updelay=100 primary=eth0\"";
   }
 }
 
@@ -64,8 +67,10 @@ int LinkAggrBondCreate(const VELTLINKAGGR *aggregation) {
   for (int i = 0; i < aggregation->slaveCount && done; ++i)
     done = LinkAggrIfcfgWrite(aggregation->slaves[i], 1, aggregation->name) == 0;
   for (int i = 0; i < aggregation->slaveCount; ++i) {
-    if (done) LinkAggrIfcfgForgetSaved(aggregation->slaves[i]);
-    else LinkAggrIfcfgRestore(aggregation->slaves[i]);
+    if (done)
+      LinkAggrIfcfgForgetSaved(aggregation->slaves[i]);
+    else
+      LinkAggrIfcfgRestore(aggregation->slaves[i]);
   }
   if (done) return 0;
   VLIBFileUnlink(LinkAggrIfcfgPath(aggregation->name).c_str());

@@ -18,15 +18,15 @@ int VELTListDBSet(VELTBDB *handle, const char *name, const VLIBSZLIST *list) {
   for (const char *c = name; *c != '\0'; ++c) key += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c + 32) : *c;
   void *image = VELTListDBPack(list, list->size);
   if (image == nullptr) {
-    syslog(LOG_ERR, "%s (%d): errno=%d, VELTListDBPack() failed, section[%s]\n", __FILE_NAME__, __LINE__,
-           VLIBErrGet(), name);
+    syslog(LOG_ERR, "%s (%d): errno=%d, VELTListDBPack() failed, section[%s]\n", __FILE_NAME__, __LINE__, VLIBErrGet(),
+           name);
     return -1;
   }
   int stored = VELTBDbSet(handle, key.c_str(), static_cast<int>(key.size()) + 1, image, list->size);
   free(image);
   if (stored != 0) {
-    syslog(LOG_ERR, "%s (%d): errno=%d, VELTBDbSet() failed, section[%s]\n", __FILE_NAME__, __LINE__,
-           VLIBErrGet(), name);
+    syslog(LOG_ERR, "%s (%d): errno=%d, VELTBDbSet() failed, section[%s]\n", __FILE_NAME__, __LINE__, VLIBErrGet(),
+           name);
     return -1;
   }
   return 0;

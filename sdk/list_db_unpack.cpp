@@ -21,8 +21,7 @@ bool ImageIsSound(const VLIBSZLIST *header, const uint32_t *entries, int size) {
   // entries and the strings would let the next text be written over them.
   if (static_cast<uint32_t>(header->freeBytes) != header->strLow - entriesEnd) return false;
   for (int index = 0; index < header->count; ++index)
-    if (entries[index] >= limit || (entries[index] < header->strLow && entries[index] != header->empty))
-      return false;
+    if (entries[index] >= limit || (entries[index] < header->strLow && entries[index] != header->empty)) return false;
   return true;
 }
 

@@ -39,8 +39,8 @@ VELTLOCALBKPCONF *VELTLocalBkpConfAlloc(const char *name, const VLIBSZHASH *keys
   set->bkp_apps = BackupIStrCopy(keys, "bkp_apps");
   set->last_bkp_time = BackupIStrCopy(keys, "last_bkp_time");
   set->last_bkp_result = BackupIStrCopy(keys, "last_bkp_result");
-  for (char *text : {set->set_name, set->dest_id, set->dest_share, set->bkp_shares, set->bkp_apps,
-                     set->last_bkp_time, set->last_bkp_result}) {
+  for (char *text : {set->set_name, set->dest_id, set->dest_share, set->bkp_shares, set->bkp_apps, set->last_bkp_time,
+                     set->last_bkp_result}) {
     if (text == nullptr) {
       VELTLocalBkpConfFree(set);
       VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "localbkp_conf_alloc", __LINE__);

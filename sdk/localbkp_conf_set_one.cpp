@@ -18,8 +18,8 @@ bool PutFields(const VELTLOCALBKPCONF &set, VLIBSZHASH **keys) {
     return false;
   // A field left NULL is written empty.
   const std::pair<const char *, const char *> texts[] = {
-      {"dest_id", set.dest_id},       {"dest_share", set.dest_share},       {"bkp_shares", set.bkp_shares},
-      {"bkp_apps", set.bkp_apps},     {"last_bkp_time", set.last_bkp_time}, {"last_bkp_result", set.last_bkp_result}};
+      {"dest_id", set.dest_id},   {"dest_share", set.dest_share},       {"bkp_shares", set.bkp_shares},
+      {"bkp_apps", set.bkp_apps}, {"last_bkp_time", set.last_bkp_time}, {"last_bkp_result", set.last_bkp_result}};
   for (const auto &[key, value] : texts)
     if (VLIBSzHashSetValue(keys, key, value == nullptr ? "" : value) < 0) return false;
   return true;

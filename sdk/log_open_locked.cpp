@@ -15,7 +15,8 @@ constexpr int kLockRetries = 200;
 constexpr useconds_t kLockPollMicroseconds = 50000;
 
 bool SameFile(int fd, const char *path) {
-  struct stat opened {}, named {};
+  struct stat opened {
+  }, named{};
   return fstat(fd, &opened) == 0 && stat(path, &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }

@@ -97,9 +97,8 @@ class Placement {
   // readers take as the mark).
   bool writeWrapMark() {
     static const uint8_t mark[2] = {0, 0};
-    bool written = tail_ + 2 <= maximum_
-                       ? lseek(fd_, tail_, SEEK_SET) == tail_ && VELTLogWriteByte(fd_, mark, 2) == 0
-                       : ftruncate(fd_, tail_) == 0;
+    bool written = tail_ + 2 <= maximum_ ? lseek(fd_, tail_, SEEK_SET) == tail_ && VELTLogWriteByte(fd_, mark, 2) == 0
+                                         : ftruncate(fd_, tail_) == 0;
     if (!written) syslog(LOG_ERR, wrappedHere_ ? "sdk/veltlog1 : lline 410" : "sdk/veltlog1 : lline 349");
     return written;
   }

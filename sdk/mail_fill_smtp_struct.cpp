@@ -31,8 +31,8 @@ bool Filled(const char *text) { return text != nullptr && text[0] != '\0'; }
 
 }  // namespace
 
-int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const char *senderName,
-                       const char *recipient, void *(*allocate)(size_t)) {
+int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const char *senderName, const char *recipient,
+                       void *(*allocate)(size_t)) {
   if (mail == nullptr || settings == nullptr || senderName == nullptr || allocate == nullptr) {
     syslog(LOG_ERR, "%s (%d) Bad parameter.", "mail_fill_smtp_struct", __LINE__);
     return -1;
@@ -70,6 +70,7 @@ int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const ch
   }
   bool complete = mail->server != nullptr && (mail->auth == 0 || (mail->user != nullptr && mail->password != nullptr));
   for (const MailAddrNode *node : {mail->from, mail->to, mail->to != nullptr ? mail->to->next : nullptr})
-    complete = complete && (node == nullptr || (node->address != nullptr && (node != mail->from || node->name != nullptr)));
+    complete =
+        complete && (node == nullptr || (node->address != nullptr && (node != mail->from || node->name != nullptr)));
   return complete ? 0 : -1;
 }

@@ -44,8 +44,8 @@ void DetachFromParent() {
 std::string Language() {
   char language[8] = {};
   if (VLIBFileGetKeyValue(kSettingsFile, "maillang", language, sizeof language, 0) <= 0) {
-    syslog(LOG_ERR, "%s:%d Failed to get maillang, use enu instead. velterr=[0x%04X]", "mail_send_message",
-           __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d Failed to get maillang, use enu instead. velterr=[0x%04X]", "mail_send_message", __LINE__,
+           VLIBErrGet());
     return "enu";
   }
   return language;
@@ -135,8 +135,7 @@ void SendOnce(const char *tag, VLIBSZHASH **placeholders, const char *recipient,
 
 }  // namespace
 
-int VELTMailSendMessage(const char *tag, VLIBSZHASH **placeholders, const char *recipient,
-                        VELTMAILSETTING *settings) {
+int VELTMailSendMessage(const char *tag, VLIBSZHASH **placeholders, const char *recipient, VELTMAILSETTING *settings) {
   if (tag == nullptr || tag[0] == '\0') return 0;
   pid_t child = fork();
   if (child < 0) {

@@ -11,9 +11,7 @@
 
 namespace {
 
-const char *RsyncName(const char *name) {
-  return name != nullptr && std::strcmp(name, "admin") == 0 ? "root" : name;
-}
+const char *RsyncName(const char *name) { return name != nullptr && std::strcmp(name, "admin") == 0 ? "root" : name; }
 
 bool ArgumentsFit(const char *oldName, const char *newName, const char *password, int operation) {
   switch (operation) {
@@ -51,8 +49,7 @@ int VELTNetBackupSetServerPasswd(const char *oldName, const char *newName, const
   oldName = RsyncName(oldName);
   newName = RsyncName(newName);
   // Everything that can be refused is refused while the daemon still runs.
-  if (!ArgumentsFit(oldName, newName, password, operation) ||
-      RsyncIPlanAuthUsers(oldName, newName, operation).failed) {
+  if (!ArgumentsFit(oldName, newName, password, operation) || RsyncIPlanAuthUsers(oldName, newName, operation).failed) {
     syslog(LOG_ERR, "%s %s(%d) : bad parameters", kRsyncSource, __func__, __LINE__);
     return -1;
   }

@@ -24,8 +24,8 @@ int VELTNetInterfaceAddrGet(const char *interfaceName, uint32_t *address, uint32
   if (!VELTINetIsInterfaceName(interfaceName) || address == nullptr || netmask == nullptr) return 0;
   int fd = NetSocket();
   if (fd < 0) return 0;
-  bool answered = AskAddress(fd, interfaceName, SIOCGIFADDR, address) &&
-                  AskAddress(fd, interfaceName, SIOCGIFNETMASK, netmask);
+  bool answered =
+      AskAddress(fd, interfaceName, SIOCGIFADDR, address) && AskAddress(fd, interfaceName, SIOCGIFNETMASK, netmask);
   NetClose(fd);
   return answered ? 1 : 0;
 }

@@ -11,8 +11,7 @@ constexpr const char *kSource = "net_link_aggr_phy_get";
 }
 
 int VELTNetLinkAggrPhyGet(const VELTLINKAGGR *aggregation, VLIBSZLIST **members) {
-  if (aggregation == nullptr || members == nullptr || *members == nullptr ||
-      !VELTINetIsNameField(aggregation->name)) {
+  if (aggregation == nullptr || members == nullptr || *members == nullptr || !VELTINetIsNameField(aggregation->name)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }

@@ -14,7 +14,8 @@ constexpr const char *kNetworkScript = "/etc/rc.network";
 
 // Every name the change would put into a path or a command.
 bool NamesAreSafe(const VELTLINKAGGR &wanted) {
-  if (!VELTINetIsNameField(wanted.name) || wanted.slaveCount < 0 || wanted.slaveCount > VELT_BOND_MAX_SLAVES) return false;
+  if (!VELTINetIsNameField(wanted.name) || wanted.slaveCount < 0 || wanted.slaveCount > VELT_BOND_MAX_SLAVES)
+    return false;
   for (int i = 0; i < wanted.slaveCount; ++i)
     if (wanted.slaves[i][0] != '\0' && !VELTINetIsNameField(wanted.slaves[i])) return false;
   return true;

@@ -22,11 +22,15 @@ bool PutFields(const VELTNETBKPCONF &set, VLIBSZHASH **keys) {
   for (const auto &[key, value] : numbers)
     if (VLIBSzHashSetValue(keys, key, std::to_string(value).c_str()) < 0) return false;
   // A field left NULL keeps the set's old value.
-  const std::pair<const char *, const char *> texts[] = {
-      {"bkp_server", set.bkp_server},       {"bkp_ip", set.bkp_ip},       {"bkp_auth_user", set.bkp_auth_user},
-      {"server_pass", set.server_pass},     {"last_bkp_time", set.last_bkp_time},
-      {"bkp_module", set.bkp_module},       {"server_pass2", set.server_pass2},
-      {"bkp_shares", set.bkp_shares},       {"bkp_apps", set.bkp_apps}};
+  const std::pair<const char *, const char *> texts[] = {{"bkp_server", set.bkp_server},
+                                                         {"bkp_ip", set.bkp_ip},
+                                                         {"bkp_auth_user", set.bkp_auth_user},
+                                                         {"server_pass", set.server_pass},
+                                                         {"last_bkp_time", set.last_bkp_time},
+                                                         {"bkp_module", set.bkp_module},
+                                                         {"server_pass2", set.server_pass2},
+                                                         {"bkp_shares", set.bkp_shares},
+                                                         {"bkp_apps", set.bkp_apps}};
   for (const auto &[key, value] : texts)
     if (value != nullptr && VLIBSzHashSetValue(keys, key, value) < 0) return false;
   return true;

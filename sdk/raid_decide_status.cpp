@@ -6,10 +6,14 @@ namespace {
 // How many members the level can lose and still serve.
 int ToleratedMissing(const MdArrayInfo &info) {
   switch (info.level) {
-    case 1: return info.raid_disks - 1;
-    case 5: return 1;
-    case 6: return 2;
-    default: return 0;
+    case 1:
+      return info.raid_disks - 1;
+    case 5:
+      return 1;
+    case 6:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -27,9 +31,13 @@ int VELTRaidDecideStatus(const MdArrayInfo *info, const VELTRAIDDISK *disks, int
     if (disk->state == VELT_RAID_DISK_ERROR) ++inError;
   }
   int missing = info->raid_disks - inSync;
-  if (inError > 0 || members == 0) *status = VELT_RAID_CRASHED;
-  else if (missing <= 0) *status = VELT_RAID_NORMAL;
-  else if (missing <= ToleratedMissing(*info)) *status = VELT_RAID_DEGRADED;
-  else *status = VELT_RAID_CRASHED;
+  if (inError > 0 || members == 0)
+    *status = VELT_RAID_CRASHED;
+  else if (missing <= 0)
+    *status = VELT_RAID_NORMAL;
+  else if (missing <= ToleratedMissing(*info))
+    *status = VELT_RAID_DEGRADED;
+  else
+    *status = VELT_RAID_CRASHED;
   return 0;
 }

@@ -16,11 +16,16 @@ constexpr const char *kSource = "raid_info_get";
 
 int LevelCode(int level) {
   switch (level) {
-    case 0: return VELT_RAID_LEVEL_0;
-    case 1: return VELT_RAID_LEVEL_1;
-    case 5: return VELT_RAID_LEVEL_5;
-    case 6: return VELT_RAID_LEVEL_6;
-    case -1: return VELT_RAID_LEVEL_LINEAR;
+    case 0:
+      return VELT_RAID_LEVEL_0;
+    case 1:
+      return VELT_RAID_LEVEL_1;
+    case 5:
+      return VELT_RAID_LEVEL_5;
+    case 6:
+      return VELT_RAID_LEVEL_6;
+    case -1:
+      return VELT_RAID_LEVEL_LINEAR;
     default:
       syslog(LOG_DEBUG, "%s:%d Not supported RAID level: %d", kSource, __LINE__, level);
       return 0;
@@ -62,13 +67,13 @@ int ReadArray(int fd, VELTRAIDINFO *info) {
   }
   info->diskIndex = DiskIndexOf(info->disks);
   if (RaidRebuildStatusGet(fd, info->resync) != 0) {
-    syslog(LOG_DEBUG, "%s:%d Failed to get sync status for /dev/md%d, errno=0X%X", kSource, __LINE__,
-           info->mdNumber, VLIBErrGet());
+    syslog(LOG_DEBUG, "%s:%d Failed to get sync status for /dev/md%d, errno=0X%X", kSource, __LINE__, info->mdNumber,
+           VLIBErrGet());
     return -1;
   }
   if (VELTRaidDecideStatus(&array, info->disks, &info->status) != 0) {
-    syslog(LOG_DEBUG, "%s:%d Failed to decide raid status for /dev/md%d, errno=0X%X", kSource, __LINE__,
-           info->mdNumber, VLIBErrGet());
+    syslog(LOG_DEBUG, "%s:%d Failed to decide raid status for /dev/md%d, errno=0X%X", kSource, __LINE__, info->mdNumber,
+           VLIBErrGet());
     return -1;
   }
   return 1;

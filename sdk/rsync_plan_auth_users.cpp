@@ -39,8 +39,8 @@ RsyncIAuthUsersPlan RsyncIPlanAuthUsers(const char *oldName, const char *newName
   char line[1024];
   int found = VLIBFileGetLine(VELT_RSYNCD_CONF, kAuthUsersKey, line, sizeof line, 0);
   if (found < 0) {
-    syslog(LOG_ERR, "%s %s(%d): VLIBFileGetLine(szStrFile=[%s], szKey=[auth users]) failed", kRsyncSource,
-           __func__, __LINE__, VELT_RSYNCD_CONF);
+    syslog(LOG_ERR, "%s %s(%d): VLIBFileGetLine(szStrFile=[%s], szKey=[auth users]) failed", kRsyncSource, __func__,
+           __LINE__, VELT_RSYNCD_CONF);
     plan.failed = true;
     return plan;
   }
@@ -69,8 +69,7 @@ RsyncIAuthUsersPlan RsyncIPlanAuthUsers(const char *oldName, const char *newName
   } else if (oldAt >= 0) {
     names.erase(names.begin() + oldAt);
   } else {
-    syslog(LOG_ERR, "%s %s(%d): SzVLIBSzListRemove() failed!! szOldName=%s", kRsyncSource, __func__, __LINE__,
-           oldName);
+    syslog(LOG_ERR, "%s %s(%d): SzVLIBSzListRemove() failed!! szOldName=%s", kRsyncSource, __func__, __LINE__, oldName);
   }
   std::string rebuilt = "auth users =";
   for (size_t i = 0; i < names.size(); ++i) rebuilt += (i == 0 ? " " : ",") + names[i];

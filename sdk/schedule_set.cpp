@@ -44,19 +44,18 @@ int VELTScheduleSet(PVELTSCHEDULE schedule) {
   schedule->command[VELT_SCHEDULE_COMMAND_SIZE - 1] = '\0';
   if (!IsValid(*schedule)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "schedule_set", __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__,
-           schedule->hourStart, schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
+    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__, schedule->hourStart,
+           schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
     return -1;
   }
   char line[1024];
   int length = std::snprintf(line, sizeof line, "%d\t%s\t*\t*\t%s\troot\t%s", schedule->minute,
-                             HourField(*schedule).c_str(), WeekdayField(schedule->weekdays).c_str(),
-                             schedule->command);
+                             HourField(*schedule).c_str(), WeekdayField(schedule->weekdays).c_str(), schedule->command);
   // A line cut short would run another command than the one asked for.
   if (length < 0 || length >= static_cast<int>(sizeof line)) {
     VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "schedule_set", __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__,
-           schedule->hourStart, schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
+    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__, schedule->hourStart,
+           schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
     return -1;
   }
   if (VELTCrontabUpdate(schedule->command, line) != 0) {

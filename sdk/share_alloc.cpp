@@ -19,14 +19,15 @@ int Fail(VLIBERRCODE code, int line) {
 }
 
 int Check(const VELTSHARE *share) {
-  if (share == nullptr || IsEmpty(share->szName) || IsEmpty(share->szPath)) return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
+  if (share == nullptr || IsEmpty(share->szName) || IsEmpty(share->szPath))
+    return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
   if (share->fType < 0 || share->browseable < 0 || share->ftpFlags < 0) return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
   // Only the three kinds can be written back as "guest ok" and "writeable".
   if (share->fType != VELT_SHARE_READ_ONLY && share->fType != VELT_SHARE_READ_WRITE &&
       share->fType != VELT_SHARE_NO_ACCESS)
     return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
-  for (const char *text : {share->szName, share->szComment, share->szPath, share->szInvalidUsers, share->szWriteList,
-                           share->szReadList})
+  for (const char *text :
+       {share->szName, share->szComment, share->szPath, share->szInvalidUsers, share->szWriteList, share->szReadList})
     if (HoldsLineBreak(text)) return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
   if (VELTShareNameIsValid(share->szName) != 1) return Fail(VLIB_ERR_BAD_SHARE, __LINE__);
   // Samba joins a line that ends in a backslash with the next one.

@@ -80,8 +80,8 @@ class SectionReader {
     VLIBSzHashClear(section_.keys);
     char name[VELT_SHARE_SECTION_NAME_MAX];
     if (VELTShareParseSectionName(header.c_str(), name, sizeof name) != 0) {
-      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], velterr=0x%04X", __FILE_NAME__, __LINE__,
-             header.c_str(), VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], velterr=0x%04X", __FILE_NAME__, __LINE__, header.c_str(),
+             VLIBErrGet());
       section_.type = VELT_SHARE_SECTION_NONE;
       section_.name.clear();
       section_.parsed = false;
@@ -90,8 +90,7 @@ class SectionReader {
     section_.name = name;
     section_.type = VELTShareSectionTypeGet(name);
     if (section_.type == VELT_SHARE_SECTION_RESERVED && VLIBSzListPush(&section_.lines, name) < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBSzListPush [%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, name,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VLIBSzListPush [%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, name, VLIBErrGet());
       section_.parsed = false;
     }
   }

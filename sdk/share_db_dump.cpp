@@ -42,8 +42,7 @@ class Dump {
     }
     while (VELTBDbCursorGet(store, 0, &key_, &keySize_, &value_, &valueSize_) == 0) {
       if (VELTBDbCursorSetType(store, VELT_BDB_NEXT) != 0) {
-        syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", __FILE_NAME__, __LINE__,
-               VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
         return -1;
       }
       const char *key = static_cast<const char *>(key_);
@@ -55,8 +54,8 @@ class Dump {
         bool kept = strncmp(key, kShareKeptPrefix, kShareKeptPrefixLength) == 0;
         bool reserved = !kept && VELTShareSectionTypeGet(key + 1) == VELT_SHARE_SECTION_RESERVED;
         if ((kept || reserved) && LinesDump(reserved) != 0) {
-          syslog(LOG_ERR, "%s:%d ReservedSectionDump() failed! key=%s, velterr=0x%04X", __FILE_NAME__, __LINE__,
-                 key, VLIBErrGet());
+          syslog(LOG_ERR, "%s:%d ReservedSectionDump() failed! key=%s, velterr=0x%04X", __FILE_NAME__, __LINE__, key,
+                 VLIBErrGet());
           return -1;
         }
         continue;
@@ -98,8 +97,8 @@ class Dump {
     }
     const VELTSHARE &share = *share_;
     // A line break in a stored text would start a line nobody wrote.
-    for (const char *text : {share.szName, share.szComment, share.szPath, share.szInvalidUsers, share.szWriteList,
-                             share.szReadList}) {
+    for (const char *text :
+         {share.szName, share.szComment, share.szPath, share.szInvalidUsers, share.szWriteList, share.szReadList}) {
       if (strpbrk(text, "\r\n") != nullptr) {
         VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
         return -1;

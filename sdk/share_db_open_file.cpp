@@ -36,8 +36,8 @@ int VELTShareDBOpenFile(VELTSHAREDB **handle, const char *path) {
     // that may write it.
     VELTShareDBClose(opened);
     if (!ShareStoreIsWritable(path)) {
-      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__,
-             __LINE__, path);
+      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__, __LINE__,
+             path);
       VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
       return -1;
     }

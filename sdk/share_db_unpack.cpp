@@ -39,8 +39,8 @@ int VELTShareDBUnPack(const void *value, int valueLength, VELTSHARE **share) {
   }
   // The name ends at the value's last byte and is not empty.
   uint32_t nameStart = offsets[0] + kShareImageStart;
-  if (bytes[nameStart] == '\0' || strlen(reinterpret_cast<const char *>(bytes + nameStart)) + nameStart + 1 !=
-                                      static_cast<size_t>(valueLength))
+  if (bytes[nameStart] == '\0' ||
+      strlen(reinterpret_cast<const char *>(bytes + nameStart)) + nameStart + 1 != static_cast<size_t>(valueLength))
     return Refuse(__LINE__);
   int32_t words[3];
   for (int i = 0; i < 3; ++i) words[i] = static_cast<int32_t>(ShareValueWordGet(bytes, kShareWordType + 4 * i));

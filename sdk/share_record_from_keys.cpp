@@ -29,9 +29,7 @@ std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *group
 }
 
 // "@users" as a whole entry of the list ("@users2" is another group).
-bool NamesEveryUser(const std::string &list) {
-  return ("," + list + ",").find(",@users,") != std::string::npos;
-}
+bool NamesEveryUser(const std::string &list) { return ("," + list + ",").find(",@users,") != std::string::npos; }
 
 int FTypeOf(const std::string lists[3], const VLIBSZHASH *keys) {
   const int byList[3] = {VELT_SHARE_NO_ACCESS, VELT_SHARE_READ_WRITE, VELT_SHARE_READ_ONLY};
@@ -41,8 +39,8 @@ int FTypeOf(const std::string lists[3], const VLIBSZHASH *keys) {
   const char *writeable = SzVLIBSzHashGetValue(keys, "writeable");
   int fType = ShareFTypeGetFromConf(guestOk, writeable);
   if (fType > 0) return fType;
-  syslog(LOG_ERR, "%s:%d errno=%d unknown error!! guest ok = %s, writeable = %s", __FILE_NAME__, __LINE__,
-         VLIBErrGet(), guestOk != nullptr ? guestOk : "NULL", writeable != nullptr ? writeable : "NULL");
+  syslog(LOG_ERR, "%s:%d errno=%d unknown error!! guest ok = %s, writeable = %s", __FILE_NAME__, __LINE__, VLIBErrGet(),
+         guestOk != nullptr ? guestOk : "NULL", writeable != nullptr ? writeable : "NULL");
   return VELT_SHARE_READ_ONLY;
 }
 

@@ -34,7 +34,8 @@ int ShareRecordPut(VELTSHAREDB *handle, const char *oldName, const VELTSHARE *sh
   VELTShareFree(copy);
   if (value == nullptr) return -1;
   char key[VELT_SHARE_KEY_MAX], oldKey[VELT_SHARE_KEY_MAX];
-  bool keys = ShareKeyFromName(share->szName, key) >= 0 && (oldName == nullptr || ShareKeyFromName(oldName, oldKey) >= 0);
+  bool keys =
+      ShareKeyFromName(share->szName, key) >= 0 && (oldName == nullptr || ShareKeyFromName(oldName, oldKey) >= 0);
   bool newName = oldName == nullptr || strcmp(oldKey, key) != 0;
   int stored = !keys ? -1 : newName ? IsStored(handle->pShare, key) : 0;
   if (stored != 0) {

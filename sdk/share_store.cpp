@@ -74,10 +74,10 @@ bool ShareStoreIsWritable(const char *path) {
 }
 
 int ShareStoreDecide(VELTSHAREDB *handle, const char *path) {
-  struct stat live {}, held {};
+  struct stat live {
+  }, held{};
   if (stat(path, &live) != 0) {
-    syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path,
-           strerror(errno));
+    syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path, strerror(errno));
     return 1;
   }
   if (live.st_size < kShareStoreSmallestFile) {
@@ -88,8 +88,7 @@ int ShareStoreDecide(VELTSHAREDB *handle, const char *path) {
   VELTBDB *store = handle->pShare;
   if (!ShareStoreIsUsable(handle)) return 1;
   // A file replaced by another process's rebuild: the handle reopens.
-  if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev)
-    return 2;
+  if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev) return 2;
   int deprecated = VELTBDbDeprecatedGet(store);
   if (deprecated == 1) return 2;
   if (deprecated != 0) return -1;

@@ -22,8 +22,7 @@ int VELTStoreSyncStampSet(VELTBDB *handle, const char *textFile) {
   // The identity first: the time is the completion mark and comes last.
   if (VELTBDbSet(handle, VELT_BDB_KEY_SYNC_FILE, VELT_BDB_KEY_SYNC_FILE_LENGTH, &identity, sizeof identity) != 0 ||
       VELTBDbConfSyncTimeSet(handle, static_cast<int>(status.st_mtime)) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTBDbConfSyncTimeSet() failed!! velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTBDbConfSyncTimeSet() failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     return -1;
   }
   return 0;

@@ -22,8 +22,8 @@ int UserDBPasswdBuild(VELTUSERDB *handle) {
     char key[VELT_USER_KEY_MAX];
     int keyLength = UserKeyFromName(name.c_str(), key);
     if (keyLength < 0) {
-      syslog(LOG_WARNING, "%s:%d passwd line of uid %d skipped: its name does not fit a key", __FILE_NAME__,
-             __LINE__, uid);
+      syslog(LOG_WARNING, "%s:%d passwd line of uid %d skipped: its name does not fit a key", __FILE_NAME__, __LINE__,
+             uid);
       return 0;
     }
     char idKey[12];
@@ -42,9 +42,8 @@ int UserDBPasswdBuild(VELTUSERDB *handle) {
 // uid when the line is missing or out of range.
 int UserDBNextUidBuild(VELTUSERDB *handle) {
   int number = -1;
-  if (UserFileEachLine(VELT_USER_CONF_FILE, [&number](char *line, int) {
-        return UserIndexLineParse(line, &number) == 1 ? 1 : 0;
-      }) != 0)
+  if (UserFileEachLine(VELT_USER_CONF_FILE,
+                       [&number](char *line, int) { return UserIndexLineParse(line, &number) == 1 ? 1 : 0; }) != 0)
     return -1;
   if (number < VELT_USER_UID_FIRST || number > VELT_USER_UID_LAST) {
     if (VELTBDbCursorSetType(handle->pPWDUID, VELT_BDB_LAST) != 0) {
@@ -62,8 +61,8 @@ int UserDBNextUidBuild(VELTUSERDB *handle) {
       return -1;
     }
   }
-  if (VELTBDbSet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &number,
-                 sizeof number) != 0) {
+  if (VELTBDbSet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &number, sizeof number) !=
+      0) {
     VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
     return -1;
   }

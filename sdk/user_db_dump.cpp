@@ -129,8 +129,8 @@ class Dump {
 }  // namespace
 
 int VELTUserDBDump(VELTUSERDB *handle) {
-  if (handle == nullptr || handle->pPWDName == nullptr || handle->pPWDUID == nullptr ||
-      handle->pPWDShadow == nullptr || handle->pPWDVeltser == nullptr || handle->pPWDSMB == nullptr) {
+  if (handle == nullptr || handle->pPWDName == nullptr || handle->pPWDUID == nullptr || handle->pPWDShadow == nullptr ||
+      handle->pPWDVeltser == nullptr || handle->pPWDSMB == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }

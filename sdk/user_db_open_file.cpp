@@ -16,8 +16,8 @@ int VELTUserDBOpenFile(VELTUSERDB **handle, const char *prefix) {
     VELTUserDBClose(opened);
     opened = nullptr;
     if (!UserStoreIsWritable(prefix)) {
-      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__,
-             __LINE__, prefix);
+      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__, __LINE__,
+             prefix);
       VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
       return -1;
     }

@@ -16,8 +16,8 @@ int VELTUserDBPack(const VELTUSER *user, char **buffer, int *size) {
   }
   auto text = [](const char *value) { return value == nullptr ? "" : value; };
   const char *format = "%s:x:%d:%d:%s:%s:%s";
-  int length = snprintf(nullptr, 0, format, user->szName, user->uid, user->gid, text(user->szDesc),
-                        text(user->szHome), text(user->szShell));
+  int length = snprintf(nullptr, 0, format, user->szName, user->uid, user->gid, text(user->szDesc), text(user->szHome),
+                        text(user->szShell));
   int allocated = *buffer == nullptr ? 0 : *size;
   if (VELTCheckAndRealloc(reinterpret_cast<void **>(buffer), &allocated, length + 1) != 0) {
     syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());

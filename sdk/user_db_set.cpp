@@ -19,9 +19,7 @@ const std::string kNoSambaHash(32, 'X');  // Samba's mark of a hash that is not 
 
 bool IsGiven(const char *text) { return text != nullptr && text[0] != '\0'; }
 
-bool Holds(const char *text, const char *characters) {
-  return text != nullptr && strpbrk(text, characters) != nullptr;
-}
+bool Holds(const char *text, const char *characters) { return text != nullptr && strpbrk(text, characters) != nullptr; }
 
 // Fields that would change another line or field of the user files.
 bool FieldsAreSound(const VELTUSER *user) {
@@ -174,8 +172,8 @@ int Write(VELTUSERDB *handle, const VELTUSER *user, const Prepared &prepared) {
   if (!prepared.keepUidRecord) {
     char idKey[12];
     int idLength = UserIdKey(user->uid, idKey);
-    if (VELTBDbSet(handle->pPWDUID, idKey, idLength, prepared.key.c_str(),
-                   static_cast<int>(prepared.key.size()) + 1) != 0) {
+    if (VELTBDbSet(handle->pPWDUID, idKey, idLength, prepared.key.c_str(), static_cast<int>(prepared.key.size()) + 1) !=
+        0) {
       syslog(LOG_ERR, "%s:%d VELTBDbSet pPWDUID failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
       return -1;
     }

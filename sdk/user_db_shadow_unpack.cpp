@@ -4,8 +4,8 @@
 int VELTUserDBShadowUnpack(const char *line, VELTUSERSHADOW **record, int *size) {
   std::string fields[9];
   static constexpr int kStrings[] = {0, 1};
-  if (UserRecordSplit(line, 9, fields, reinterpret_cast<void **>(record), size, sizeof(VELTUSERSHADOW), kStrings,
-                      2) != 0)
+  if (UserRecordSplit(line, 9, fields, reinterpret_cast<void **>(record), size, sizeof(VELTUSERSHADOW), kStrings, 2) !=
+      0)
     return -1;
   VELTUSERSHADOW *shadow = *record;
   char *next = reinterpret_cast<char *>(shadow + 1);

@@ -4,8 +4,8 @@
 int VELTUserDBUnpack(const char *line, VELTUSERPASSWD **record, int *size) {
   std::string fields[7];
   static constexpr int kStrings[] = {0, 1, 4, 5, 6};
-  if (UserRecordSplit(line, 7, fields, reinterpret_cast<void **>(record), size, sizeof(VELTUSERPASSWD), kStrings,
-                      5) != 0)
+  if (UserRecordSplit(line, 7, fields, reinterpret_cast<void **>(record), size, sizeof(VELTUSERPASSWD), kStrings, 5) !=
+      0)
     return -1;
   VELTUSERPASSWD *passwd = *record;
   char *next = reinterpret_cast<char *>(passwd + 1);

@@ -19,7 +19,8 @@ int WalkNames(VELTUSERDB *handle, VLIBSZLIST **list, int typeMask) {
   VELTBDbCursorSetType(handle->pPWDName, VELT_BDB_FIRST);
   while (VELTBDbCursorGet(handle->pPWDName, 1, &key, &keySize, &value, &valueSize) == 0) {
     VELTBDbCursorSetType(handle->pPWDName, VELT_BDB_NEXT);
-    int kind = memchr(key, '\\', static_cast<size_t>(keySize)) != nullptr ? VELT_USER_ENUM_DOMAIN : VELT_USER_ENUM_LOCAL;
+    int kind =
+        memchr(key, '\\', static_cast<size_t>(keySize)) != nullptr ? VELT_USER_ENUM_DOMAIN : VELT_USER_ENUM_LOCAL;
     if ((kind & typeMask) == 0) continue;
     std::string record(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), valueSize));
     size_t first = record.find(':');

@@ -9,7 +9,8 @@ namespace {
 int LastUid(VELTBDB *ids) {
   void *key = nullptr, *value = nullptr;
   int keySize = 0, valueSize = 0, uid = -1;
-  if (VELTBDbCursorSetType(ids, VELT_BDB_LAST) == 0 && VELTBDbCursorGet(ids, 1, &key, &keySize, &value, &valueSize) == 0)
+  if (VELTBDbCursorSetType(ids, VELT_BDB_LAST) == 0 &&
+      VELTBDbCursorGet(ids, 1, &key, &keySize, &value, &valueSize) == 0)
     uid = atoi(static_cast<char *>(key));
   free(key);
   free(value);

@@ -12,8 +12,7 @@ int VELTUserTotalNum(int typeMask) {
   VLIBSZLIST *names = PslVLIBSzListAlloc(512);
   if (names == nullptr) return -1;
   int count = VELTUserEnum(&names, typeMask & (VELT_USER_ENUM_LOCAL | VELT_USER_ENUM_DOMAIN));
-  if (count < 0)
-    syslog(LOG_ERR, "%s:%d VELTUserEnum failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+  if (count < 0) syslog(LOG_ERR, "%s:%d VELTUserEnum failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
   VLIBSzListFree(names);
   return count;
 }

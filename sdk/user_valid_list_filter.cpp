@@ -17,8 +17,7 @@ bool IsDomainName(const char *name) { return strchr(name, '\\') != nullptr; }
 std::string KnownGroup(VELTGROUPDB *groups, const char *entry, const char *key, bool stale) {
   if (stale && IsDomainName(entry)) return entry;
   char stored[VELT_VALID_USER_KEY_MAX];
-  if (VELTGroupDBCheckExists(groups, key + 1, static_cast<int>(strlen(key + 1)), stored, sizeof stored) != 1)
-    return "";
+  if (VELTGroupDBCheckExists(groups, key + 1, static_cast<int>(strlen(key + 1)), stored, sizeof stored) != 1) return "";
   return std::string("@") + stored;
 }
 

@@ -30,8 +30,7 @@ int UPDTMoveSystemArchive(void) {
 int UPDTRemoveWorkFolder(void) {
   if (UPDTClearFlashingMark() != 0) return -1;
   char command[kShellCommandSize];
-  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s",
-                        SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
+  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
     return -1;
   syslog(LOG_ERR, "szCmd=[%s]", command);
   return UPDTExecute(command);

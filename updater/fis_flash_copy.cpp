@@ -46,8 +46,8 @@ void LogReadError(const char *function, int line, const char *path) {
 // use (false: failed) and counts it in the flashing progress. An image
 // shorter than length is logged and ends the walk early.
 template <typename UseChunk>
-int ForEachImageChunk(int fd, const char *imagePath, int64_t length, char *chunk, int chunkSize,
-                      const char *function, UseChunk use) {
+int ForEachImageChunk(int fd, const char *imagePath, int64_t length, char *chunk, int chunkSize, const char *function,
+                      UseChunk use) {
   int64_t done = 0;
   while (done < length) {
     size_t wanted = static_cast<size_t>(std::min<int64_t>(chunkSize, length - done));
@@ -82,15 +82,14 @@ int UPDTCopyFile(const char *imagePath, const char *devicePath, int64_t length, 
 
   // Only the planned length is copied: a saved partition is longer than the
   // data it holds, and the partition may have shrunk.
-  return ForEachImageChunk(image.fd(), imagePath, length, chunk.get(), chunkSize, __func__,
-                           [&](ssize_t got, int64_t) {
-                             ssize_t put = FlashWrite(device.fd(), chunk.get(), static_cast<size_t>(got));
-                             if (put == got) return true;
-                             int error = put < 0 ? errno : EIO;
-                             syslog(LOG_ERR, "%s:%d(%s) write file [%s] error: (%d) %s.", "updater", __LINE__,
-                                    "UPDTCopyFile", devicePath, error, strerror(error));
-                             return false;
-                           });
+  return ForEachImageChunk(image.fd(), imagePath, length, chunk.get(), chunkSize, __func__, [&](ssize_t got, int64_t) {
+    ssize_t put = FlashWrite(device.fd(), chunk.get(), static_cast<size_t>(got));
+    if (put == got) return true;
+    int error = put < 0 ? errno : EIO;
+    syslog(LOG_ERR, "%s:%d(%s) write file [%s] error: (%d) %s.", "updater", __LINE__, "UPDTCopyFile", devicePath, error,
+           strerror(error));
+    return false;
+  });
 }
 
 int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length, int chunkSize) {
@@ -104,16 +103,15 @@ int UPDTVerifyFile(const char *imagePath, const char *devicePath, int64_t length
   std::unique_ptr<char[]> actual = Chunk(chunkSize, __func__, __LINE__);
   if (!actual) return -1;
 
-  return ForEachImageChunk(image.fd(), imagePath, length, expected.get(), chunkSize, __func__,
-                           [&](ssize_t got, int64_t offset) {
-                             if (UPDTReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
-                               LogReadError("UPDTVerifyFile", __LINE__, devicePath);
-                               return false;
-                             }
-                             if (std::memcmp(expected.get(), actual.get(), static_cast<size_t>(got)) == 0) return true;
-                             syslog(LOG_ERR, "%s:%d(%s) compare file [%s] vs [%s] error at offset 0x%llX", "updater",
-                                    __LINE__, "UPDTVerifyFile", imagePath, devicePath,
-                                    static_cast<unsigned long long>(offset));
-                             return false;
-                           });
+  return ForEachImageChunk(
+      image.fd(), imagePath, length, expected.get(), chunkSize, __func__, [&](ssize_t got, int64_t offset) {
+        if (UPDTReadUpTo(device.fd(), actual.get(), static_cast<size_t>(got)) != got) {
+          LogReadError("UPDTVerifyFile", __LINE__, devicePath);
+          return false;
+        }
+        if (std::memcmp(expected.get(), actual.get(), static_cast<size_t>(got)) == 0) return true;
+        syslog(LOG_ERR, "%s:%d(%s) compare file [%s] vs [%s] error at offset 0x%llX", "updater", __LINE__,
+               "UPDTVerifyFile", imagePath, devicePath, static_cast<unsigned long long>(offset));
+        return false;
+      });
 }

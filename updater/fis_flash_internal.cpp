@@ -22,13 +22,13 @@ constexpr int kFlashProgressSpan = 40;
 
 }  // namespace
 
-std::string UPDTEntryName(const FISEntry &entry) { return std::string(entry.name, strnlen(entry.name, sizeof entry.name)); }
+std::string UPDTEntryName(const FISEntry &entry) {
+  return std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+}
 
 std::string UPDTWorkFolderPath(void) { return UPDTPatchFilePath(kBackupFolder); }
 
-std::string UPDTSavedCopyPath(const char *partitionName) {
-  return UPDTWorkFolderPath() + "/mtd_" + partitionName;
-}
+std::string UPDTSavedCopyPath(const char *partitionName) { return UPDTWorkFolderPath() + "/mtd_" + partitionName; }
 
 std::string UPDTPatchFilePath(const char *file) { return std::string(gszPatchDir) + "/" + file; }
 

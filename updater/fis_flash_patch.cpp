@@ -61,7 +61,8 @@ bool PrepareSources(void) {
       continue;
     }
     char command[kShellCommandSize];
-    if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
+    if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s",
+                          SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
         UPDTExecute(command) != 0 || UPDTSavePartitionCopy("UPDTDoPatch", device, source, record.datalen) != 0) {
       syslog(LOG_ERR, "%s(%d): cannot save [%s] before moving it", "UPDTDoPatch", __LINE__, record.name);
       return false;
@@ -127,7 +128,8 @@ int UPDTDoPatch(const FISEntry *entries, int count) {
       written = TryWrite(record, device, source, attempt);
     }
     if (!written) {
-      syslog(LOG_ERR, "%s:%d(%s) Try to Update [%s] %d counts failed ...", "updater", __LINE__, __func__, device, kTries);
+      syslog(LOG_ERR, "%s:%d(%s) Try to Update [%s] %d counts failed ...", "updater", __LINE__, __func__, device,
+             kTries);
       return -1;
     }
     if (UPDTRewriteFISEntry(record.name, record.start, record.size, record.datalen) < 0) {

@@ -71,12 +71,9 @@ int RewriteDirectory(const char *function, const char *bytes, size_t length) {
 }  // namespace
 
 const FISEntry FISDirTable_808QPlus_V284[kRecoveredFISEntries] = {
-    Entry("RedBoot", 0xFFF00000, 0x40000, 0x3A448),
-    Entry("zImage", 0xFFE00000, 0xD0000, 0xC5EDA),
-    Entry("rd.gz", 0xFFF40000, 0xB0000, 0xAEE2C),
-    Entry("vendor", 0xFFED0000, 0x10000, 0x10000),
-    Entry("RedBoot Config", 0xFFEE0000, 0x10000, 0x10000),
-    Entry("FIS Directory", 0xFFFF0000, 0x10000, 0x600),
+    Entry("RedBoot", 0xFFF00000, 0x40000, 0x3A448),        Entry("zImage", 0xFFE00000, 0xD0000, 0xC5EDA),
+    Entry("rd.gz", 0xFFF40000, 0xB0000, 0xAEE2C),          Entry("vendor", 0xFFED0000, 0x10000, 0x10000),
+    Entry("RedBoot Config", 0xFFEE0000, 0x10000, 0x10000), Entry("FIS Directory", 0xFFFF0000, 0x10000, 0x600),
 };
 
 int RecoverFISDirTable_808QPlus_V284(void) {

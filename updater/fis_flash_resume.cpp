@@ -50,8 +50,8 @@ int UPDTResumeInterruptedUpdate(void) {
   if (!UPDTFlashingBegun()) return UPGRADE_SUCCESS;
   const std::string folder = UPDTWorkFolderPath();
   if (gGroupUpdate) {
-    syslog(LOG_ERR, "%s(%d): [%s] holds the backup of an interrupted update; a group update leaves it alone",
-           __func__, __LINE__, folder.c_str());
+    syslog(LOG_ERR, "%s(%d): [%s] holds the backup of an interrupted update; a group update leaves it alone", __func__,
+           __LINE__, folder.c_str());
     return UPGRADE_ERR_BACKUP;
   }
   if (!UPDTBackupIsVouched()) {

@@ -91,4 +91,3 @@ int UPDTFisUpdate(UpdateStage *stage) {
   std::free(entries);
   return code;
 }
-

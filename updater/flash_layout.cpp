@@ -35,9 +35,8 @@ const PATCHINFO VondelPartitionTable[kVondelPartitionCount] = {
 };
 
 const PartitionDeviceMap StandardDeviceMap[kStandardPartitionCount] = {
-    {"RedBoot", "/dev/mtd0"},        {"zImage", "/dev/mtd1"},       {"rd.gz", "/dev/mtd2"},
-    {"AllLib.tgz", "/dev/mtd3"},     {"vendor", "/dev/mtd4"},       {"veltcfg", "/dev/mtd5"},
-    {"RedBoot Config", "/dev/mtd6"}, {"FIS Directory", "/dev/mtd7"},
+    {"RedBoot", "/dev/mtd0"}, {"zImage", "/dev/mtd1"},  {"rd.gz", "/dev/mtd2"},          {"AllLib.tgz", "/dev/mtd3"},
+    {"vendor", "/dev/mtd4"},  {"veltcfg", "/dev/mtd5"}, {"RedBoot Config", "/dev/mtd6"}, {"FIS Directory", "/dev/mtd7"},
 };
 
 const PartitionDeviceMap VondelDeviceMap[kVondelPartitionCount] = {

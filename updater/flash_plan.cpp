@@ -26,8 +26,7 @@ int32_t UPDTFillPlanRecord(PATCHINFO &record, const FISEntry &entry, const char 
     blocks = BlocksFor(static_cast<uint64_t>(image.st_size));
     record.fneedupdate = 1;
   } else {
-    syslog(LOG_ERR, "%s(%d): file [%s] not included in the patch package ", caller, __LINE__,
-           record.file);
+    syslog(LOG_ERR, "%s(%d): file [%s] not included in the patch package ", caller, __LINE__, record.file);
     record.datalen = entry.data_length;
     blocks = BlocksFor(entry.data_length);
     record.fneedupdate = 0;

@@ -11,14 +11,14 @@
 
 // One partition of the plan. A record with a null name ends a table.
 struct PATCHINFO {
-  const char *name;      // partition name as in the FIS directory
-  const char *file;      // image file in the patch folder
-  uint32_t start;        // flash address of the partition
-  uint32_t datalen;      // bytes to write
-  uint32_t size;         // partition size in bytes
-  int32_t balance;       // erase blocks left over
-  int32_t delta;         // blocks gained (+) or given away (-) by the balancing
-  int32_t fneedupdate;   // 1 when the partition is to be written
+  const char *name;     // partition name as in the FIS directory
+  const char *file;     // image file in the patch folder
+  uint32_t start;       // flash address of the partition
+  uint32_t datalen;     // bytes to write
+  uint32_t size;        // partition size in bytes
+  int32_t balance;      // erase blocks left over
+  int32_t delta;        // blocks gained (+) or given away (-) by the balancing
+  int32_t fneedupdate;  // 1 when the partition is to be written
 };
 
 // Erase-block size of the flash, set by the planning.

@@ -15,13 +15,13 @@ int UPDTPlanIsSound(const PATCHINFO *records, int count, uint32_t flashStart, ui
     const PATCHINFO &record = records[i];
     const uint64_t end = uint64_t{record.start} + record.size;
     if (record.start < flashStart || end > flashEnd) {
-      syslog(LOG_ERR, "%s(%d): [%s] at 0x%08X size 0x%08X lies outside the flash 0x%08X-0x%08llX", __func__,
-             __LINE__, record.name, record.start, record.size, flashStart, static_cast<unsigned long long>(flashEnd));
+      syslog(LOG_ERR, "%s(%d): [%s] at 0x%08X size 0x%08X lies outside the flash 0x%08X-0x%08llX", __func__, __LINE__,
+             record.name, record.start, record.size, flashStart, static_cast<unsigned long long>(flashEnd));
       sound = 0;
     }
     if (record.datalen > record.size) {
-      syslog(LOG_ERR, "%s(%d): [%s] holds 0x%08X bytes, more than its size 0x%08X", __func__, __LINE__,
-             record.name, record.datalen, record.size);
+      syslog(LOG_ERR, "%s(%d): [%s] holds 0x%08X bytes, more than its size 0x%08X", __func__, __LINE__, record.name,
+             record.datalen, record.size);
       sound = 0;
     }
     for (int j = i + 1; j < count; ++j) {

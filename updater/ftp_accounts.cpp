@@ -90,8 +90,8 @@ int CopyConflictingUser(const char *name) {
   }
   VELTUSER *copy = nullptr;
   int result = -1;
-  if (VELTUserAlloc(&copy, copyName, nullptr, -1, 100, user->szDesc, nullptr, nullptr, user->expireDay, 0, nullptr,
-                    0) < 0 ||
+  if (VELTUserAlloc(&copy, copyName, nullptr, -1, 100, user->szDesc, nullptr, nullptr, user->expireDay, 0, nullptr, 0) <
+          0 ||
       VELTUserSet(nullptr, copy) < 0) {
     syslog(LOG_ERR, "%s (%d) Failed to VELTUserSet() user [%s].", "updater", __LINE__, copyName);
   } else {

@@ -27,8 +27,8 @@ void UPDTInitUpdateFlags(int build) {
   flags.removeJumboFrameScript = build <= 251;
   flags.lowerMtuValue = build <= 308;
   flags.ftpPassivePortRange = build < 660;
-  flags.photoTables = (build >= 401 && build <= 424 ? kPhotoTablesPhoto : 0) |
-                      (build >= 401 && build <= 481 ? kPhotoTablesVideo : 0);
+  flags.photoTables =
+      (build >= 401 && build <= 424 ? kPhotoTablesPhoto : 0) | (build >= 401 && build <= 481 ? kPhotoTablesVideo : 0);
   flags.dropMediaServerDatabase = build < 868;
   flags.dumpDatabases = build <= 882;
   flags.rsyncdConf = build < 484;

@@ -91,8 +91,8 @@ void ConvertNetBackupConfig(void) {
       VELTNETBKPCONF set = *sets[i];
       set.bkp_shares = set.set_name;
       if (VELTNetBkpConfSetOne(set.set_name, &set) < 0)
-        syslog(LOG_ERR, "%s:%d VELTNetBkpConfSetOne() failed!! szOldBkpset=[%s], velterr=[0x%04X]", "updater",
-               __LINE__, set.set_name, VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d VELTNetBkpConfSetOne() failed!! szOldBkpset=[%s], velterr=[0x%04X]", "updater", __LINE__,
+               set.set_name, VLIBErrGet());
     }
     NetBkpConfArrayFree(sets, count);
   }

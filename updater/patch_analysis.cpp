@@ -155,8 +155,8 @@ int ErrUPDTIAnalyze_WholeSystem(void) {
 
   char line[160];
   std::snprintf(line, sizeof line, "Upgrade from version %s.%s.%s.%s to version %s.%s.%s.%s", running.majorVersion,
-                running.minorVersion, running.buildPhase, running.buildNumber, patch.majorVersion,
-                patch.minorVersion, patch.buildPhase, patch.buildNumber);
+                running.minorVersion, running.buildPhase, running.buildNumber, patch.majorVersion, patch.minorVersion,
+                patch.buildPhase, patch.buildNumber);
   UPDTLogAppend(line);
   return UPGRADE_SUCCESS;
 }

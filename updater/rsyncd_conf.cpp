@@ -23,8 +23,8 @@ bool ConfHasNoChroot() {
   if (found < 0) return false;
   int added = VLIBFileAddLine(VELT_RSYNCD_CONF, "lock file =", kNoChroot, OP_ADD_AFTER);
   if (added < 0) {
-    syslog(LOG_ERR, "%s:%d Failed to add [%s] to %s. velterr=[0x%04X]", "updater", __LINE__, kNoChroot, VELT_RSYNCD_CONF,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d Failed to add [%s] to %s. velterr=[0x%04X]", "updater", __LINE__, kNoChroot,
+           VELT_RSYNCD_CONF, VLIBErrGet());
     return false;
   }
   return true;
@@ -35,7 +35,8 @@ bool ConfHasNoChroot() {
 void UpdateRsyncdConf(void) {
   if (ConfHasNoChroot() && chmod(VELT_RSYNCD_CONF, 0644) != 0)
     syslog(LOG_ERR, "%s:%d Failed to chmod %s. errno=%d/%m", "updater", __LINE__, VELT_RSYNCD_CONF, errno);
-  if (chmod(VELT_RSYNCD_SECRETS, kRsyncdSecretsMode) != 0 || chown(VELT_RSYNCD_SECRETS, kRsyncdSecretsOwner, kRsyncdSecretsGroup) != 0)
-    syslog(LOG_ERR, "%s:%d Failed to set the owner and mode of %s. errno=%d/%m", "updater", __LINE__, VELT_RSYNCD_SECRETS,
-           errno);
+  if (chmod(VELT_RSYNCD_SECRETS, kRsyncdSecretsMode) != 0 ||
+      chown(VELT_RSYNCD_SECRETS, kRsyncdSecretsOwner, kRsyncdSecretsGroup) != 0)
+    syslog(LOG_ERR, "%s:%d Failed to set the owner and mode of %s. errno=%d/%m", "updater", __LINE__,
+           VELT_RSYNCD_SECRETS, errno);
 }

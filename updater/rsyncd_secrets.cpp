@@ -40,8 +40,8 @@ bool ConvertLine(char *line, std::string &converted) {
     return true;
   }
   // The secret is encoded with its terminating NUL, as the readers expect.
-  const char *encoded =
-      SzBase64EncodeOneLine(reinterpret_cast<const unsigned char *>(secret.c_str()), static_cast<int>(secret.size() + 1));
+  const char *encoded = SzBase64EncodeOneLine(reinterpret_cast<const unsigned char *>(secret.c_str()),
+                                              static_cast<int>(secret.size() + 1));
   if (encoded == nullptr) {
     syslog(LOG_ERR, "%s (%s):%d SzBase64EncodeOneLine() failed! inputBuf(auth:secret) = [%s]", "updater", kStep,
            __LINE__, LoggedName(account).c_str());

@@ -22,8 +22,8 @@ bool Run(const std::string &command) {
 
 bool RemoveBootFile(const char *path) {
   if (unlink(path) == 0 || errno == ENOENT) return true;
-  syslog(LOG_ERR, "%s:%d(%s) Failed to remove %s, errno=(%d)[%s]", "updater", __LINE__, "UPDTUpdateConfig", path,
-         errno, std::strerror(errno));
+  syslog(LOG_ERR, "%s:%d(%s) Failed to remove %s, errno=(%d)[%s]", "updater", __LINE__, "UPDTUpdateConfig", path, errno,
+         std::strerror(errno));
   return false;
 }
 

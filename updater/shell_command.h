@@ -16,5 +16,4 @@ std::string SzUPDTShellQuote(std::string_view text);
 
 // printf into buffer (size bytes). 0, or -1 (logged, buffer emptied) when
 // the command would not fit.
-int UPDTFormatCommand(char *buffer, std::size_t size, const char *format, ...)
-    __attribute__((format(printf, 3, 4)));
+int UPDTFormatCommand(char *buffer, std::size_t size, const char *format, ...) __attribute__((format(printf, 3, 4)));

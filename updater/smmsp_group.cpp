@@ -59,6 +59,6 @@ void CheckAndUpdateSmmspGroup(void) {
 
   std::string updated = text.substr(0, membersStart) + JoinMembers(members);
   if (VLIBFileSetLine(kGroupFile, kSmmspPrefix, updated.c_str(), OP_FIND_PREFIX) < 0)
-    syslog(LOG_ERR, "%s (%s):%d VLIBFileSetLine() write %s failed! key=[%s] errno=[0x%04X]", "updater", kStep,
-           __LINE__, kGroupFile, kSmmspPrefix, VLIBErrGet());
+    syslog(LOG_ERR, "%s (%s):%d VLIBFileSetLine() write %s failed! key=[%s] errno=[0x%04X]", "updater", kStep, __LINE__,
+           kGroupFile, kSmmspPrefix, VLIBErrGet());
 }

@@ -32,9 +32,9 @@ struct UpdateFlags {
   int copyEth0MtuToBond0;       // "eth0_mtu" to "bond0_mtu"
   int ftpWriteOnlyFlag;         // ConvertFTPWriteOnlyFlag
   int bondModeAlbToActiveBackup;
-  int autoBlockFtpBlockedIps;   // AutoBlockConvertFTPBlockIP
-  int squeezeCenterMessages;    // SqueezeCenter message files
-  int removeEventTestKey;       // key "eventtest"
+  int autoBlockFtpBlockedIps;  // AutoBlockConvertFTPBlockIP
+  int squeezeCenterMessages;   // SqueezeCenter message files
+  int removeEventTestKey;      // key "eventtest"
 };
 
 extern UpdateFlags gUpdateFlags;

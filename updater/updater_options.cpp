@@ -43,7 +43,8 @@ OptionsOutcome UPDTParseOptions(int argc, char **argv) {
           return OptionsOutcome::kBadOption;
         }
         if (!IsUsableVolume(optarg)) {
-          syslog(LOG_ERR, "updater: volume [%s] is not an existing folder with an absolute path of at most %zu characters\n",
+          syslog(LOG_ERR,
+                 "updater: volume [%s] is not an existing folder with an absolute path of at most %zu characters\n",
                  optarg, sizeof gszVolume - 1);
           return OptionsOutcome::kBadOption;
         }

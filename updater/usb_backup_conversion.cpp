@@ -25,8 +25,8 @@ constexpr int kShareNameSize = 493;
 
 bool ReadKey(const char *file, const char *key, char *buffer, int size) {
   if (VLIBFileGetKeyValue(file, key, buffer, size, 0) >= 0) return true;
-  syslog(LOG_ERR, "%s:%d VLIBFileGetKeyValue() failed!! szFile=[%s], szKey=[%s], velterr=[0x%04X]", "updater",
-         __LINE__, file, key, VLIBErrGet());
+  syslog(LOG_ERR, "%s:%d VLIBFileGetKeyValue() failed!! szFile=[%s], szKey=[%s], velterr=[0x%04X]", "updater", __LINE__,
+         file, key, VLIBErrGet());
   return false;
 }
 

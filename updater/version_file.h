@@ -16,7 +16,7 @@ enum VersionKey : int {
 
 // The values as read, each with room for its longest value and a NUL.
 struct VersionFile {
-  char unique[33];        // model identifier
+  char unique[33];  // model identifier
   char majorVersion[5];
   char minorVersion[5];
   char buildPhase[17];

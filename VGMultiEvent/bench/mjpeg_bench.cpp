@@ -102,8 +102,7 @@ double DecodeFloorMs(const std::vector<std::string>& pictures) {
     const double start = ProcessCpuMs();
     for (int i = 0; i < kFloorDecodes; ++i) {
         const std::string& jpeg = pictures[i % pictures.size()];
-        IStream* stream =
-            SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
+        IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
         {
             Gdiplus::Bitmap bitmap(stream);
             Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
@@ -140,9 +139,9 @@ Measure PlayersAlone(const MultipartServer& server) {
     std::vector<std::unique_ptr<CMjpegPlayer>> players;
     std::vector<CEventInfo> empty(kViews), records(kViews);
     for (int i = 0; i < kViews; ++i) {
-        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT,
-                                          i % 2 * kViewWidth, i / 2 * kViewHeight, kViewWidth, kViewHeight,
-                                          nullptr, nullptr, nullptr, nullptr));
+        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, i % 2 * kViewWidth,
+                                          i / 2 * kViewHeight, kViewWidth, kViewHeight, nullptr, nullptr, nullptr,
+                                          nullptr));
         players.push_back(std::make_unique<CMjpegPlayer>());
         players[i]->Init(windows[i], RECT{0, 0, kViewWidth, kViewHeight}, L"", &empty[i]);
         players[i]->m_nCheckPgId = 0;
@@ -162,9 +161,7 @@ Measure PlayersAlone(const MultipartServer& server) {
         return sum;
     };
     const bool started = PumpUntil(
-        [&] {
-            return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->m_nFrame > 0; });
-        },
+        [&] { return std::all_of(players.begin(), players.end(), [](const auto& p) { return p->m_nFrame > 0; }); },
         kStartLimitMs);
     const Measure measure = started ? MeasurePlaying(server, pictures) : Measure{};
     for (int i = 0; i < kViews; ++i) {
@@ -188,8 +185,8 @@ Measure DialogPlaying(const MultipartServer& server) {
     for (unsigned int i = 0; i < kViews; ++i) {
         // Thirty pictures a second over the event's length.
         f.dialog().SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", static_cast<unsigned int>(server.Port()), L"bench",
-                                20 + i, L"Motion", 0, kEventStart, kEventStart + kEventSeconds,
-                                kEventSeconds * 30, 1, 0, 0);
+                                20 + i, L"Motion", 0, kEventStart, kEventStart + kEventSeconds, kEventSeconds * 30, 1,
+                                0, 0);
     }
     f.Command(IDC_PLAY);
     const auto pictures = [&] {

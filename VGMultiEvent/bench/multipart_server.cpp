@@ -4,9 +4,8 @@
 
 namespace {
 
-constexpr const char* kHead =
-    "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=benchframe\r\n"
-    "Cache-Control: no-cache\r\n\r\n--benchframe\r\n";
+constexpr const char* kHead = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=benchframe\r\n"
+                              "Cache-Control: no-cache\r\n\r\n--benchframe\r\n";
 
 bool SendAll(SOCKET socket, const std::string& bytes) {
     for (size_t sent = 0; sent < bytes.size();) {
@@ -45,8 +44,8 @@ long long ThreadCpuTicks() {
 
 MultipartServer::MultipartServer(std::vector<std::string> pictures) {
     for (const std::string& picture : pictures) {
-        m_parts.push_back("Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(picture.size()) +
-                          "\r\n\r\n" + picture + "\r\n--benchframe\r\n");
+        m_parts.push_back("Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(picture.size()) + "\r\n\r\n" +
+                          picture + "\r\n--benchframe\r\n");
     }
     m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address{};

@@ -34,7 +34,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::atomic<long long> m_cpuTicks{0};  // 100 ns units
-    std::mutex m_lock;  // guards m_clients and m_threads
+    std::mutex m_lock;                     // guards m_clients and m_threads
     std::vector<SOCKET> m_clients;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;

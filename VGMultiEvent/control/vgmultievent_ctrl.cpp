@@ -37,8 +37,8 @@ BOOL CVGMultiEventCtrl::CVGMultiEventCtrlFactory::UpdateRegistry(BOOL bRegister)
     if (!bRegister)
         return AfxOleUnregisterClass(GetClassID(), GetProgID());
     return AfxOleRegisterControlClass(AfxGetInstanceHandle(), GetClassID(), GetProgID(), IDS_VGMULTIEVENT,
-                                      IDB_VGMULTIEVENT, afxRegApartmentThreading, kMiscStatus,
-                                      LIBID_VGMultiEventLib, kTypeLibMajor, kTypeLibMinor);
+                                      IDB_VGMULTIEVENT, afxRegApartmentThreading, kMiscStatus, LIBID_VGMultiEventLib,
+                                      kTypeLibMajor, kTypeLibMinor);
 }
 
 CVGMultiEventCtrl::CVGMultiEventCtrl() {

@@ -28,9 +28,9 @@ public:
     CString m_Cookie;
     void OnCookieChanged();
     void SetCurrentEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port, BSTR cookie,
-                             unsigned long eventID, BSTR eventName, unsigned long startFrame,
-                             unsigned long startTime, unsigned long endTime, unsigned long frameCount,
-                             unsigned long timeStamp, unsigned long mediaType, short hasAudio);
+                             unsigned long eventID, BSTR eventName, unsigned long startFrame, unsigned long startTime,
+                             unsigned long endTime, unsigned long frameCount, unsigned long timeStamp,
+                             unsigned long mediaType, short hasAudio);
     void SetNextEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port, BSTR cookie,
                           unsigned long eventID, BSTR eventName, unsigned long startFrame, unsigned long startTime,
                           unsigned long endTime, unsigned long frameCount, unsigned long timeStamp,
@@ -78,10 +78,10 @@ protected:
 private:
     // One event record of the page to the dialog, unless the record is
     // refused (see IsAcceptableEventInfo).
-    void PassEventInfo(BOOL bCurrent, unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port,
-                       BSTR cookie, unsigned long eventID, BSTR eventName, unsigned long startFrame,
-                       unsigned long startTime, unsigned long endTime, unsigned long frameCount,
-                       unsigned long timeStamp, unsigned long mediaType, short hasAudio);
+    void PassEventInfo(BOOL bCurrent, unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port, BSTR cookie,
+                       unsigned long eventID, BSTR eventName, unsigned long startFrame, unsigned long startTime,
+                       unsigned long endTime, unsigned long frameCount, unsigned long timeStamp,
+                       unsigned long mediaType, short hasAudio);
     // Sends a message to the dialog's window; nothing happens while it has none.
     void SendToDialog(UINT message, WPARAM wParam, LPARAM lParam);
 

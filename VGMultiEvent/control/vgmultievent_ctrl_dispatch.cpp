@@ -38,18 +38,17 @@ void CVGMultiEventCtrl::OnCookieChanged() {
 
 void CVGMultiEventCtrl::SetCurrentEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port,
                                             BSTR cookie, unsigned long eventID, BSTR eventName,
-                                            unsigned long startFrame, unsigned long startTime,
-                                            unsigned long endTime, unsigned long frameCount,
-                                            unsigned long timeStamp, unsigned long mediaType, short hasAudio) {
+                                            unsigned long startFrame, unsigned long startTime, unsigned long endTime,
+                                            unsigned long frameCount, unsigned long timeStamp, unsigned long mediaType,
+                                            short hasAudio) {
     PassEventInfo(TRUE, viewIdx, cameraName, ip, port, cookie, eventID, eventName, startFrame, startTime, endTime,
                   frameCount, timeStamp, mediaType, hasAudio);
 }
 
 void CVGMultiEventCtrl::SetNextEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port,
-                                         BSTR cookie, unsigned long eventID, BSTR eventName,
-                                         unsigned long startFrame, unsigned long startTime, unsigned long endTime,
-                                         unsigned long frameCount, unsigned long timeStamp,
-                                         unsigned long mediaType, short hasAudio) {
+                                         BSTR cookie, unsigned long eventID, BSTR eventName, unsigned long startFrame,
+                                         unsigned long startTime, unsigned long endTime, unsigned long frameCount,
+                                         unsigned long timeStamp, unsigned long mediaType, short hasAudio) {
     PassEventInfo(FALSE, viewIdx, cameraName, ip, port, cookie, eventID, eventName, startFrame, startTime, endTime,
                   frameCount, timeStamp, mediaType, hasAudio);
 }

@@ -95,8 +95,8 @@ public:
     // for its next. Ignored for a view index the dialog does not have.
     void SetEventInfo(BOOL bCurrent, unsigned int viewIdx, const wchar_t* cameraName, const wchar_t* ip,
                       unsigned int port, const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName,
-                      unsigned int startFrame, unsigned int startTime, unsigned int endTime,
-                      unsigned int frameCount, unsigned int timeStamp, unsigned int mediaType, int hasAudio);
+                      unsigned int startFrame, unsigned int startTime, unsigned int endTime, unsigned int frameCount,
+                      unsigned int timeStamp, unsigned int mediaType, int hasAudio);
     void SetRateExponent(int exponent);
     void SetVolume(int volume);
 

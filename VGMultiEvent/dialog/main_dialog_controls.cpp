@@ -28,10 +28,10 @@ constexpr UINT kVolumeDownImages[4] = {232, 231, 233, 234};
 constexpr UINT kFasterImages[4] = {241, 242, 243, 244};
 constexpr UINT kSlowerImages[4] = {245, 246, 247, 248};
 
-constexpr DWORD kPlainChild = WS_CHILD | WS_VISIBLE;                   // 0x50000000
+constexpr DWORD kPlainChild = WS_CHILD | WS_VISIBLE;                      // 0x50000000
 constexpr DWORD kCentredText = kPlainChild | SS_CENTER | SS_CENTERIMAGE;  // 0x50000201
-constexpr DWORD kNotifying = kPlainChild | SS_NOTIFY;                    // 0x50000100
-constexpr DWORD kOwnerDrawn = kPlainChild | BS_OWNERDRAW;                // 0x5000000B
+constexpr DWORD kNotifying = kPlainChild | SS_NOTIFY;                     // 0x50000100
+constexpr DWORD kOwnerDrawn = kPlainChild | BS_OWNERDRAW;                 // 0x5000000B
 
 constexpr int kZoomMin = 1;
 constexpr int kZoomMax = 30;
@@ -57,8 +57,10 @@ void CMainDialog::CreateControls() {
         int kind;
         UINT bitmap;
     } frames[] = {
-        {m_leftFrame, kLeftFrameKind, IDB_LEFT_FRAME},     {m_topFrame, kTopFrameKind, IDB_TOP_FRAME},
-        {m_rightFrame, kRightFrameKind, IDB_RIGHT_FRAME},  {m_bottomFrame, kBottomFrameKind, IDB_BOTTOM_FRAME},
+        {m_leftFrame, kLeftFrameKind, IDB_LEFT_FRAME},
+        {m_topFrame, kTopFrameKind, IDB_TOP_FRAME},
+        {m_rightFrame, kRightFrameKind, IDB_RIGHT_FRAME},
+        {m_bottomFrame, kBottomFrameKind, IDB_BOTTOM_FRAME},
         {m_panel, kPanelKind, IDB_PANEL},
     };
     for (const auto& f : frames) {
@@ -148,9 +150,9 @@ void CMainDialog::SetTimeDisplayUnset() {
 }
 
 void CMainDialog::SetButtonHint(int index, const wchar_t* text) {
-    CCustButton* const buttons[] = {&m_playButton,     &m_pauseButton,     &m_stopButton,    &m_zoomInButton,
-                                    &m_zoomOutButton,  &m_volumeUpButton,  &m_volumeDownButton,
-                                    &m_snapshotButton, &m_fasterButton,    &m_slowerButton};
+    CCustButton* const buttons[] = {&m_playButton,    &m_pauseButton,    &m_stopButton,       &m_zoomInButton,
+                                    &m_zoomOutButton, &m_volumeUpButton, &m_volumeDownButton, &m_snapshotButton,
+                                    &m_fasterButton,  &m_slowerButton};
     if (index >= 0 && index < static_cast<int>(std::size(buttons)))
         buttons[index]->SetHint(text);
 }

@@ -71,10 +71,9 @@ void CMainDialog::RequestNextEvent() {
 }
 
 void CMainDialog::SetEventInfo(BOOL bCurrent, unsigned int viewIdx, const wchar_t* cameraName, const wchar_t* ip,
-                               unsigned int port, const wchar_t* cookie, unsigned int eventID,
-                               const wchar_t* eventName, unsigned int startFrame, unsigned int startTime,
-                               unsigned int endTime, unsigned int frameCount, unsigned int timeStamp,
-                               unsigned int mediaType, int hasAudio) {
+                               unsigned int port, const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName,
+                               unsigned int startFrame, unsigned int startTime, unsigned int endTime,
+                               unsigned int frameCount, unsigned int timeStamp, unsigned int mediaType, int hasAudio) {
     if (viewIdx >= static_cast<unsigned int>(m_nViewCount))
         return;
     CEventView* view = View(static_cast<int>(viewIdx));

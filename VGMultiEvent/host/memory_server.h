@@ -13,8 +13,8 @@
 struct MemoryServer {
   std::string reply;
   size_t chunkSize = 65536;
-  bool refuse = false;       // connecting fails
-  bool failAtEnd = false;    // after the reply a receive fails instead of reading as closed
+  bool refuse = false;                // connecting fails
+  bool failAtEnd = false;             // after the reply a receive fails instead of reading as closed
   std::vector<std::string> requests;  // what each connection was sent, in order
 
   ConnectionFactory Factory() {

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   server.chunkSize = 1 + data[0] % 32 * 97;
   server.failAtEnd = data[0] & 0x80;
   server.reply.assign(reinterpret_cast<const char *>(data + 1), size - 1);
-  MjpegStream *stream = MjpegStream::Create("h", 80, "surveillance/cgi/player_src.cgi", "", "", "c",
-                                            server.Factory());
+  MjpegStream *stream = MjpegStream::Create("h", 80, "surveillance/cgi/player_src.cgi", "", "", "c", server.Factory());
   for (int read = 0; read < kReadsPerInput; ++read) {
     char type[MjpegStream::kPartTypeOutSize];
     uint32_t length = 0;

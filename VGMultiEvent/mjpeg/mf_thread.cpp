@@ -53,9 +53,9 @@ BOOL CMFThread::Connect() {
     const CEventInfo* event = m_pPlayer->m_pEventInfo;
     if (!event)
         return 0;
-    MjpegStream* stream = MjpegStream::Create(Ansi(event->ip).c_str(), event->port, Ansi(event->url).c_str(),
-                                              Ansi(event->user).c_str(), Ansi(event->password).c_str(),
-                                              Ansi(event->cookie).c_str());
+    MjpegStream* stream =
+        MjpegStream::Create(Ansi(event->ip).c_str(), event->port, Ansi(event->url).c_str(), Ansi(event->user).c_str(),
+                            Ansi(event->password).c_str(), Ansi(event->cookie).c_str());
     if (!stream)
         return 0;
     {

@@ -20,8 +20,8 @@ Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
         width == 0 || height == 0)
         return nullptr;
     Gdiplus::GpBitmap* copy = nullptr;
-    if (GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat24bppRGB,
-                                  nullptr, &copy) != Gdiplus::Ok)
+    if (GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat24bppRGB, nullptr,
+                                  &copy) != Gdiplus::Ok)
         return nullptr;
     Gdiplus::GpGraphics* graphics = nullptr;
     bool drawn = false;

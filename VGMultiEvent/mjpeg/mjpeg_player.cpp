@@ -165,8 +165,8 @@ BOOL CMjpegPlayer::Draw() {
         if (GdipCreateFromHDC(dc, &graphics) == Gdiplus::Ok) {
             GdipDrawImageRectRectI(graphics, m_pImage, m_rcDest.left, m_rcDest.top, m_rcDest.right - m_rcDest.left,
                                    m_rcDest.bottom - m_rcDest.top, m_rcCrop.left, m_rcCrop.top,
-                                   m_rcCrop.right - m_rcCrop.left, m_rcCrop.bottom - m_rcCrop.top,
-                                   Gdiplus::UnitPixel, nullptr, nullptr, nullptr);
+                                   m_rcCrop.right - m_rcCrop.left, m_rcCrop.bottom - m_rcCrop.top, Gdiplus::UnitPixel,
+                                   nullptr, nullptr, nullptr);
             GdipDeleteGraphics(graphics);
         }
         ReleaseDC(m_hOwner, dc);

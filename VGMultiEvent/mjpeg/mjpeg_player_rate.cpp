@@ -22,8 +22,7 @@ BOOL CMjpegPlayer::RequestRate(int rate) {
     const CEventInfo& event = *m_pEventInfo;
     CString object;
     object.Format(L"surveillance/cgi/event.cgi?action=player_set_rate&timestamp=%d&rate=%d&cookie=%s&isCrossSite=%d",
-                  static_cast<int>(event.timeStamp), rate, PercentEncoded(event.cookie).GetString(),
-                  event.isCrossSite);
+                  static_cast<int>(event.timeStamp), rate, PercentEncoded(event.cookie).GetString(), event.isCrossSite);
     if (object.GetLength() >= kObjectChars)
         return FALSE;  // a cut request would name another rate or cookie
     CString cookieHeader;
@@ -37,10 +36,10 @@ BOOL CMjpegPlayer::RequestRate(int rate) {
             session.GetHttpConnection(event.ip, static_cast<INTERNET_PORT>(event.port)));
         // No stored cookies and no stored credentials go with the request:
         // the only cookie is the explicit header below.
-        std::unique_ptr<CHttpFile> file(connection->OpenRequest(
-            L"GET", object, 1,
-            INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_CACHE_WRITE |
-                INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH));
+        std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", object, 1,
+                                                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT |
+                                                                    INTERNET_FLAG_NO_CACHE_WRITE |
+                                                                    INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH));
         // Set on the request itself: a session's receive time-out does not
         // reach requests in every WinINet.
         file->SetOption(INTERNET_OPTION_SEND_TIMEOUT, kRateRequestTimeoutMs);

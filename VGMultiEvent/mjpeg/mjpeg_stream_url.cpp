@@ -4,10 +4,9 @@
 CString CMjpegPlayer::BuildStreamUrl(int rate, bool withCookie) const {
     const CEventInfo& event = *m_pEventInfo;
     CString url;
-    url.Format(
-        L"surveillance/cgi/player_src.cgi?eventid=%d&framestart=%d&timestamp=%d&playrate=%d&checkpgid=%d"
-        L"&cookie_cms=%s&isCrossSite=%d&changerate=1",
-        event.eventID, static_cast<int>(m_nFrame.load()), static_cast<int>(event.timeStamp), rate, m_nCheckPgId,
-        withCookie ? PercentEncoded(event.cookie).GetString() : L"", event.isCrossSite);
+    url.Format(L"surveillance/cgi/player_src.cgi?eventid=%d&framestart=%d&timestamp=%d&playrate=%d&checkpgid=%d"
+               L"&cookie_cms=%s&isCrossSite=%d&changerate=1",
+               event.eventID, static_cast<int>(m_nFrame.load()), static_cast<int>(event.timeStamp), rate, m_nCheckPgId,
+               withCookie ? PercentEncoded(event.cookie).GetString() : L"", event.isCrossSite);
     return url;
 }

@@ -4,8 +4,7 @@
 #include <cstring>
 
 char *Base64Encode(const char *text) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const auto *bytes = reinterpret_cast<const unsigned char *>(text);
   const size_t length = std::strlen(text);
   char *out = static_cast<char *>(std::malloc((length + 2) / 3 * 4 + 1));

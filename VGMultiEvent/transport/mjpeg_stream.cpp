@@ -70,8 +70,8 @@ static_assert(VGSocket::kBufferSize >= MjpegStream::kFrameBufferSize);
 MjpegStream::MjpegStream() = default;
 MjpegStream::~MjpegStream() = default;
 
-MjpegStream *MjpegStream::Create(const char *host, int port, const char *url, const char *user,
-                                 const char *password, const char *cookie, ConnectionFactory connections) {
+MjpegStream *MjpegStream::Create(const char *host, int port, const char *url, const char *user, const char *password,
+                                 const char *cookie, ConnectionFactory connections) {
   auto *stream = new (std::nothrow) MjpegStream();
   if (stream == nullptr || host == nullptr || port < 0) return stream;
   auto context = std::unique_ptr<Context>(new (std::nothrow) Context());
@@ -130,8 +130,8 @@ int MjpegStream::Connect() {
   c.m_nPartTypeLength = 0;
   if (c.m_bInterrupted) return kMjpegConnection;
   try {
-    c.m_pClient = std::make_unique<VGHttpClient>(c.m_strHost, std::atoi(c.m_strPort.c_str()), c.m_strUrl,
-                                                 c.m_strUser, c.m_strPassword, c.m_strCookie, c.m_connections);
+    c.m_pClient = std::make_unique<VGHttpClient>(c.m_strHost, std::atoi(c.m_strPort.c_str()), c.m_strUrl, c.m_strUser,
+                                                 c.m_strPassword, c.m_strCookie, c.m_connections);
     c.m_pClient->socket().SetDeadline(c.m_deadline);
   } catch (const std::bad_alloc &) {
     return kMjpegBadReply;
@@ -153,11 +153,16 @@ int MjpegStream::CheckStatus() {
   if (sent == kHttpBadCall) return kMjpegBadReply;
   if (sent != kHttpOk) return kMjpegConnection;
   switch (client->result()) {
-    case kHttpOk: return kMjpegOk;
-    case kHttpConnection: return kMjpegConnection;
-    case kHttpUnauthorized: return kMjpegUnauthorized;
-    case kHttpBadStatus: return kMjpegBadStatus;
-    default: return kMjpegBadReply;
+    case kHttpOk:
+      return kMjpegOk;
+    case kHttpConnection:
+      return kMjpegConnection;
+    case kHttpUnauthorized:
+      return kMjpegUnauthorized;
+    case kHttpBadStatus:
+      return kMjpegBadStatus;
+    default:
+      return kMjpegBadReply;
   }
 }
 

@@ -29,9 +29,8 @@ class MjpegStream {
 
   // A stream for one request; nothing is connected yet. A null host or a
   // negative port gives a stream without context, which answers 3.
-  static MjpegStream *Create(const char *host, int port, const char *url, const char *user,
-                             const char *password, const char *cookie,
-                             ConnectionFactory connections = SocketConnections());
+  static MjpegStream *Create(const char *host, int port, const char *url, const char *user, const char *password,
+                             const char *cookie, ConnectionFactory connections = SocketConnections());
   static void Destroy(MjpegStream *stream);
 
   MjpegStream(const MjpegStream &) = delete;

@@ -29,8 +29,7 @@ class StreamConnection {
 
 // Makes the connection for one host and port; it may throw when the
 // networking layer cannot start or make a socket.
-using ConnectionFactory =
-    std::function<std::unique_ptr<StreamConnection>(const std::string &host, int port)>;
+using ConnectionFactory = std::function<std::unique_ptr<StreamConnection>(const std::string &host, int port)>;
 
 // How long a receive waits for the peer before it fails.
 inline constexpr int kDefaultReceiveTimeoutMs = 10000;

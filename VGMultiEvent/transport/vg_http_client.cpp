@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kRequestLineSize = 2048;
 
 // Page-supplied text that would end a line early or add one of its own.
-bool HoldsLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool HoldsLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-VGSocket::VGSocket(ConnectionFactory connections)
-    : m_buffer(kBufferSize), m_connections(std::move(connections)) {}
+VGSocket::VGSocket(ConnectionFactory connections) : m_buffer(kBufferSize), m_connections(std::move(connections)) {}
 
 VGSocket::~VGSocket() = default;
 

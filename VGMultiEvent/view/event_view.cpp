@@ -16,8 +16,7 @@ void DeleteRecord(CEventInfo*& event) {
 }  // namespace
 
 CEventView::CEventView(int index, PlayerFactory* factory)
-    : m_nIndex(index),
-      m_hMutex(CreateMutexW(nullptr, FALSE, nullptr)),
+    : m_nIndex(index), m_hMutex(CreateMutexW(nullptr, FALSE, nullptr)),
       m_pFactory(factory ? factory : &StandardPlayerFactory()) {}
 
 CEventView::~CEventView() {

@@ -82,9 +82,9 @@ public:
     // bCurrent 1: the current event (view time set to its start, state 1);
     // 0: the next event. eventID 0 stores no event.
     BOOL SetEventInfo(BOOL bCurrent, const wchar_t* cameraName, const wchar_t* ip, unsigned int port,
-                      const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName,
-                      unsigned int startFrame, unsigned int startTime, unsigned int endTime,
-                      unsigned int frameCount, unsigned int timeStamp, unsigned int mediaType, int hasAudio);
+                      const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName, unsigned int startFrame,
+                      unsigned int startTime, unsigned int endTime, unsigned int frameCount, unsigned int timeStamp,
+                      unsigned int mediaType, int hasAudio);
     BOOL ClearEvents();
     // Starts the current event on its player: 1 when started or when there
     // is nothing to start, 0 on failure.

@@ -18,8 +18,7 @@ unsigned long long StartMs(unsigned int startTime) {
 BOOL CEventView::SetEventInfo(BOOL bCurrent, const wchar_t* cameraName, const wchar_t* ip, unsigned int port,
                               const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName,
                               unsigned int startFrame, unsigned int startTime, unsigned int endTime,
-                              unsigned int frameCount, unsigned int timeStamp, unsigned int mediaType,
-                              int hasAudio) {
+                              unsigned int frameCount, unsigned int timeStamp, unsigned int mediaType, int hasAudio) {
     if (m_nCaptionHeight > 0 && m_titleLabel.GetSafeHwnd())
         SetWindowTextW(m_titleLabel, cameraName ? cameraName : L"");
     if (bCurrent)

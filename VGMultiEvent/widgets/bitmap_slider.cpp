@@ -153,14 +153,14 @@ void CBitmapSlider::DrawChannel(CDC* dc, const CRect& client) {
     CBitmap* litMask = m_bMaskedChannel ? &m_bmChannelLitMask : nullptr;
     if (m_bVerticalLayout) {
         int extent = client.Height() > 0 ? client.Height() : 1;
-        StretchPicture(dc, CRect(client.left, client.top, client.right, client.top + centre), m_bmChannelLit,
-                       litMask, CRect(0, 0, m_cxChannelLit, centre * m_cyChannelLit / extent));
+        StretchPicture(dc, CRect(client.left, client.top, client.right, client.top + centre), m_bmChannelLit, litMask,
+                       CRect(0, 0, m_cxChannelLit, centre * m_cyChannelLit / extent));
         StretchPicture(dc, CRect(client.left, client.top + centre, client.right, client.bottom), m_bmChannel, mask,
                        CRect(0, centre * m_cyChannel / extent, m_cxChannel, m_cyChannel));
     } else {
         int extent = client.Width() > 0 ? client.Width() : 1;
-        StretchPicture(dc, CRect(client.left, client.top, client.left + centre, client.bottom), m_bmChannelLit,
-                       litMask, CRect(0, 0, centre * m_cxChannelLit / extent, m_cyChannelLit));
+        StretchPicture(dc, CRect(client.left, client.top, client.left + centre, client.bottom), m_bmChannelLit, litMask,
+                       CRect(0, 0, centre * m_cxChannelLit / extent, m_cyChannelLit));
         StretchPicture(dc, CRect(client.left + centre, client.top, client.right, client.bottom), m_bmChannel, mask,
                        CRect(centre * m_cxChannel / extent, 0, m_cxChannel, m_cyChannel));
     }

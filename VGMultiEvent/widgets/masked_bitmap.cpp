@@ -46,7 +46,7 @@ void StretchPicture(CDC* dc, const RECT& destination, CBitmap& picture, CBitmap*
         return;
     }
     CBitmap* old = memory.SelectObject(&picture);
-    dc->StretchBlt(to.left, to.top, to.Width(), to.Height(), &memory, from.left, from.top, from.Width(),
-                   from.Height(), SRCCOPY);
+    dc->StretchBlt(to.left, to.top, to.Width(), to.Height(), &memory, from.left, from.top, from.Width(), from.Height(),
+                   SRCCOPY);
     memory.SelectObject(old);
 }

@@ -15,9 +15,8 @@ void CStaticText::SetFont(const wchar_t* face, int height, int weight, BOOL ital
     if (m_font.m_hObject && height == m_nFontHeight && wcscmp(face, m_strFontFace.GetString()) == 0)
         return;
     m_font.DeleteObject();
-    m_font.CreateFont(height, 0, 0, 0, weight, static_cast<BYTE>(italic), static_cast<BYTE>(underline), 0,
-                      ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_DONTCARE, face);
+    m_font.CreateFont(height, 0, 0, 0, weight, static_cast<BYTE>(italic), static_cast<BYTE>(underline), 0, ANSI_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
     m_nFontHeight = height;
     m_strFontFace = face;
 }

@@ -33,9 +33,7 @@ bool EndsWithBmp(const std::wstring& path) {
 }  // namespace
 
 CxStatic::CxStatic()
-    : m_crText(GetSysColor(COLOR_WINDOWTEXT)),
-      m_crBack(GetSysColor(COLOR_BTNFACE)),
-      m_pBackBrush(new CBrush(m_crBack)),
+    : m_crText(GetSysColor(COLOR_WINDOWTEXT)), m_crBack(GetSysColor(COLOR_BTNFACE)), m_pBackBrush(new CBrush(m_crBack)),
       m_hMsimg32(LoadLibraryW(L"msimg32.dll")) {
     if (m_hMsimg32)
         m_pfnGradientFill = GetProcAddress(m_hMsimg32, "GradientFill");

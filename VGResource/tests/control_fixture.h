@@ -39,9 +39,7 @@ protected:
         ASSERT_NE(registerServer, nullptr);
         ASSERT_EQ(registerServer(), S_OK);
     }
-    void TearDown() override {
-        CoUninitialize();
-    }
+    void TearDown() override { CoUninitialize(); }
 
     // A new control, as a host makes one from the registered class.
     IDispatch* NewControl() {

@@ -31,7 +31,10 @@ TEST_F(Dispatch, EveryMemberHasItsIdAndNamesAreCaseBlind) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
     const NameCase cases[] = {
-        {L"Cookie", 1}, {L"SetVideoOutMode", 2}, {L"GetVideoOutMode", 3}, {L"getvideooutmode", 3},
+        {L"Cookie", 1},
+        {L"SetVideoOutMode", 2},
+        {L"GetVideoOutMode", 3},
+        {L"getvideooutmode", 3},
     };
     for (const NameCase& c : cases) {
         LPOLESTR name = const_cast<LPOLESTR>(c.name);

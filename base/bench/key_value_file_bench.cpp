@@ -28,7 +28,8 @@ class SettingsFixture {
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
     path_ = (folder_ / "veltinfo.conf").string();
-    for (int i = 0; i < kKeys; ++i) content_ += "setting_" + std::to_string(i) + "=\"value " + std::to_string(i) + "\"\n";
+    for (int i = 0; i < kKeys; ++i)
+      content_ += "setting_" + std::to_string(i) + "=\"value " + std::to_string(i) + "\"\n";
     writeAndRename(path_, content_);
   }
   ~SettingsFixture() { std::filesystem::remove_all(folder_); }
@@ -95,11 +96,11 @@ void BM_GetKeyValueHundredMegabytes(benchmark::State &state) {
     std::fputs("wanted=found\n", stream);
     std::fclose(stream);
   }
-  rusage before {};
+  rusage before{};
   getrusage(RUSAGE_SELF, &before);
   char value[16];
   for (auto _ : state) benchmark::DoNotOptimize(VLIBFileGetKeyValue(path.c_str(), "wanted", value, sizeof value, 0));
-  rusage after {};
+  rusage after{};
   getrusage(RUSAGE_SELF, &after);
   state.counters["peak_rss_growth_kib"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss);
   std::filesystem::remove_all(folder);

@@ -26,8 +26,18 @@ static_assert(sizeof(UDataInfo) == 20, "ICU's data information is 20 bytes");
 
 }  // namespace
 
-extern "C" U_EXPORT const EmptyPackage U_ICUDATA_ENTRY_POINT = {
-    32, 0xda, 0x27,
-    {sizeof(UDataInfo), 0, U_IS_BIG_ENDIAN, U_CHARSET_FAMILY, U_SIZEOF_UCHAR, 0, {'T', 'o', 'C', 'P'}, {1, 0, 0, 0},
-     {0, 0, 0, 0}},
-    {}, 0, 0};
+extern "C" U_EXPORT const EmptyPackage U_ICUDATA_ENTRY_POINT = {32,
+                                                                0xda,
+                                                                0x27,
+                                                                {sizeof(UDataInfo),
+                                                                 0,
+                                                                 U_IS_BIG_ENDIAN,
+                                                                 U_CHARSET_FAMILY,
+                                                                 U_SIZEOF_UCHAR,
+                                                                 0,
+                                                                 {'T', 'o', 'C', 'P'},
+                                                                 {1, 0, 0, 0},
+                                                                 {0, 0, 0, 0}},
+                                                                {},
+                                                                0,
+                                                                0};

@@ -34,15 +34,16 @@ void PrintResult(const char *call, int index, int result, const char *out) {
 int main() {
   const char *texts[] = {
       "admin",
-      "stra\xC3\x9F" "e",             // sharp s grows to "SS"
-      "\xC5\x89",                     // U+0149 grows to two code points
-      "\xC3\xA9t\xC3\xA9",            // accented Latin
-      "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD",  // Cyrillic
-      "\xCE\xB1\xCE\xB2\xCE\xB3",     // Greek
+      "stra\xC3\x9F"
+      "e",                                     // sharp s grows to "SS"
+      "\xC5\x89",                              // U+0149 grows to two code points
+      "\xC3\xA9t\xC3\xA9",                     // accented Latin
+      "\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD",      // Cyrillic
+      "\xCE\xB1\xCE\xB2\xCE\xB3",              // Greek
       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",  // Japanese
-      "\xED\x95\x9C\xEA\xB5\xAD",     // Korean
-      "\xE4\xB8\xAD\xE6\x96\x87",     // Chinese
-      "\xFF",                         // not UTF-8
+      "\xED\x95\x9C\xEA\xB5\xAD",              // Korean
+      "\xE4\xB8\xAD\xE6\x96\x87",              // Chinese
+      "\xFF",                                  // not UTF-8
   };
   const int count = static_cast<int>(sizeof texts / sizeof texts[0]);
   char out[256];

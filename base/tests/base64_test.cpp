@@ -35,8 +35,8 @@ TEST(Base64, EncodesInOneLineWithPadding) {
       {"a", "YQ=="},
       {"", ""},
       {"user:pass word", "dXNlcjpwYXNzIHdvcmQ="},
-      {std::string("ab\0c", 4), "YWIAYw=="},     // a zero inside a group is encoded
-      {std::string("abc\0de", 6), "YWJj"},       // a group starting with zero ends the text
+      {std::string("ab\0c", 4), "YWIAYw=="},  // a zero inside a group is encoded
+      {std::string("abc\0de", 6), "YWJj"},    // a group starting with zero ends the text
   };
   for (const Case &c : cases) EXPECT_EQ(encode(c.data), c.expected);
 }
@@ -49,7 +49,8 @@ TEST(Base64, RoundTripsUpToTheBound) {
   EXPECT_EQ(encoded.find('\n'), std::string::npos);
   std::string decoded(data.size(), '\0');
   int size = decoded.size();
-  EXPECT_EQ(VLIBBase64Decode(encoded.data(), encoded.size(), reinterpret_cast<unsigned char *>(decoded.data()), &size), 1);
+  EXPECT_EQ(VLIBBase64Decode(encoded.data(), encoded.size(), reinterpret_cast<unsigned char *>(decoded.data()), &size),
+            1);
   EXPECT_EQ(decoded, data);
 
   EXPECT_EQ(encode(data + "x"), "<null>");  // would not fit the line buffer
@@ -63,16 +64,11 @@ TEST(Base64, DecodesGroupsAndStopsAtTheFirstBadCharacter) {
     const char *bytes;
   };
   const Case cases[] = {
-      {"QQ==", 1, "A"},
-      {"QUI=", 1, "AB"},
-      {"QUJD", 1, "ABC"},
-      {"QQ", 0, "A"},             // trailing short group decoded, not complete
-      {"QUJDRA", 0, "ABCD"},
-      {"QUJD!UJD", 0, "ABC"},     // a character outside the alphabet ends it
-      {"QQ==QUJD", 0, ""},        // padding only in the last group
-      {"QQ=A", 0, ""},
-      {"Q===", 0, ""},
-      {"", 1, ""},
+      {"QQ==", 1, "A"},      {"QUI=", 1, "AB"},      {"QUJD", 1, "ABC"},
+      {"QQ", 0, "A"},                                 // trailing short group decoded, not complete
+      {"QUJDRA", 0, "ABCD"}, {"QUJD!UJD", 0, "ABC"},  // a character outside the alphabet ends it
+      {"QQ==QUJD", 0, ""},                            // padding only in the last group
+      {"QQ=A", 0, ""},       {"Q===", 0, ""},        {"", 1, ""},
   };
   for (const Case &c : cases) {
     Decoded decoded = decode(c.text);

@@ -65,8 +65,8 @@ TEST(ErrorLog, RefusesNullArgumentsAndUnopenableFiles) {
     VLIBERRCODE code;
   };
   std::string missingFolder = folder.path("no/such.log");
-  for (const Case &c : {Case{nullptr, "x", 0x0D00}, Case{"/tmp/x", nullptr, 0x0D00},
-                        Case{missingFolder.c_str(), "x", 0x0900}}) {
+  for (const Case &c :
+       {Case{nullptr, "x", 0x0D00}, Case{"/tmp/x", nullptr, 0x0D00}, Case{missingFolder.c_str(), "x", 0x0900}}) {
     EXPECT_EQ(VLIBErrorLogSet(c.path, c.message), -1);
     EXPECT_EQ(VLIBErrGet(), c.code);
   }

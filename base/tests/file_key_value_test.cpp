@@ -22,7 +22,7 @@ struct ReadCase {
   const char *content;
   const char *key;
   int flags;
-  int result;        // length + 1, or 0 when absent
+  int result;         // length + 1, or 0 when absent
   const char *value;  // expected value when found
 };
 
@@ -52,17 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"key=\"\"\n", "key", 0, 1, ""},        // one pair of quotes only
                     ReadCase{"key = \" a \" \n", "key", 0, 4, " a "},
                     ReadCase{"key=\"\"a\"\"\n", "key", 0, 4, "\"a\""},  // only one pair removed
-                    ReadCase{"#key=1\n", "key", 0, 0, nullptr},
-                    ReadCase{";key=1\n", "key", 0, 0, nullptr},
+                    ReadCase{"#key=1\n", "key", 0, 0, nullptr}, ReadCase{";key=1\n", "key", 0, 0, nullptr},
                     ReadCase{" #key=1\n", "#key", 0, 2, "1"},  // a comment only in the first column
                     ReadCase{"\"key\" = 5\n", "key", 0, 2, "5"},
                     ReadCase{"Key=1\n", "key", 0, 0, nullptr},  // keys are case-sensitive
                     ReadCase{"keyring=1\nkey=2\n", "key", 0, 2, "2"},
                     ReadCase{"=key=v\n", "key", 0, 2, "v"},  // leading "=": the key lies between
-                    ReadCase{"key=a=b\n", "key", 0, 4, "a=b"},
-                    ReadCase{"key=v\r\n", "key", 0, 2, "v"},
-                    ReadCase{"key=last line", "key", 0, 10, "last line"},
-                    ReadCase{"a=1\na=\na=3\n", "a", 0, 2, "1"},
+                    ReadCase{"key=a=b\n", "key", 0, 4, "a=b"}, ReadCase{"key=v\r\n", "key", 0, 2, "v"},
+                    ReadCase{"key=last line", "key", 0, 10, "last line"}, ReadCase{"a=1\na=\na=3\n", "a", 0, 2, "1"},
                     ReadCase{"a=1\na=\na=3\n", "a", OP_FIND_LAST, 2, "3"},
                     ReadCase{"a=1\na=\n", "a", OP_FIND_LAST, 2, "1"},
                     ReadCase{"a=\na=1\n", "a", 0, 0, nullptr},  // the first key line decides
@@ -146,7 +143,8 @@ TEST(KeyValueRead, ReadsAHundredMegabyteFileInBoundedMemory) {
       setrlimit(RLIMIT_AS, &low);
       char value[32] = "";
       int result = VLIBFileGetKeyValue(file.c_str(), c.key, value, sizeof value, c.flags);
-      bool right = result == c.result && (result == 0 || std::string(value) == (c.result == 6 ? "found" : "some value"));
+      bool right =
+          result == c.result && (result == 0 || std::string(value) == (c.result == 6 ? "found" : "some value"));
       _exit(right ? 0 : 1);
     }
     int status = 0;
@@ -312,14 +310,13 @@ TEST_P(RewriteThroughLink, RewritesTheFileTheLinkPointsToAndKeepsTheLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, RewriteThroughLink,
-    testing::Values(LinkedWriter{"set", [](const char *f) { return VLIBFileSetKeyValue(f, "b", "3"); }, "a=1\nb=3\n"},
-                    LinkedWriter{"remove", [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, "b=2\n"},
-                    LinkedWriter{"replace", [](const char *f) { return VLIBFileReplaceSubStr(f, "=", ":"); },
-                                 "a:1\nb:2\n"},
-                    LinkedWriter{"set line", [](const char *f) { return VLIBFileSetLine(f, "b", "c=4", 0); },
-                                 "a=1\nc=4\n"},
-                    LinkedWriter{"add line", [](const char *f) { return VLIBFileAddLine(f, nullptr, "c=4", 0); },
-                                 "c=4\na=1\nb=2\n"}),
+    testing::Values(
+        LinkedWriter{"set", [](const char *f) { return VLIBFileSetKeyValue(f, "b", "3"); }, "a=1\nb=3\n"},
+        LinkedWriter{"remove", [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, "b=2\n"},
+        LinkedWriter{"replace", [](const char *f) { return VLIBFileReplaceSubStr(f, "=", ":"); }, "a:1\nb:2\n"},
+        LinkedWriter{"set line", [](const char *f) { return VLIBFileSetLine(f, "b", "c=4", 0); }, "a=1\nc=4\n"},
+        LinkedWriter{"add line", [](const char *f) { return VLIBFileAddLine(f, nullptr, "c=4", 0); },
+                     "c=4\na=1\nb=2\n"}),
     [](const testing::TestParamInfo<LinkedWriter> &info) {
       std::string name = info.param.what;
       std::erase(name, ' ');
@@ -355,8 +352,7 @@ TEST(KeyValueWrite, FailuresLeaveTheTargetByteForByteAndNoTemporaryFile) {
   } cases[] = {
       // An open failing for want of descriptors must not look like a
       // missing file and empty the settings.
-      {"descriptors", RLIMIT_NOFILE, 64, [](const char *f) { return VLIBFileSetKeyValue(f, "c", "3"); },
-       VLIB_ERR_OPEN},
+      {"descriptors", RLIMIT_NOFILE, 64, [](const char *f) { return VLIBFileSetKeyValue(f, "c", "3"); }, VLIB_ERR_OPEN},
       {"descriptors", RLIMIT_NOFILE, 64, [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, VLIB_ERR_OPEN},
       {"file size", RLIMIT_FSIZE, 4, [](const char *f) { return VLIBFileSetKeyValue(f, "c", "3"); }, VLIB_ERR_WRITE},
       {"file size", RLIMIT_FSIZE, 4, [](const char *f) { return VLIBFileRemoveKey(f, "a"); }, VLIB_ERR_WRITE},
@@ -420,8 +416,7 @@ TEST_P(KeyRemoval, DropsEveryKeyLineOrReportsNone) {
 INSTANTIATE_TEST_SUITE_P(Lines, KeyRemoval,
                          testing::Values(RemoveCase{"a=1\nb=2\n a = 3\n", "a", 2, "b=2\n"},
                                          RemoveCase{"#a=1\n;a=2\nb=3\n", "a", 0, "#a=1\n;a=2\nb=3\n"},
-                                         RemoveCase{"a\nb=3", "a", 1, "b=3"},
-                                         RemoveCase{"", "a", 0, ""},
+                                         RemoveCase{"a\nb=3", "a", 1, "b=3"}, RemoveCase{"", "a", 0, ""},
                                          // No key: blank lines and lines without a key stay.
                                          RemoveCase{"a=1\n\n = x\n", "", -1, "a=1\n\n = x\n"}));
 

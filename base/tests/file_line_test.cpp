@@ -51,12 +51,8 @@ TEST(LineKeyMatch, CutsTheLineToItsKeyAsWritten) {
     int matches;
     const char *cut;
   } cases[] = {
-      {"  key = v\n", "key", 1, "  key "},
-      {"\"key\"=v\n", "key", 1, "\"key\""},
-      {"key\n", "key", 1, "key"},
-      {"=key=v\n", "key", 1, "=key"},
-      {"other=v\n", "key", 0, "other"},
-      {"#key=v\n", "key", 0, "#key=v\n"},
+      {"  key = v\n", "key", 1, "  key "}, {"\"key\"=v\n", "key", 1, "\"key\""}, {"key\n", "key", 1, "key"},
+      {"=key=v\n", "key", 1, "=key"},      {"other=v\n", "key", 0, "other"},     {"#key=v\n", "key", 0, "#key=v\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
@@ -150,28 +146,26 @@ std::string CaseName(const testing::TestParamInfo<RewriteCase> &info) { return i
 
 INSTANTIATE_TEST_SUITE_P(
     ReplaceSubStr, LineRewrite,
-    testing::Values(
-        RewriteCase{"NewTextNotRescanned", "aaa\n", [](const char *f) { return VLIBFileReplaceSubStr(f, "a", "aa"); },
-                    3, "aaaaaa\n"},
-        RewriteCase{"CommentsToo", "#x y\nx\n", [](const char *f) { return VLIBFileReplaceSubStr(f, "x", "z"); }, 2,
-                    "#z y\nz\n"},
-        RewriteCase{"Absent", "abc\n", [](const char *f) { return VLIBFileReplaceSubStr(f, "q", "z"); }, 0,
-                    "abc\n"}),
+    testing::Values(RewriteCase{"NewTextNotRescanned", "aaa\n",
+                                [](const char *f) { return VLIBFileReplaceSubStr(f, "a", "aa"); }, 3, "aaaaaa\n"},
+                    RewriteCase{"CommentsToo", "#x y\nx\n",
+                                [](const char *f) { return VLIBFileReplaceSubStr(f, "x", "z"); }, 2, "#z y\nz\n"},
+                    RewriteCase{"Absent", "abc\n", [](const char *f) { return VLIBFileReplaceSubStr(f, "q", "z"); }, 0,
+                                "abc\n"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     SetLine, LineRewrite,
-    testing::Values(
-        RewriteCase{"Replaces", "a\nb\nc\n", [](const char *f) { return VLIBFileSetLine(f, "b", "B", 0); }, 1,
-                    "a\nB\nc\n"},
-        RewriteCase{"Drops", "a\nb\nc\n", [](const char *f) { return VLIBFileSetLine(f, "b", nullptr, 0); }, 1,
-                    "a\nc\n"},
-        RewriteCase{"Last", "x1\nx2\n", [](const char *f) { return VLIBFileSetLine(f, "x", "y", OP_FIND_LAST); }, 1,
-                    "x1\ny\n"},
-        RewriteCase{"UnfinishedLastLine", "a\nb", [](const char *f) { return VLIBFileSetLine(f, "b", "c", 0); }, 1,
-                    "a\nc\n"},
-        RewriteCase{"NoMatch", "a\n#b\n", [](const char *f) { return VLIBFileSetLine(f, "b", "c", 0); }, 0,
-                    "a\n#b\n"}),
+    testing::Values(RewriteCase{"Replaces", "a\nb\nc\n", [](const char *f) { return VLIBFileSetLine(f, "b", "B", 0); },
+                                1, "a\nB\nc\n"},
+                    RewriteCase{"Drops", "a\nb\nc\n", [](const char *f) { return VLIBFileSetLine(f, "b", nullptr, 0); },
+                                1, "a\nc\n"},
+                    RewriteCase{"Last", "x1\nx2\n",
+                                [](const char *f) { return VLIBFileSetLine(f, "x", "y", OP_FIND_LAST); }, 1, "x1\ny\n"},
+                    RewriteCase{"UnfinishedLastLine", "a\nb",
+                                [](const char *f) { return VLIBFileSetLine(f, "b", "c", 0); }, 1, "a\nc\n"},
+                    RewriteCase{"NoMatch", "a\n#b\n", [](const char *f) { return VLIBFileSetLine(f, "b", "c", 0); }, 0,
+                                "a\n#b\n"}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,16 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "a\nnew\nb\n"},
         RewriteCase{"AfterUnfinishedLastLine", "a\nb",
                     [](const char *f) { return VLIBFileAddLine(f, "b", "new", OP_ADD_AFTER); }, 1, "a\nb\nnew\n"},
-        RewriteCase{"BeforeLast", "x\nx\n",
-                    [](const char *f) { return VLIBFileAddLine(f, "x", "new", OP_FIND_LAST); }, 1, "x\nnew\nx\n"},
-        RewriteCase{"First", "a\n", [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", 0); }, 1,
-                    "new\na\n"},
+        RewriteCase{"BeforeLast", "x\nx\n", [](const char *f) { return VLIBFileAddLine(f, "x", "new", OP_FIND_LAST); },
+                    1, "x\nnew\nx\n"},
+        RewriteCase{"First", "a\n", [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", 0); }, 1, "new\na\n"},
         RewriteCase{"FirstOfEmpty", "", [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", 0); }, 1,
                     "new\n"},
         RewriteCase{"AppendEndsUnfinishedLine", "a",
                     [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", OP_ADD_AFTER); }, 1, "a\nnew\n"},
-        RewriteCase{"AppendToEmpty", "",
-                    [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", OP_ADD_AFTER); }, 1, "new\n"},
+        RewriteCase{"AppendToEmpty", "", [](const char *f) { return VLIBFileAddLine(f, nullptr, "new", OP_ADD_AFTER); },
+                    1, "new\n"},
         RewriteCase{"NoMatch", "a\n", [](const char *f) { return VLIBFileAddLine(f, "b", "new", 0); }, 0, "a\n"}),
     CaseName);
 
@@ -250,10 +243,8 @@ TEST(LineRewrite, RefusesTextsThatWouldBreakLines) {
   ScratchFolder folder;
   std::string file = folder.write("lines", "a\n");
   int results[] = {
-      VLIBFileSetLine(file.c_str(), "a", "b\nc", 0),
-      VLIBFileAddLine(file.c_str(), nullptr, "b\rc", OP_ADD_AFTER),
-      VLIBFileAddLine(file.c_str(), "a", "b", -1),
-      VLIBFileReplaceSubStr(file.c_str(), "a", "b\n"),
+      VLIBFileSetLine(file.c_str(), "a", "b\nc", 0), VLIBFileAddLine(file.c_str(), nullptr, "b\rc", OP_ADD_AFTER),
+      VLIBFileAddLine(file.c_str(), "a", "b", -1),   VLIBFileReplaceSubStr(file.c_str(), "a", "b\n"),
       VLIBFileReplaceSubStr(file.c_str(), "", "b"),
   };
   for (int result : results) EXPECT_EQ(result, -1);
@@ -292,7 +283,8 @@ TEST(WholeRewrite, GivesTheNamedOwnerAndMode) {
     request.uid = 0;
     request.gid = 25;
     request.mode = 0640;
-    EXPECT_EQ(VLIBIRewriteFile(request, [](std::FILE *, VLIBIRewriteOutput &output) { return output.write("new\n") ? 1 : -1; }),
+    EXPECT_EQ(VLIBIRewriteFile(request,
+                               [](std::FILE *, VLIBIRewriteOutput &output) { return output.write("new\n") ? 1 : -1; }),
               1);
     EXPECT_EQ(folder.read("secrets"), "new\n");
     struct stat status {};

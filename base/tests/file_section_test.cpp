@@ -54,15 +54,9 @@ TEST(SectionHeader, IsRecognisedAndNamed) {
     int isSection;
     int namesGlobal;
   } cases[] = {
-      {"[global]\n", 1, 1},
-      {"[global]  \t\n", 1, 1},
-      {"[ global ]\n", 1, 0},
-      {"[Global]\n", 1, 0},
-      {"[global] x\n", 0, 0},
-      {"[globals]\n", 1, 0},
-      {" [global]\n", 0, 0},
-      {"[global\n", 0, 0},
-      {"global]\n", 0, 0},
+      {"[global]\n", 1, 1},  {"[global]  \t\n", 1, 1}, {"[ global ]\n", 1, 0},
+      {"[Global]\n", 1, 0},  {"[global] x\n", 0, 0},   {"[globals]\n", 1, 0},
+      {" [global]\n", 0, 0}, {"[global\n", 0, 0},      {"global]\n", 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);

@@ -247,10 +247,9 @@ TEST(FileLockFolder, MissingFolderAndFilesAreCreated) {
   ASSERT_EQ(lstat(root.hostPath("/tmp/lock").c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0755u);
-  for (const char *name : {"lock_veltinfo", "lock_pw", "lock_gr", "lock_rc", "lock_host", "lock_smb",
-                           "lock_exports", "lock_nw", "lock_apple", "lock_snmp", "lock_win", "lock_tapebkp",
-                           "lock_connect", "lock_usbidmap", "lock_duseruid", "lock_dusergid", "lock_fstab",
-                           "lock_hotswap"}) {
+  for (const char *name : {"lock_veltinfo", "lock_pw", "lock_gr", "lock_rc", "lock_host", "lock_smb", "lock_exports",
+                           "lock_nw", "lock_apple", "lock_snmp", "lock_win", "lock_tapebkp", "lock_connect",
+                           "lock_usbidmap", "lock_duseruid", "lock_dusergid", "lock_fstab", "lock_hotswap"}) {
     EXPECT_TRUE(root.exists(std::string("/tmp/lock/") + name)) << name;
   }
 }

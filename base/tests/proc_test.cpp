@@ -68,7 +68,8 @@ TEST(ProcExec, StartsTheChildCleanAndSilent) {
   } cases[] = {
       {"environment", "[ -z \"$VLIB_PROC_MARKER\" ] && [ -z \"$HOME\" ]"},
       {"descriptors", "! [ -e /proc/$$/fd/50 ] && ! [ -e /proc/$$/fd/3 ]"},
-      {"standard streams", "for fd in 0 1 2; do [ \"$(/usr/bin/readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 1; done"},
+      {"standard streams",
+       "for fd in 0 1 2; do [ \"$(/usr/bin/readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 1; done"},
       {"working folder", "[ \"$(pwd)\" = / ]"},
       {"own session", "[ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ]"},
   };

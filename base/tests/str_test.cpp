@@ -18,8 +18,8 @@ TEST(StrTrimSpace, TrimsBlanksAndOnePairOfQuotes) {
     const char *expected;
   };
   const Case cases[] = {
-      {"  \"ab\" \n", "ab"}, {"\"\"", ""},         {"\" x \"", " x "}, {"\"ab", "\"ab"},
-      {"\"", "\""},          {" \t\r\n ", ""},      {"a b", "a b"},     {"\"\"a\"\"", "\"a\""},
+      {"  \"ab\" \n", "ab"}, {"\"\"", ""},     {"\" x \"", " x "}, {"\"ab", "\"ab"},
+      {"\"", "\""},          {" \t\r\n ", ""}, {"a b", "a b"},     {"\"\"a\"\"", "\"a\""},
   };
   for (const Case &c : cases) {
     std::string inPlace = c.text;

@@ -155,7 +155,8 @@ TEST(SzHash, SlotLayoutAfterGrowthAndRemovalStaysTheSame) {
   for (int slot = 0; slot < hash->slots; ++slot) {
     const char *stored = VLIBSzHashSlotKey(hash.get(), slot);
     if (stored == nullptr) continue;
-    for (char c : std::to_string(slot) + ":" + stored + "\n") digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    for (char c : std::to_string(slot) + ":" + stored + "\n")
+      digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
   }
   EXPECT_EQ(hash->slots, 7511);
   EXPECT_EQ(hash->used, 2740);
@@ -190,10 +191,11 @@ TEST(SzHash, FormatCheckNeedsKeyEqualsValueAndNewline) {
     int expected;
   };
   const Case cases[] = {
-      {nullptr, 1}, {"%s=%s\n", 1}, {"%s=\"%s\"\n", 1}, {"  %s = %s ;\n", 1},
-      {"%s %s\n", 0}, {"%s=%s", 0}, {"=%s%s\n", 0}, {"%s=\n%s", 0},
+      {nullptr, 1},   {"%s=%s\n", 1}, {"%s=\"%s\"\n", 1}, {"  %s = %s ;\n", 1},
+      {"%s %s\n", 0}, {"%s=%s", 0},   {"=%s%s\n", 0},     {"%s=\n%s", 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(VLIBIKeyValueFormatCheck(c.format), c.expected) << (c.format ? c.format : "NULL");
+  for (const Case &c : cases)
+    EXPECT_EQ(VLIBIKeyValueFormatCheck(c.format), c.expected) << (c.format ? c.format : "NULL");
 }
 
 std::string written(const char *section, const VLIBSZHASH *hash, const char *format, int expectedResult) {

@@ -102,14 +102,28 @@ TEST(SzList, FindersMatchTheirSortMode) {
 }
 
 TEST(SzList, CaseSortKeepsNamesWithIgnorablesApartAndInvalidTextLast) {
-  List list(VLIB_SZLIST_SORT_CASE, {"\xFF" "b", "admin", "ad\xE2\x80\x8Bmin", "\xFF" "a", "Zed"});
+  List list(VLIB_SZLIST_SORT_CASE, {"\xFF"
+                                    "b",
+                                    "admin", "ad\xE2\x80\x8Bmin",
+                                    "\xFF"
+                                    "a",
+                                    "Zed"});
   Texts texts = list.texts();
   ASSERT_EQ(texts.size(), 5u);
-  EXPECT_EQ(Texts(texts.end() - 2, texts.end()), (Texts{"\xFF" "a", "\xFF" "b"}));
+  EXPECT_EQ(Texts(texts.end() - 2, texts.end()), (Texts{"\xFF"
+                                                        "a",
+                                                        "\xFF"
+                                                        "b"}));
   EXPECT_EQ(VLIBSzListCaseFind(list.get(), "ADMIN"), VLIBSzListCaseFind(list.get(), "admin"));
   EXPECT_NE(VLIBSzListCaseFind(list.get(), "ad\xE2\x80\x8Bmin"), VLIBSzListCaseFind(list.get(), "admin"));
-  EXPECT_EQ(VLIBSzListCaseFind(list.get(), "\xFF" "b"), 4);
-  EXPECT_EQ(VLIBSzListInsert(list.address(), 0, "\xFF" "0"), 3);
+  EXPECT_EQ(VLIBSzListCaseFind(list.get(),
+                               "\xFF"
+                               "b"),
+            4);
+  EXPECT_EQ(VLIBSzListInsert(list.address(), 0,
+                             "\xFF"
+                             "0"),
+            3);
 }
 
 TEST(SzList, SortDropsGapsAndOnlySortsAnUnsortedList) {
@@ -267,7 +281,8 @@ TEST(SzListUnion, CombinesEachPairOfModesWithoutDuplicates) {
 TEST(SzListUnion, NewListLeavesBothInputsAlone) {
   List destination(VLIB_SZLIST_SORT_BYTES, {"c", "a"});
   List source(VLIB_SZLIST_UNSORTED, {"b", "a"});
-  std::unique_ptr<VLIBSZLIST, ListDeleter> result(PslVLIBSzListOr(destination.address(), source.get(), VLIB_SZLIST_NEW));
+  std::unique_ptr<VLIBSZLIST, ListDeleter> result(
+      PslVLIBSzListOr(destination.address(), source.get(), VLIB_SZLIST_NEW));
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(textsOf(result.get()), (Texts{"a", "c", "b"}));
   EXPECT_EQ(result->sortMode, VLIB_SZLIST_UNSORTED);

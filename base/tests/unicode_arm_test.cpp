@@ -115,9 +115,9 @@ TEST_F(ArmUnicode, FailsCleanlyWithoutThePackage) {
     SCOPED_TRACE(line);
     // Upper-casing, counting and the UTF-8 and UTF-16 converters need no
     // data; collation and the code-page converters cannot be opened.
-    bool needsData = line.starts_with("compare ") ||
-                     (line.starts_with("converter ") && !line.starts_with("converter 0 ") &&
-                      !line.starts_with("converter 1 "));
+    bool needsData =
+        line.starts_with("compare ") ||
+        (line.starts_with("converter ") && !line.starts_with("converter 0 ") && !line.starts_with("converter 1 "));
     if (!needsData) {
       EXPECT_EQ(line, host[i]);
     } else if (line != host[i]) {

@@ -27,9 +27,11 @@ TEST(UnicodeUpper, MapsFullCaseInTheRootLocale) {
   const Case cases[] = {
       {"admin", "ADMIN"},
       {"", ""},
-      {"Stra\xC3\x9F" "e", "STRASSE"},                       // sharp s grows to two letters
-      {"i \xC4\xB1 \xC4\xB0", "I I \xC4\xB0"},               // dotted and dotless i: no Turkish rules
-      {"\xC5\x89", "\xCA\xBCN"},                             // U+0149 gives U+02BC U+004E
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE"},                                               // sharp s grows to two letters
+      {"i \xC4\xB1 \xC4\xB0", "I I \xC4\xB0"},                   // dotted and dotless i: no Turkish rules
+      {"\xC5\x89", "\xCA\xBCN"},                                 // U+0149 gives U+02BC U+004E
       {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},  // no case: unchanged
   };
   for (const Case &c : cases) EXPECT_EQ(upper(c.text), c.expected) << c.text;
@@ -41,7 +43,10 @@ TEST(UnicodeUpper, ResultLongerThanTheBufferLeavesItEmpty) {
   EXPECT_STREQ(out, "");
   EXPECT_EQ(VLIBUnicodeUTF8StrUpper("\xC5\x89", out, 4), 3);
   EXPECT_STREQ(out, "\xCA\xBCN");
-  EXPECT_EQ(VLIBUnicodeUTF8StrUpper("stra\xC3\x9F" "e", nullptr, 0), 7);  // size query
+  EXPECT_EQ(VLIBUnicodeUTF8StrUpper("stra\xC3\x9F"
+                                    "e",
+                                    nullptr, 0),
+            7);  // size query
 }
 
 TEST(UnicodeUpper, RejectsBadArgumentsAndInvalidText) {
@@ -53,10 +58,8 @@ TEST(UnicodeUpper, RejectsBadArgumentsAndInvalidText) {
     VLIBERRCODE code;
   };
   const Case cases[] = {
-      {nullptr, out, 8, VLIB_ERR_BAD_PARAMETER},
-      {"a", out, -1, VLIB_ERR_BAD_PARAMETER},
-      {"a", nullptr, 8, VLIB_ERR_BAD_PARAMETER},
-      {"a\xFF", out, 8, VLIB_ERR_CONVERSION},
+      {nullptr, out, 8, VLIB_ERR_BAD_PARAMETER}, {"a", out, -1, VLIB_ERR_BAD_PARAMETER},
+      {"a", nullptr, 8, VLIB_ERR_BAD_PARAMETER}, {"a\xFF", out, 8, VLIB_ERR_CONVERSION},
       {"\xC3", out, 8, VLIB_ERR_CONVERSION},  // cut inside a character
   };
   for (const Case &c : cases) {
@@ -84,7 +87,9 @@ TEST(UnicodeCount, CountsCodePoints) {
   const Case cases[] = {
       {"", 0},
       {"admin", 5},
-      {"stra\xC3\x9F" "e", 6},
+      {"stra\xC3\x9F"
+       "e",
+       6},
       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 3},  // three Japanese characters in nine bytes
       {"\xF0\x9F\x98\x80", 1},                      // outside the BMP: one code point, two units
   };
@@ -107,8 +112,10 @@ TEST(UnicodeCompare, IgnoresCaseButNeverEquatesDifferentNames) {
       {"a", "B", -1},
       {"B", "a", 1},
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 0},  // accented letters fold by case
-      {"stra\xC3\x9F" "e", "STRASSE", 0},              // same upper-case form
-      {"ad\xE2\x80\x8Bmin", "admin", 1},              // ignorable zero-width space
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", 0},                     // same upper-case form
+      {"ad\xE2\x80\x8Bmin", "admin", 1},  // ignorable zero-width space
       {"admin", "ad\xE2\x80\x8Bmin", -1},
       {"\xEF\xBC\xA1", "A", 1},  // a full-width A is another name
   };
@@ -116,8 +123,9 @@ TEST(UnicodeCompare, IgnoresCaseButNeverEquatesDifferentNames) {
 }
 
 TEST(UnicodeCompare, OrderIsTotalOverMixedNames) {
-  const std::vector<std::string> names = {"admin", "Admin", "b", "\xC3\xA9", "e", "E", "z", "ad\xE2\x80\x8Bmin",
-                                          "\xEF\xBC\xA1", "A", "10", "9", "\xE6\x97\xA5"};
+  const std::vector<std::string> names = {
+      "admin",        "Admin", "b",  "\xC3\xA9", "e",           "E", "z", "ad\xE2\x80\x8Bmin",
+      "\xEF\xBC\xA1", "A",     "10", "9",        "\xE6\x97\xA5"};
   for (const std::string &a : names) {
     for (const std::string &b : names) {
       int ab = VLIBUnicodeUTF8StrCaseCmp(a.c_str(), b.c_str());
@@ -176,15 +184,18 @@ TEST(UnicodeConverter, ConvertsIntoTheCodePageOfTheIndex) {
     std::string expected;
   };
   const Case cases[] = {
-      {0, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},       // UTF-8 is copied
-      {15, "\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},              // Windows 1252
-      {2, "\xC3\xA9", "\x82"},                             // DOS 437
-      {14, "\xD0\x96", "\xC6"},                            // Windows 1251
-      {8, "\xD0\x96", "\x86"},                             // DOS 866
+      {0, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},        // UTF-8 is copied
+      {15, "\xC3\xA9t\xC3\xA9", "\xE9t\xE9"},               // Windows 1252
+      {2, "\xC3\xA9", "\x82"},                              // DOS 437
+      {14, "\xD0\x96", "\xC6"},                             // Windows 1251
+      {8, "\xD0\x96", "\x86"},                              // DOS 866
       {9, "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"},  // Windows 932
-      {31, "\xC3\xA9", "\x8E"},                            // Mac Roman
-      {17, "\xC4\x9F", "\xF0"},                            // Windows 1254
-      {1, "a", std::string("\xFF\xFE" "a\0", 4)},              // UTF-16: byte order mark, then the unit
+      {31, "\xC3\xA9", "\x8E"},                             // Mac Roman
+      {17, "\xC4\x9F", "\xF0"},                             // Windows 1254
+      {1, "a",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4)},                                                     // UTF-16: byte order mark, then the unit
       {1, "\xF0\x9F\x98\x80", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)},  // a surrogate pair
   };
   for (const Case &c : cases) {
@@ -217,9 +228,8 @@ TEST(UnicodeCodePage, LanguageCodesGiveConverterIndexes) {
     int expected;
   };
   const Case cases[] = {
-      {1, "ENU", 15}, {2, "ENU", 2},  {3, "ENU", 31}, {4, "enu", 15}, {1, "utf8", 0}, {2, "UTF8", 0},
-      {3, "utf8", 0}, {4, "utf8", 0}, {2, "rus", 8},  {3, "trk", 33}, {1, "jpn", 9},  {2, "plk", 5},
-      {1, "xyz", -1}, {1, "", -1},
+      {1, "ENU", 15}, {2, "ENU", 2}, {3, "ENU", 31}, {4, "enu", 15}, {1, "utf8", 0}, {2, "UTF8", 0}, {3, "utf8", 0},
+      {4, "utf8", 0}, {2, "rus", 8}, {3, "trk", 33}, {1, "jpn", 9},  {2, "plk", 5},  {1, "xyz", -1}, {1, "", -1},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(VLIBUnicodeCodepageValueParse(c.kind, c.language), c.expected) << c.kind << " " << c.language;

@@ -10,7 +10,7 @@ namespace {
 struct CallRecord {
     std::mutex mutex;
     std::string log;
-    std::map<std::string, int> failuresLeft; // -1: every call
+    std::map<std::string, int> failuresLeft;  // -1: every call
     std::map<std::string, int> handleCounts;
 };
 
@@ -19,7 +19,7 @@ CallRecord& Record() {
     return record;
 }
 
-} // namespace
+}  // namespace
 
 void LogCall(const char* function, const std::string& arguments) {
     CallRecord& record = Record();

@@ -19,7 +19,7 @@ bool IsCookieParameter(std::string_view parameter) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string WithoutCookieValue(std::string_view address) {
     std::string out;

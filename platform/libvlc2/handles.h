@@ -17,11 +17,11 @@
 struct libvlc_instance_t {
     int number = 0;
     std::atomic<int> references{1};
-    std::vector<std::string> arguments; // copies of argv
-    std::string logFile;                // set by --file-logging with --logfile=PATH
+    std::vector<std::string> arguments;  // copies of argv
+    std::string logFile;                 // set by --file-logging with --logfile=PATH
     ULONG_PTR gdiplusToken = 0;
 
-    std::mutex mutex; // guards the two below
+    std::mutex mutex;  // guards the two below
     int volume = 100;
     bool mute = false;
 

@@ -4,7 +4,7 @@
 #include "handles.h"
 #include "libvlc2/cookie_redaction.h"
 
-#include <objidl.h> // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
+#include <objidl.h>  // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 
 #include <cstring>
@@ -67,7 +67,7 @@ std::string Joined(const std::vector<std::string>& arguments) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string libvlc_instance_t::Name() const {
     return HandleName("instance", number);
@@ -170,4 +170,4 @@ void libvlc_audio_set_mute(libvlc_instance_t* instance, int mute, libvlc_excepti
     instance->mute = mute != 0;
 }
 
-} // extern "C"
+}  // extern "C"

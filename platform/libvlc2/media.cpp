@@ -37,4 +37,4 @@ void libvlc_media_release(libvlc_media_t* media) {
         media->Release();
 }
 
-} // extern "C"
+}  // extern "C"

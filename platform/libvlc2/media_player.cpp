@@ -28,7 +28,7 @@ bool BeginPlayerCall(libvlc_exception_t* exception, const char* function, libvlc
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string libvlc_media_player_t::Name() const {
     return HandleName("player", number);
@@ -165,4 +165,4 @@ int libvlc_video_get_height(libvlc_media_player_t* player, libvlc_exception_t* e
     return player->playback->Height();
 }
 
-} // extern "C"
+}  // extern "C"

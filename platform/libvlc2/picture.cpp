@@ -1,6 +1,6 @@
 #include "picture.h"
 
-#include <objidl.h> // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
+#include <objidl.h>  // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 #include <shlwapi.h>
 

@@ -11,7 +11,7 @@ namespace {
 // that was repainted meanwhile (by its own WM_PAINT) shows it again.
 constexpr int64_t kRepaintMs = 100;
 
-} // namespace
+}  // namespace
 
 Playback::Playback(std::string address, LogFunction log) : m_address(std::move(address)), m_log(std::move(log)) {}
 
@@ -265,7 +265,7 @@ bool Playback::PlayConnection(int64_t& skipTo) {
                 m_seekPending = false;
             }
             if (skipTo < due)
-                return true; // backwards: from the start of a new request
+                return true;  // backwards: from the start of a new request
         }
     }
 }

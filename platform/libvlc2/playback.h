@@ -75,14 +75,14 @@ private:
     std::condition_variable m_wake;
     std::thread m_thread;
     bool m_stopping = false;
-    bool m_fetching = false; // the thread runs and has not finished
+    bool m_fetching = false;  // the thread runs and has not finished
     libvlc_state_t m_state = libvlc_NothingSpecial;
     bool m_paused = false;
     bool m_seekPending = false;
-    bool m_showAtOnce = false; // a seek while paused shows its picture
+    bool m_showAtOnce = false;  // a seek while paused shows its picture
     int64_t m_seekTarget = 0;
-    int64_t m_clockBase = 0;       // milliseconds of the stream at m_clockWallBase
-    ULONGLONG m_clockWallBase = 0; // GetTickCount64 when the clock was last set
+    int64_t m_clockBase = 0;        // milliseconds of the stream at m_clockWallBase
+    ULONGLONG m_clockWallBase = 0;  // GetTickCount64 when the clock was last set
     float m_rate = 1.0f;
     int64_t m_length = 0;
     int m_width = 0;

@@ -20,7 +20,7 @@ bool IsHttpAddress(const std::string& address) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 StreamReader::~StreamReader() {
     if (m_request)

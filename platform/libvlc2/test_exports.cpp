@@ -47,4 +47,4 @@ void libvlc2test_queue_states(libvlc_media_player_t* player, const int* states, 
         player->playback->QueueStates(states, count);
 }
 
-} // extern "C"
+}  // extern "C"

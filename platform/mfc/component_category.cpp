@@ -8,11 +8,10 @@ namespace {
 
 constexpr LCID kCategoryLocale = 0x409;
 
-template <typename Action>
-HRESULT WithCategoryManager(Action action) {
+template <typename Action> HRESULT WithCategoryManager(Action action) {
     ICatRegister* categories = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_ICatRegister, reinterpret_cast<void**>(&categories));
+    HRESULT hr = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER, IID_ICatRegister,
+                                  reinterpret_cast<void**>(&categories));
     if (FAILED(hr))
         return hr;
     hr = action(categories);

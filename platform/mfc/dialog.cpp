@@ -29,8 +29,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
         return FALSE;
 
     bool installed = CWndRouting::StartCreationHook(this);
-    HWND hWnd = CreateDialogIndirectParamW(module, dialogTemplate, parent ? parent->m_hWnd : nullptr,
-                                           &PlainDialogProc, 0);
+    HWND hWnd =
+        CreateDialogIndirectParamW(module, dialogTemplate, parent ? parent->m_hWnd : nullptr, &PlainDialogProc, 0);
     CWndRouting::StopCreationHook(installed);
     if (!hWnd)
         return FALSE;

@@ -8,8 +8,7 @@
 #include <map>
 #include <memory>
 
-template <class T>
-T* GdiWrapperOf(HGDIOBJ handle) {
+template <class T> T* GdiWrapperOf(HGDIOBJ handle) {
     if (!handle)
         return nullptr;
     struct Forget {

@@ -14,8 +14,8 @@ constexpr LONG kDefaultExtentY = 50 * 2540 / 96;
 }  // namespace
 
 COleControl::COleControl()
-    : m_eventPoint(static_cast<IConnectionPointContainer*>(this), &IID_NULL),
-      m_extent{kDefaultExtentX, kDefaultExtentY} {
+    : m_eventPoint(static_cast<IConnectionPointContainer*>(this), &IID_NULL), m_extent{kDefaultExtentX,
+                                                                                       kDefaultExtentY} {
     AfxOleLockApp();
 }
 
@@ -58,8 +58,8 @@ void COleControl::OnProperties() {
     GetUserType(USERCLASSTYPE_SHORT, &caption);
     IUnknown* self = static_cast<IDispatch*>(this);
     HWND owner = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
-    OleCreatePropertyFrame(owner, 0, 0, caption, 1, &self, count, const_cast<CLSID*>(pages),
-                           LOCALE_USER_DEFAULT, 0, nullptr);
+    OleCreatePropertyFrame(owner, 0, 0, caption, 1, &self, count, const_cast<CLSID*>(pages), LOCALE_USER_DEFAULT, 0,
+                           nullptr);
     CoTaskMemFree(caption);
 }
 

@@ -31,8 +31,7 @@ STDMETHODIMP COleControl::SetHostNames(LPCOLESTR, LPCOLESTR) {
 STDMETHODIMP COleControl::Close(DWORD saveOption) {
     AddRef();
     InPlaceDeactivate();
-    if (m_clientSite && m_modified &&
-        (saveOption == OLECLOSE_SAVEIFDIRTY || saveOption == OLECLOSE_PROMPTSAVE))
+    if (m_clientSite && m_modified && (saveOption == OLECLOSE_SAVEIFDIRTY || saveOption == OLECLOSE_PROMPTSAVE))
         m_clientSite->SaveObject();
     if (m_adviseHolder)
         m_adviseHolder->SendOnClose();
@@ -104,7 +103,8 @@ STDMETHODIMP COleControl::GetUserType(DWORD, LPOLESTR* userType) {
         return E_POINTER;
     const wchar_t* text = nullptr;
     int length = LoadStringW(AfxGetInstanceHandle(), GetUserTypeNameID(), reinterpret_cast<wchar_t*>(&text), 0);
-    *userType = static_cast<LPOLESTR>(CoTaskMemAlloc((static_cast<size_t>(length > 0 ? length : 0) + 1) * sizeof(wchar_t)));
+    *userType =
+        static_cast<LPOLESTR>(CoTaskMemAlloc((static_cast<size_t>(length > 0 ? length : 0) + 1) * sizeof(wchar_t)));
     if (!*userType)
         return E_OUTOFMEMORY;
     for (int i = 0; i < length; ++i)

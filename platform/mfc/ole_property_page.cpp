@@ -23,8 +23,7 @@ SIZE TemplateSize(UINT templateId) {
 
 }  // namespace
 
-COlePropertyPage::COlePropertyPage(UINT templateId, UINT captionId)
-    : m_templateId(templateId), m_captionId(captionId) {
+COlePropertyPage::COlePropertyPage(UINT templateId, UINT captionId) : m_templateId(templateId), m_captionId(captionId) {
     AfxOleLockApp();
 }
 

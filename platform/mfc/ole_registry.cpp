@@ -25,8 +25,8 @@ std::wstring ResourceString(HINSTANCE module, UINT id) {
 // Sets the default value (name null) or a named value of HKCR\keyPath.
 bool SetText(const std::wstring& keyPath, const wchar_t* name, const std::wstring& value) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
@@ -36,8 +36,8 @@ bool SetText(const std::wstring& keyPath, const wchar_t* name, const std::wstrin
 
 bool RegisterServerClass(HINSTANCE module, const std::wstring& classKey, UINT idTypeName, int regFlags) {
     std::wstring server = classKey + L"\\InprocServer32";
-    bool ok = SetText(classKey, nullptr, ResourceString(module, idTypeName)) &&
-              SetText(server, nullptr, ModulePath(module));
+    bool ok =
+        SetText(classKey, nullptr, ResourceString(module, idTypeName)) && SetText(server, nullptr, ModulePath(module));
     if (ok && (regFlags & afxRegApartmentThreading))
         ok = SetText(server, L"ThreadingModel", L"Apartment");
     return ok;
@@ -45,23 +45,19 @@ bool RegisterServerClass(HINSTANCE module, const std::wstring& classKey, UINT id
 
 }  // namespace
 
-BOOL AfxOleRegisterControlClass(HINSTANCE module, REFCLSID clsid, const wchar_t* progId, UINT idTypeName,
-                                UINT idBitmap, int regFlags, DWORD miscStatus, REFGUID libid,
-                                WORD verMajor, WORD verMinor) {
+BOOL AfxOleRegisterControlClass(HINSTANCE module, REFCLSID clsid, const wchar_t* progId, UINT idTypeName, UINT idBitmap,
+                                int regFlags, DWORD miscStatus, REFGUID libid, WORD verMajor, WORD verMinor) {
     std::wstring classKey = L"CLSID\\" + GuidText(clsid);
     std::wstring typeName = ResourceString(module, idTypeName);
-    bool ok = RegisterServerClass(module, classKey, idTypeName, regFlags) &&
-              SetText(classKey + L"\\ProgID", nullptr, progId) &&
-              SetText(classKey + L"\\Control", nullptr, L"") &&
-              SetText(classKey + L"\\ToolboxBitmap32", nullptr,
-                      ModulePath(module) + L", " + std::to_wstring(idBitmap)) &&
-              SetText(classKey + L"\\MiscStatus", nullptr, L"0") &&
-              SetText(classKey + L"\\MiscStatus\\1", nullptr, std::to_wstring(miscStatus)) &&
-              SetText(classKey + L"\\TypeLib", nullptr, GuidText(libid)) &&
-              SetText(classKey + L"\\Version", nullptr,
-                      std::to_wstring(verMajor) + L"." + std::to_wstring(verMinor)) &&
-              SetText(progId, nullptr, typeName) &&
-              SetText(std::wstring(progId) + L"\\CLSID", nullptr, GuidText(clsid));
+    bool ok =
+        RegisterServerClass(module, classKey, idTypeName, regFlags) &&
+        SetText(classKey + L"\\ProgID", nullptr, progId) && SetText(classKey + L"\\Control", nullptr, L"") &&
+        SetText(classKey + L"\\ToolboxBitmap32", nullptr, ModulePath(module) + L", " + std::to_wstring(idBitmap)) &&
+        SetText(classKey + L"\\MiscStatus", nullptr, L"0") &&
+        SetText(classKey + L"\\MiscStatus\\1", nullptr, std::to_wstring(miscStatus)) &&
+        SetText(classKey + L"\\TypeLib", nullptr, GuidText(libid)) &&
+        SetText(classKey + L"\\Version", nullptr, std::to_wstring(verMajor) + L"." + std::to_wstring(verMinor)) &&
+        SetText(progId, nullptr, typeName) && SetText(std::wstring(progId) + L"\\CLSID", nullptr, GuidText(clsid));
     return ok ? TRUE : FALSE;
 }
 

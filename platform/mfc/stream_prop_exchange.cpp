@@ -1,7 +1,6 @@
 #include "mfc/propexchange.h"
 
-CStreamPropExchange::CStreamPropExchange(IStream* stream, bool loading)
-    : CPropExchange(loading), m_stream(stream) {}
+CStreamPropExchange::CStreamPropExchange(IStream* stream, bool loading) : CPropExchange(loading), m_stream(stream) {}
 
 BOOL CStreamPropExchange::ExchangeLong(const wchar_t*, long& value, const long*) {
     unsigned char bytes[4];
@@ -11,9 +10,9 @@ BOOL CStreamPropExchange::ExchangeLong(const wchar_t*, long& value, const long*)
             m_failed = true;
             return FALSE;
         }
-        value = static_cast<long>(static_cast<unsigned long>(bytes[0]) | static_cast<unsigned long>(bytes[1]) << 8 |
-                                  static_cast<unsigned long>(bytes[2]) << 16 |
-                                  static_cast<unsigned long>(bytes[3]) << 24);
+        value =
+            static_cast<long>(static_cast<unsigned long>(bytes[0]) | static_cast<unsigned long>(bytes[1]) << 8 |
+                              static_cast<unsigned long>(bytes[2]) << 16 | static_cast<unsigned long>(bytes[3]) << 24);
         return TRUE;
     }
     auto bits = static_cast<unsigned long>(value);

@@ -60,9 +60,9 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* titl
         return FALSE;
     HMENU menuOrId = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)) : nullptr;
     bool installed = CWndRouting::StartCreationHook(this);
-    HWND hWnd = CreateWindowExW(exStyle, className ? className : PlainWindowClass(), title, style, rect.left,
-                                rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                parent ? parent->m_hWnd : nullptr, menuOrId, AfxGetInstanceHandle(), param);
+    HWND hWnd = CreateWindowExW(exStyle, className ? className : PlainWindowClass(), title, style, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, parent ? parent->m_hWnd : nullptr,
+                                menuOrId, AfxGetInstanceHandle(), param);
     CWndRouting::StopCreationHook(installed);
     if (hWnd)
         m_created = true;

@@ -31,11 +31,7 @@ const AFX_MSGMAP* CWnd::GetMessageMap() const {
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
     using ThisClass = CWnd;
-    static const AFX_MSGMAP_ENTRY entries[] = {
-        ON_WM_DRAWITEM()
-        ON_WM_CTLCOLOR()
-        {0, 0, 0, 0, nullptr}
-    };
+    static const AFX_MSGMAP_ENTRY entries[] = {ON_WM_DRAWITEM() ON_WM_CTLCOLOR(){0, 0, 0, 0, nullptr}};
     static const AFX_MSGMAP messageMap = {nullptr, entries};
     return &messageMap;
 }

@@ -6,9 +6,9 @@
 namespace veltsmtp {
 
 struct Reply {
-  int code = 0;      // 0: no reply (time-out, closed connection, garbage)
-  std::string text;  // the last line's text after the code
-  std::string lines; // every line's text, for the EHLO keywords
+  int code = 0;       // 0: no reply (time-out, closed connection, garbage)
+  std::string text;   // the last line's text after the code
+  std::string lines;  // every line's text, for the EHLO keywords
 };
 
 class Connection {

@@ -64,8 +64,10 @@ class Dialogue {
     }
     got = connection.read();
     if (got.code / 100 != expected) {
-      if (got.code == 0) fail("No reply from the SMTP server to " + shown);
-      else fail("SMTP server refused " + shown + ": " + std::to_string(got.code) + " " + got.text);
+      if (got.code == 0)
+        fail("No reply from the SMTP server to " + shown);
+      else
+        fail("SMTP server refused " + shown + ": " + std::to_string(got.code) + " " + got.text);
       return false;
     }
     if (reply != nullptr) *reply = got;

@@ -43,8 +43,7 @@ public:
 // The stop protocol closes the thread handle, so a copy keeps the exit code.
 HANDLE CopyOfThreadHandle(const CBaseThread& thread) {
     HANDLE copy = nullptr;
-    DuplicateHandle(GetCurrentProcess(), thread.m_hThread, GetCurrentProcess(), &copy, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
+    DuplicateHandle(GetCurrentProcess(), thread.m_hThread, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     return copy;
 }
 

@@ -45,7 +45,7 @@ std::string DrawableCall(HWND window) {
     return std::string("libvlc_media_player_set_drawable(player#1, ") + pointer + ")\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Mpeg4PlayerTest, InitMakesTheWindowAndTheLibvlcObjectsInOrder) {
     ASSERT_TRUE(player.Init(owner.handle(), kVideoRect, L"http://127.0.0.1:1/e.cgi?eventId=7&cookie=s3cret", &record));
@@ -176,7 +176,7 @@ TEST_F(Mpeg4PlayerTest, PlayWaitsForLibvlcOnlyWithAStartFrame) {
     const struct {
         const char* name;
         unsigned startFrame;
-        std::vector<int> states; // answers to the state queries
+        std::vector<int> states;  // answers to the state queries
         bool queryFails;
         size_t sleeps;
     } cases[] = {
@@ -210,12 +210,12 @@ TEST_F(Mpeg4PlayerTest, SeekComputesInSinglePrecision) {
         long long length;
         unsigned frameCount;
         unsigned index;
-        const char* setTime; // the call expected, or null for none
+        const char* setTime;  // the call expected, or null for none
         BOOL result;
     } cases[] = {
         {16777217, 1, 1, "libvlc_media_player_set_time(player#1, 16777216)", 1},
         {10000, 3, 1, "libvlc_media_player_set_time(player#1, 3333)", 1},
-        {10000, 100, 250, "libvlc_media_player_set_time(player#1, 25000)", 1}, // past the end: libvlc clamps
+        {10000, 100, 250, "libvlc_media_player_set_time(player#1, 25000)", 1},  // past the end: libvlc clamps
         {0x100000000LL, 2, 1, "libvlc_media_player_set_time(player#1, 2147483648)", 1},
         {10000, 0, 1, nullptr, 0},
     };
@@ -339,11 +339,11 @@ TEST_F(Mpeg4PlayerTest, PositionInFrames) {
         int frame;
     } cases[] = {
         {100, 5000, 10000, 50},
-        {100, 5001, 10000, 51}, // raised to the next frame
+        {100, 5001, 10000, 51},  // raised to the next frame
         {100, 0, 10000, 0},
-        {100, 5000, 0, 0},                    // no length
-        {0xFFFFFFFFu, 10000, 10000, INT_MAX}, // saturated, not overflowed
-        {3, 1, 0x80000001LL, 0},              // a length past 31 bits reads negative
+        {100, 5000, 0, 0},                     // no length
+        {0xFFFFFFFFu, 10000, 10000, INT_MAX},  // saturated, not overflowed
+        {3, 1, 0x80000001LL, 0},               // a length past 31 bits reads negative
     };
     for (const auto& c : cases) {
         record.frameCount = c.frameCount;
@@ -381,11 +381,11 @@ TEST_F(Mpeg4PlayerTest, RateVolumeAndMuteConversions) {
         BOOL result;
         bool sets;
     } mutes[] = {
-        {1, false, false, 1, true},  // off to on
-        {1, false, false, 1, false}, // already on
-        {0, true, false, 1, true},   // unreadable: the last request (on) stands
-        {0, true, false, 1, false},  // unreadable, last request off
-        {1, false, true, 0, true},   // setting fails
+        {1, false, false, 1, true},   // off to on
+        {1, false, false, 1, false},  // already on
+        {0, true, false, 1, true},    // unreadable: the last request (on) stands
+        {0, true, false, 1, false},   // unreadable, last request off
+        {1, false, true, 0, true},    // setting fails
     };
     for (const auto& m : mutes) {
         libvlc2test_reset();

@@ -23,7 +23,7 @@ protected:
 
     // Sends a press in the video window's coordinates at the clock's time.
     void Press(int x, int y, DWORD at) {
-        RecordedClock::now() = at - 100; // the clock adds 100 when read
+        RecordedClock::now() = at - 100;  // the clock adds 100 when read
         SendMessageW(video, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     }
 
@@ -34,12 +34,12 @@ protected:
     HWND video = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(VlcStaticTest, RelaysTheMouseInTheOwnersCoordinates) {
     SendMessageW(video, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(5, 6));
     SendMessageW(video, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
-    SendMessageW(video, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 1)); // not relayed
+    SendMessageW(video, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 1));  // not relayed
     EXPECT_EQ(OwnerWindow::received(),
               (std::vector<Message>{{WM_MOUSEMOVE, MK_SHIFT, 35, 46}, {WM_LBUTTONUP, 0, 30, 40}}));
 }
@@ -50,8 +50,8 @@ TEST_F(VlcStaticTest, ASecondPressInTimeAndPlaceIsADoubleClick) {
     const int halfHeight = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
     const struct {
         const char* name;
-        int dx, dy; // of the second press from the first
-        int after;  // milliseconds
+        int dx, dy;  // of the second press from the first
+        int after;   // milliseconds
         UINT second;
     } cases[] = {
         {"same place at once", 0, 0, 10, WM_LBUTTONDBLCLK},
@@ -67,7 +67,7 @@ TEST_F(VlcStaticTest, ASecondPressInTimeAndPlaceIsADoubleClick) {
     DWORD start = 100000;
     for (const auto& c : cases) {
         OwnerWindow::received().clear();
-        start += 100000; // far from the previous case's presses
+        start += 100000;  // far from the previous case's presses
         Press(50, 50, start);
         Press(50 + c.dx, 50 + c.dy, start + c.after);
         ASSERT_EQ(OwnerWindow::received().size(), 2u) << c.name;
@@ -129,7 +129,7 @@ TEST_F(VlcStaticTest, AMoveFromAnotherThreadNeverWaitsForTheWindowsThread) {
     const bool got = viewMutex.try_lock_for(std::chrono::seconds(3));
     if (got)
         viewMutex.unlock();
-    if (!got) { // let a waiting move through, so that the tick thread ends
+    if (!got) {  // let a waiting move through, so that the tick thread ends
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);

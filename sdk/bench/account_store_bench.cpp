@@ -242,8 +242,8 @@ BENCHMARK(UserRenameReachingGroupsAndShares)->Unit(benchmark::kMillisecond)->Ite
 // Its floor: the same files rewritten with the same bytes, each through a
 // temporary file that is flushed and fsynced before it is renamed over.
 void PlainRewriteOfTheSameBytes(benchmark::State &state) {
-  const char *paths[] = {"/etc/passwd", "/etc/shadow", "/etc/veltuser.conf", "/usr/velt/etc/private/smbpasswd",
-                         "/etc/group", "/etc/group_desc", "/usr/velt/etc/smb.conf"};
+  const char *paths[] = {"/etc/passwd", "/etc/shadow",     "/etc/veltuser.conf",    "/usr/velt/etc/private/smbpasswd",
+                         "/etc/group",  "/etc/group_desc", "/usr/velt/etc/smb.conf"};
   std::vector<std::string> texts;
   for (const char *path : paths) {
     FILE *in = fopen(path, "r");

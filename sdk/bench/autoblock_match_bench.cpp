@@ -34,8 +34,8 @@ void MatchWalk(benchmark::State &state) {
   std::FILE *file = std::fopen(kList, "w");
   std::fwrite(records.data(), sizeof(AutoBlockRecord), records.size(), file);
   std::fclose(file);
-  AutoBlockMmapCtx ctx{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY,
-                       kRecords * 8, 0, 0, 0, kList, nullptr};
+  AutoBlockMmapCtx ctx{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY, kRecords * 8, 0, 0, 0,
+                       kList,     nullptr};
   uint32_t address = kAbsent;
   for (auto _ : state)
     if (AutoBlockIMmapProcess(&ctx, -1, &address) != 0) state.SkipWithError("walk failed");

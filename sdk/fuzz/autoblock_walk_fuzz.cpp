@@ -40,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const std::string list = "autoblock_walk_fuzz." + std::to_string(getpid()) + ".list";
   static const std::string copy = list + ".copy";
   static const bool removedAtExit = std::atexit([] {
-    unlink(list.c_str());
-    unlink(copy.c_str());
-  }) == 0;
+                                      unlink(list.c_str());
+                                      unlink(copy.c_str());
+                                    }) == 0;
   (void)removedAtExit;
   Parameters parameters{};
   if (size < sizeof parameters) return 0;
@@ -55,14 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int output = open(copy.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   static const int kinds[] = {AUTOBLOCK_KIND_OWN, AUTOBLOCK_KIND_COPY_UNLESS_IP, AUTOBLOCK_KIND_COPY_UNLESS_LISTED,
                               AUTOBLOCK_KIND_MATCH_IP};
-  AutoBlockMmapCtx ctx{PROT_READ, MAP_SHARED, kinds[parameters.kind % 4], LOCK_SH,
-                       O_RDONLY,  static_cast<int>(size), parameters.skipRecords * 8, parameters.now,
-                       parameters.expiryHours * 3600u, list.c_str(), CountVisitor};
+  AutoBlockMmapCtx ctx{PROT_READ,
+                       MAP_SHARED,
+                       kinds[parameters.kind % 4],
+                       LOCK_SH,
+                       O_RDONLY,
+                       static_cast<int>(size),
+                       parameters.skipRecords * 8,
+                       parameters.now,
+                       parameters.expiryHours * 3600u,
+                       list.c_str(),
+                       CountVisitor};
   uint32_t listed[] = {parameters.address, 0};
   int visited = 0;
-  void *argument = ctx.kind == AUTOBLOCK_KIND_OWN ? static_cast<void *>(&visited)
+  void *argument = ctx.kind == AUTOBLOCK_KIND_OWN                  ? static_cast<void *>(&visited)
                    : ctx.kind == AUTOBLOCK_KIND_COPY_UNLESS_LISTED ? static_cast<void *>(listed)
-                                                                  : static_cast<void *>(&parameters.address);
+                                                                   : static_cast<void *>(&parameters.address);
   int result = AutoBlockIMmapProcess(&ctx, output, argument);
   struct stat copied {};
   fstat(output, &copied);

@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     struct stat status {};
     // A file already larger than the maximum may stay so; placement never
     // grows it past the maximum.
-    if (stat(path.c_str(), &status) != 0 ||
-        (status.st_size > maximum && static_cast<size_t>(status.st_size) > size))
+    if (stat(path.c_str(), &status) != 0 || (status.st_size > maximum && static_cast<size_t>(status.st_size) > size))
       std::abort();
   }
   LogShrink(drop, path.c_str());

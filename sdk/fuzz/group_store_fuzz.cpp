@@ -105,9 +105,8 @@ struct Stores {
                                             {"ANNA MARIA", "anna maria:x:1026:100:::"},
                                             {"M\xC3\x9CLLER", "m\xC3\xBCller:x:1027:100:::"},
                                             {"DOM\\JOE", "DOM\\joe:x:-1:-1:::"}});
-    groups.pGRPName = ScratchStore("groups", {{"STAFF", "staff:x:65536:admin"},
-                                              {"USERS", "users:x:100:"},
-                                              {"DOM\\SALES", "DOM\\sales:x:-1:"}});
+    groups.pGRPName = ScratchStore(
+        "groups", {{"STAFF", "staff:x:65536:admin"}, {"USERS", "users:x:100:"}, {"DOM\\SALES", "DOM\\sales:x:-1:"}});
   }
   ~Stores() {
     VELTBDbClose(users.pPWDName);
@@ -121,7 +120,8 @@ struct Stores {
     VELTBDbDomainExpireTimeSet(groups.pGRPName);
     int longAgo = 1;
     if (!usersFresh) VELTBDbSet(users.pPWDName, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &longAgo, 4);
-    if (!groupsFresh) VELTBDbSet(groups.pGRPName, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &longAgo, 4);
+    if (!groupsFresh)
+      VELTBDbSet(groups.pGRPName, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &longAgo, 4);
   }
 };
 
@@ -132,8 +132,8 @@ void ValidList(uint8_t flags, const std::string &text) {
   stores.SetFresh((flags & 4) != 0, (flags & 8) != 0);
   char *buffer = nullptr;
   int size = 0;
-  if (VELTUserGetValidUserList2(text.c_str(), &buffer, &size, (flags & 16) ? nullptr : &stores.groups,
-                                &stores.users) == 0) {
+  if (VELTUserGetValidUserList2(text.c_str(), &buffer, &size, (flags & 16) ? nullptr : &stores.groups, &stores.users) ==
+      0) {
     if (buffer == nullptr || size < 1 || strlen(buffer) >= static_cast<size_t>(size)) abort();
     // No empty entry, no "nobody", no entry twice (case aside), no more
     // entries than the text held.
@@ -173,7 +173,8 @@ void RenameUsers(const std::string &input) {
   VLIBSZHASH *renames = VLIBSzHashAlloc(512);
   char key[VELT_VALID_USER_KEY_MAX];
   if (renames == nullptr) abort();
-  if (VLIBUnicodeUTF8StrUpper(pieces[0].c_str(), key, sizeof key) > 0) VLIBSzHashSetValue(&renames, key, pieces[1].c_str());
+  if (VLIBUnicodeUTF8StrUpper(pieces[0].c_str(), key, sizeof key) > 0)
+    VLIBSzHashSetValue(&renames, key, pieces[1].c_str());
   char *out = nullptr;
   int size = 0;
   int result = VELTUserModifyListConfig(pieces[2].c_str(), &out, &size, renames);
@@ -184,7 +185,8 @@ void RenameUsers(const std::string &input) {
     for (const std::string &entry : GroupSplit(pieces[2].c_str(), ',')) before += entry.empty() ? 0 : 1;
     size_t after = 0;
     for (const std::string &entry : GroupSplit(out, ',')) after += entry.empty() ? 0 : 1;
-    if (strlen(out) >= static_cast<size_t>(size) || (pieces[1].find(',') == std::string::npos && after > before)) abort();
+    if (strlen(out) >= static_cast<size_t>(size) || (pieces[1].find(',') == std::string::npos && after > before))
+      abort();
     free(out);
   }
   VLIBSzHashFree(renames);

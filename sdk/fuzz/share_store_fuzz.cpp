@@ -39,8 +39,8 @@ void Unpack(const uint8_t *data, size_t size) {
   VELTSHARE *share = nullptr;
   if (VELTShareDBUnPack(data, static_cast<int>(size), &share) == 0) {
     const char *block = reinterpret_cast<const char *>(share), *end = block + share->cbAlloc;
-    for (const char *text : {share->szName, share->szComment, share->szPath, share->szInvalidUsers,
-                             share->szWriteList, share->szReadList})
+    for (const char *text :
+         {share->szName, share->szComment, share->szPath, share->szInvalidUsers, share->szWriteList, share->szReadList})
       if (text < block || text + strlen(text) >= end) abort();
     VELTSHARE *copy = VELTShareAlloc(share);
     int length = 0;

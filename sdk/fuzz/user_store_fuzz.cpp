@@ -71,8 +71,7 @@ void ThroughScratchStore(const uint8_t *data, size_t size) {
   if (VELTBDbSet(store, key, sizeof key - 1, data, static_cast<int>(size)) == 0) {
     void *value = nullptr;
     int valueSize = 0;
-    if (VELTBDbGet(store, key, sizeof key - 1, &value, &valueSize) == 0)
-      UseList(VELTListDBUnpack(value, valueSize));
+    if (VELTBDbGet(store, key, sizeof key - 1, &value, &valueSize) == 0) UseList(VELTListDBUnpack(value, valueSize));
     VELTBDbFree(value);
   }
   VELTBDbClose(store);

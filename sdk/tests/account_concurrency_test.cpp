@@ -169,7 +169,8 @@ int Writer(int w) {
     if (!Retried([&] { return NewUsers({name, SpareName(w, r)}); })) return 10;
     if (!Retried([&] { return NewGroup(GroupName(w, r), name); })) return 11;
     if (!StoreChange([&](VELTSHAREDB *shares, VELTGROUPDB *) {
-          return AppendToWriteList(shares, ListShare(w), name) && PutShare(shares, RoundShare(w, r), name + ",@" + GroupName(w, r));
+          return AppendToWriteList(shares, ListShare(w), name) &&
+                 PutShare(shares, RoundShare(w, r), name + ",@" + GroupName(w, r));
         }))
       return 12;
     if (Renamed(r) && !Retried([&] { return RenameUser(name, RenamedName(w, r)); })) return 13;

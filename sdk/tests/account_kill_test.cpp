@@ -33,9 +33,17 @@ using approot::ApplianceRoot;
 constexpr const char *kHomes = "/var/services/homes/";
 
 // Every file a user or group change may rewrite.
-const char *const kFiles[] = {"/etc/passwd",  "/etc/shadow",         "/etc/veltuser.conf",  "/usr/velt/etc/private/smbpasswd",
-                              "/etc/group",   "/etc/group_desc",     "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST,
-                              "/etc/rsyncd.conf", "/etc/rsyncd.secrets", VELT_AFPD_CONF};
+const char *const kFiles[] = {"/etc/passwd",
+                              "/etc/shadow",
+                              "/etc/veltuser.conf",
+                              "/usr/velt/etc/private/smbpasswd",
+                              "/etc/group",
+                              "/etc/group_desc",
+                              "/usr/velt/etc/smb.conf",
+                              VELT_FTP_CHROOT_LIST,
+                              "/etc/rsyncd.conf",
+                              "/etc/rsyncd.secrets",
+                              VELT_AFPD_CONF};
 
 void Spill(const char *path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -74,7 +82,7 @@ int SetGroup(const char *oldName, const char *name, const char *const *members) 
 
 struct KillCase {
   const char *name;
-  const char *home0, *home1;  // the home folder in either state; nullptr: no home moves
+  const char *home0, *home1;       // the home folder in either state; nullptr: no home moves
   std::function<int(int)> toggle;  // from the other state into this one; 0 or -1
   // A file the change rewrites twice (a rename into or out of the backup
   // account renames the group members, then moves the user in "smmsp"):
@@ -92,8 +100,7 @@ const KillCase kCases[] = {
      [](int state) { return state ? RenameUser("user0000", "renamed0000") : RenameUser("renamed0000", "user0000"); },
      nullptr},
     {"UserBecomesTheBackupAccount", "user0010", "rsync",
-     [](int state) { return state ? RenameUser("user0010", "rsync") : RenameUser("rsync", "user0010"); },
-     "/etc/group"},
+     [](int state) { return state ? RenameUser("user0010", "rsync") : RenameUser("rsync", "user0010"); }, "/etc/group"},
     {"GroupRename", nullptr, nullptr,
      [](int state) {
        return state ? SetGroup("staff", "crew", kStaffBefore) : SetGroup("crew", "staff", kStaffBefore);

@@ -327,10 +327,10 @@ TEST_F(AccountCalls, DownloadSettingsKeepThePasswordsOutOfTheSharedFile) {
     return 0;
   });
   std::string settings = root_.readFile("/etc/veltinfo.conf");
-  for (const char *line : {"hostname=\"box\"\n", "download_enabled=\"yes\"\n", "download_order=\"user\"\n",
-                           "download_when=\"00:00-06:00\"\n", "download_btencrypt=\"always\"\n",
-                           "download_nzb_port=\"119\"\n", "download_nzb_user=\"reader\"\n",
-                           "download_rapidshare_user=\"fetcher\"\n", "download_enable_dht=\"no\"\n"})
+  for (const char *line :
+       {"hostname=\"box\"\n", "download_enabled=\"yes\"\n", "download_order=\"user\"\n",
+        "download_when=\"00:00-06:00\"\n", "download_btencrypt=\"always\"\n", "download_nzb_port=\"119\"\n",
+        "download_nzb_user=\"reader\"\n", "download_rapidshare_user=\"fetcher\"\n", "download_enable_dht=\"no\"\n"})
     EXPECT_NE(settings.find(line), std::string::npos) << line;
   EXPECT_EQ(settings.find("secret"), std::string::npos);
   EXPECT_EQ(root_.readFile(VELT_DOWNLOAD_SECRETS_FILE),
@@ -346,10 +346,10 @@ TEST_F(AccountCalls, DownloadSettingsThatWouldBreakALineAreRefusedWhole) {
     const char *name;
     std::function<void(VELTDOWNLOADINFO &)> change;
   };
-  const Case cases[] = {{"UnknownEncryption", [](VELTDOWNLOADINFO &info) { info.btEncrypt = 3; }},
-                        {"QuoteInUser", [](VELTDOWNLOADINFO &info) { strcpy(info.nzbUser, "a\"b"); }},
-                        {"NewlineInPassword",
-                         [](VELTDOWNLOADINFO &info) { strcpy(info.nzbPassword, "x\nhostname=evil"); }}};
+  const Case cases[] = {
+      {"UnknownEncryption", [](VELTDOWNLOADINFO &info) { info.btEncrypt = 3; }},
+      {"QuoteInUser", [](VELTDOWNLOADINFO &info) { strcpy(info.nzbUser, "a\"b"); }},
+      {"NewlineInPassword", [](VELTDOWNLOADINFO &info) { strcpy(info.nzbPassword, "x\nhostname=evil"); }}};
   for (const Case &c : cases) {
     root_.writeFile("/etc/veltinfo.conf", original);
     auto result = root_.runBody([&] {

@@ -112,7 +112,8 @@ TEST_P(AutoBlockAdd, RewritesTheList) {
     EXPECT_EQ(after[i].address, param.after[i]) << i;
     if (i + 1 < after.size()) {
       // Survivors keep their time.
-      auto kept = std::find_if(before.begin(), before.end(), [&](const Entry &e) { return e.address == param.after[i]; });
+      auto kept =
+          std::find_if(before.begin(), before.end(), [&](const Entry &e) { return e.address == param.after[i]; });
       ASSERT_NE(kept, before.end());
       EXPECT_EQ(after[i].time, kept->time);
     }
@@ -136,27 +137,47 @@ TEST_P(AutoBlockAdd, RewritesTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, AutoBlockAdd,
-    testing::Values(
-        AddCase{"MissingList", {}, false, 0, "10.0.0.1", {"10.0.0.1"}, true},
-        AddCase{"EmptyList", {}, true, 0, "10.0.0.1", {"10.0.0.1"}, true},
-        AddCase{"ListedAddressMovesLastWithoutEvent",
-                {Entry{0u - 50, "10.0.0.1"}, Entry{0u - 40, "10.0.0.2"}}, false, 0, "10.0.0.1",
-                {"10.0.0.2", "10.0.0.1"}, false},
-        AddCase{"NewAddressGoesLast",
-                {Entry{0u - 50, "10.0.0.1"}, Entry{0u - 40, "10.0.0.2"}}, false, 0, "192.168.1.7",
-                {"10.0.0.1", "10.0.0.2", "192.168.1.7"}, true},
-        AddCase{"ExpiredAfterThreeDays",
-                {Entry{0u - 3 * kDay, "10.0.0.1"}, Entry{0u - 3 * kDay + 60, "10.0.0.2"}}, false, 3, "10.0.0.3",
-                {"10.0.0.2", "10.0.0.3"}, true},
-        AddCase{"NothingExpiresWithZeroDays", {Entry{0u - 400 * kDay, "10.0.0.1"}}, false, 0, "10.0.0.3",
-                {"10.0.0.1", "10.0.0.3"}, true},
-        AddCase{"EmptySlotsAndStrayBytesGo",
-                {Entry{0, "10.0.0.9"}, Entry{0u - 5, ""}, Entry{0u - 5, "10.0.0.1"}}, true, 0, "10.0.0.3",
-                {"10.0.0.1", "10.0.0.3"}, true},
-        // inet_aton stops at the line break: the stored and logged address
-        // is the one it read, never the caller's text.
-        AddCase{"TextAfterAddressIsNotLogged", {}, false, 0, "10.0.0.4\nSpoofed: line", {"10.0.0.4"}, true},
-        AddCase{"ShortForm", {}, false, 0, "10.1", {"10.0.0.1"}, true}),
+    testing::Values(AddCase{"MissingList", {}, false, 0, "10.0.0.1", {"10.0.0.1"}, true},
+                    AddCase{"EmptyList", {}, true, 0, "10.0.0.1", {"10.0.0.1"}, true},
+                    AddCase{"ListedAddressMovesLastWithoutEvent",
+                            {Entry{0u - 50, "10.0.0.1"}, Entry{0u - 40, "10.0.0.2"}},
+                            false,
+                            0,
+                            "10.0.0.1",
+                            {"10.0.0.2", "10.0.0.1"},
+                            false},
+                    AddCase{"NewAddressGoesLast",
+                            {Entry{0u - 50, "10.0.0.1"}, Entry{0u - 40, "10.0.0.2"}},
+                            false,
+                            0,
+                            "192.168.1.7",
+                            {"10.0.0.1", "10.0.0.2", "192.168.1.7"},
+                            true},
+                    AddCase{"ExpiredAfterThreeDays",
+                            {Entry{0u - 3 * kDay, "10.0.0.1"}, Entry{0u - 3 * kDay + 60, "10.0.0.2"}},
+                            false,
+                            3,
+                            "10.0.0.3",
+                            {"10.0.0.2", "10.0.0.3"},
+                            true},
+                    AddCase{"NothingExpiresWithZeroDays",
+                            {Entry{0u - 400 * kDay, "10.0.0.1"}},
+                            false,
+                            0,
+                            "10.0.0.3",
+                            {"10.0.0.1", "10.0.0.3"},
+                            true},
+                    AddCase{"EmptySlotsAndStrayBytesGo",
+                            {Entry{0, "10.0.0.9"}, Entry{0u - 5, ""}, Entry{0u - 5, "10.0.0.1"}},
+                            true,
+                            0,
+                            "10.0.0.3",
+                            {"10.0.0.1", "10.0.0.3"},
+                            true},
+                    // inet_aton stops at the line break: the stored and logged address
+                    // is the one it read, never the caller's text.
+                    AddCase{"TextAfterAddressIsNotLogged", {}, false, 0, "10.0.0.4\nSpoofed: line", {"10.0.0.4"}, true},
+                    AddCase{"ShortForm", {}, false, 0, "10.1", {"10.0.0.1"}, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -201,7 +222,8 @@ TEST(AutoBlockAddFailure, UnwritableFolderLeavesTheListAndNoEvent) {
   root.writeFile(kList, before);
   // The temporary file's name is taken by a folder: it cannot be created.
   root.makeFolder("/etc/veltIPs.deny.tmp");
-  auto result = root.runBody([] { return VELTAutoBlockIPAdd("10.0.0.2") == -1 && VLIBErrGet() == VLIB_ERR_OPEN ? 0 : 1; });
+  auto result =
+      root.runBody([] { return VELTAutoBlockIPAdd("10.0.0.2") == -1 && VLIBErrGet() == VLIB_ERR_OPEN ? 0 : 1; });
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(root.readFile(kList), before);
   EXPECT_TRUE(BlockEvents(root).empty());
@@ -243,8 +265,9 @@ TEST_P(AutoBlockWindows, EveryRecordIsVisitedOnce) {
   // adding the last one's address moves it to the end unchanged in count.
   std::string first = entries.front().address, last = entries.back().address;
   auto result = root.runBody([&] {
-    AutoBlockMmapCtx ctx{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY,
-                         GetParam().records * 8, 0, 0, 0, kList, nullptr};
+    AutoBlockMmapCtx ctx{
+        PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY, GetParam().records * 8, 0, 0, 0,
+        kList,     nullptr};
     uint32_t a = Address(first), b = Address(last), absent = Address("172.16.0.1");
     if (AutoBlockIMmapProcess(&ctx, -1, &a) != 1 || AutoBlockIMmapProcess(&ctx, -1, &b) != 1) return 1;
     if (AutoBlockIMmapProcess(&ctx, -1, &absent) != 0) return 2;
@@ -266,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AutoBlockWindows,
 TEST(AutoBlockWalk, VisitorsAndArguments) {
   ApplianceRoot root;
   uint32_t now = static_cast<uint32_t>(time(nullptr));
-  std::vector<Entry> entries = {{now - 10, "10.0.0.1"}, {now - 9, "10.0.0.2"}, {now - 8, "10.0.0.3"},
-                                {now - 7, "10.0.0.2"}};
+  std::vector<Entry> entries = {
+      {now - 10, "10.0.0.1"}, {now - 9, "10.0.0.2"}, {now - 8, "10.0.0.3"}, {now - 7, "10.0.0.2"}};
   root.writeFile(kList, ListBytes(entries));
   auto result = root.runBody([&] {
     uint32_t two = Address("10.0.0.2");
@@ -275,18 +298,18 @@ TEST(AutoBlockWalk, VisitorsAndArguments) {
     int size = static_cast<int>(entries.size() * 8);
     // Kind 2 copies all but the listed addresses.
     int out = open("/tmp/copy", O_RDWR | O_CREAT | O_TRUNC, 0644);
-    AutoBlockMmapCtx copy{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_COPY_UNLESS_LISTED, LOCK_SH, O_RDONLY, size,
-                          0, now, 0, kList, nullptr};
+    AutoBlockMmapCtx copy{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_COPY_UNLESS_LISTED, LOCK_SH, O_RDONLY, size, 0, now, 0,
+                          kList,     nullptr};
     if (AutoBlockIMmapProcess(&copy, out, listed) != 0) return 1;
     close(out);
     // Skipping the first two records: the match of 10.0.0.1 fails.
-    AutoBlockMmapCtx match{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY, size,
-                           16, now, 0, kList, nullptr};
+    AutoBlockMmapCtx match{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_MATCH_IP, LOCK_SH, O_RDONLY, size, 16, now, 0,
+                           kList,     nullptr};
     if (AutoBlockIMmapProcess(&match, -1, &listed[0]) != 0) return 2;
     // Missing arguments, a read-only mapping for clearing, an unknown kind,
     // a size of 0 and a missing file are refused.
-    AutoBlockMmapCtx clearReadOnly{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_CLEAR_IP, LOCK_EX, O_RDONLY, size,
-                                   0, now, 0, kList, nullptr};
+    AutoBlockMmapCtx clearReadOnly{PROT_READ, MAP_SHARED, AUTOBLOCK_KIND_CLEAR_IP, LOCK_EX, O_RDONLY, size, 0, now, 0,
+                                   kList,     nullptr};
     if (AutoBlockIMmapProcess(&clearReadOnly, -1, &two) != -1 || VLIBErrGet() != VLIB_ERR_BAD_PARAMETER) return 3;
     AutoBlockMmapCtx unknown = match;
     unknown.kind = 5;
@@ -300,14 +323,13 @@ TEST(AutoBlockWalk, VisitorsAndArguments) {
     missing.path = "/etc/none";
     if (AutoBlockIMmapProcess(&missing, -1, &two) != -1 || VLIBErrGet() != VLIB_ERR_FILE_NOT_FOUND) return 6;
     // Kind 3 clears both records of 10.0.0.2 in place.
-    AutoBlockMmapCtx clear{PROT_READ | PROT_WRITE, MAP_SHARED, AUTOBLOCK_KIND_CLEAR_IP, LOCK_EX, O_RDWR, size,
-                           0, now, 0, kList, nullptr};
+    AutoBlockMmapCtx clear{
+        PROT_READ | PROT_WRITE, MAP_SHARED, AUTOBLOCK_KIND_CLEAR_IP, LOCK_EX, O_RDWR, size, 0, now, 0, kList, nullptr};
     return AutoBlockIMmapProcess(&clear, -1, &two) == 0 ? 0 : 7;
   });
   ASSERT_EQ(result.exitStatus, 0);
   EXPECT_EQ(ParseList(root.readFile("/tmp/copy")), (std::vector<Entry>{entries[1], entries[3]}));
-  EXPECT_EQ(ParseList(root.readFile(kList)),
-            (std::vector<Entry>{entries[0], Entry{0, ""}, entries[2], Entry{0, ""}}));
+  EXPECT_EQ(ParseList(root.readFile(kList)), (std::vector<Entry>{entries[0], Entry{0, ""}, entries[2], Entry{0, ""}}));
 }
 
 TEST(AutoBlockConcurrency, ParallelAddersListEachAddressOnce) {
@@ -377,15 +399,16 @@ TEST_P(AutoBlockConfRead, ReadsTheFourKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AutoBlockConfRead,
-    testing::Values(
-        ConfCase{"Quoted", "autoblock_attempts=\"10\"\nautoblock_attempt_min=\"5\"\nautoblock_expriedday=\"3\"\n"
-                           "autoblock_notify=\"yes\"\n",
-                 {10, 5, 3, 1}},
-        ConfCase{"Bare", "autoblock_attempts=4\nautoblock_attempt_min=2\nautoblock_notify=yes\n", {4, 2, 0, 1}},
-        ConfCase{"Absent", "hostname=\"box\"\n", {0, 0, 0, 0}},
-        ConfCase{"NotNumbers", "autoblock_attempts=\"many\"\nautoblock_expriedday=\"\"\n", {0, 0, 0, 0}},
-        ConfCase{"UpperCaseYesIsOff", "autoblock_notify=\"YES\"\n", {0, 0, 0, 0}},
-        ConfCase{"CommentedOut", "#autoblock_attempts=\"9\"\nautoblock_attempts=\"3\"\n", {3, 0, 0, 0}}),
+    testing::Values(ConfCase{"Quoted",
+                             "autoblock_attempts=\"10\"\nautoblock_attempt_min=\"5\"\nautoblock_expriedday=\"3\"\n"
+                             "autoblock_notify=\"yes\"\n",
+                             {10, 5, 3, 1}},
+                    ConfCase{
+                        "Bare", "autoblock_attempts=4\nautoblock_attempt_min=2\nautoblock_notify=yes\n", {4, 2, 0, 1}},
+                    ConfCase{"Absent", "hostname=\"box\"\n", {0, 0, 0, 0}},
+                    ConfCase{"NotNumbers", "autoblock_attempts=\"many\"\nautoblock_expriedday=\"\"\n", {0, 0, 0, 0}},
+                    ConfCase{"UpperCaseYesIsOff", "autoblock_notify=\"YES\"\n", {0, 0, 0, 0}},
+                    ConfCase{"CommentedOut", "#autoblock_attempts=\"9\"\nautoblock_attempts=\"3\"\n", {3, 0, 0, 0}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(AutoBlockConfWrite, WritesOnlyChangesAndAlwaysReloadsFtp) {

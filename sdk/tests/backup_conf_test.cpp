@@ -118,8 +118,7 @@ TEST(BackupConfSectionCount, CountsHeaderLines) {
   root.makeFolder("/etc/folder.conf");
   auto result = root.runBody([] {
     return VELTBackupConfSectionCount("/etc/veltnetbkp.conf") == 3 && VELTBackupConfSectionCount("/etc/none") == 0 &&
-                   VELTBackupConfSectionCount(nullptr) == -1 &&
-                   VELTBackupConfSectionCount("/etc/folder.conf") == -1
+                   VELTBackupConfSectionCount(nullptr) == -1 && VELTBackupConfSectionCount("/etc/folder.conf") == -1
                ? 0
                : 1;
   });
@@ -195,23 +194,23 @@ TEST_P(NetBkpWrite, ChangesOnlyItsSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sets, NetBkpWrite,
-    testing::Values(
-        WriteCase{"NullAppsKeepsTheOldValue", "weekly", "weekly", true, 0,
-                  "2|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
-                  "|weekly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,mod,,,photo"},
-        WriteCase{"EmptyAppsClearsIt", "weekly", "weekly", false, 0,
-                  "2|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
-                  "|weekly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,mod,,,"},
-        WriteCase{"RenameKeepsPlaceAndOtherKeys", "daily", "nightly", true, 0,
-                  "2|nightly:-1,0,0,0,12,nas2.example,10.0.0.9,rsyncer,pa'ss;$(x) #1,,,,,"
-                  "|weekly:-1,1,0,0,1,,,,,,mod,,,photo"},
-        WriteCase{"UnknownOldNameIsANewSet", "gone", "monthly", true, 0,
-                  "3|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
-                  "|weekly:-1,1,0,0,1,,,,,,mod,,,photo|monthly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,,,,"},
-        WriteCase{"NewSetWithATakenName", nullptr, "weekly", true, 1, nullptr},
-        WriteCase{"RenameOntoAnotherSet", "daily", "weekly", true, 1, nullptr},
-        WriteCase{"NameWithANewline", nullptr, "x]\n[evil", true, 1, nullptr},
-        WriteCase{"NameWithBrackets", "daily", "a[b]", true, 1, nullptr}),
+    testing::Values(WriteCase{"NullAppsKeepsTheOldValue", "weekly", "weekly", true, 0,
+                              "2|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
+                              "|weekly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,mod,,,photo"},
+                    WriteCase{"EmptyAppsClearsIt", "weekly", "weekly", false, 0,
+                              "2|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
+                              "|weekly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,mod,,,"},
+                    WriteCase{"RenameKeepsPlaceAndOtherKeys", "daily", "nightly", true, 0,
+                              "2|nightly:-1,0,0,0,12,nas2.example,10.0.0.9,rsyncer,pa'ss;$(x) #1,,,,,"
+                              "|weekly:-1,1,0,0,1,,,,,,mod,,,photo"},
+                    WriteCase{
+                        "UnknownOldNameIsANewSet", "gone", "monthly", true, 0,
+                        "3|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
+                        "|weekly:-1,1,0,0,1,,,,,,mod,,,photo|monthly:-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,,,,"},
+                    WriteCase{"NewSetWithATakenName", nullptr, "weekly", true, 1, nullptr},
+                    WriteCase{"RenameOntoAnotherSet", "daily", "weekly", true, 1, nullptr},
+                    WriteCase{"NameWithANewline", nullptr, "x]\n[evil", true, 1, nullptr},
+                    WriteCase{"NameWithBrackets", "daily", "a[b]", true, 1, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NetBkpConfSetOne, ValueWithALineBreakOrQuoteIsRefused) {
@@ -279,9 +278,9 @@ struct SectionNameCase {
 
 TEST(ShareParseSectionName, TakesTheTextBetweenFirstOpenAndLastClose) {
   const SectionNameCase cases[] = {
-      {"[data]", 196, 0, "data"},   {"[a]b]", 196, 0, "a]b"},     {"plain", 196, 0, "plain"},
-      {"[x[y]", 196, 0, "x[y"},     {"[open", 196, 0, "open"},    {"[abcdef]", 4, 0, "abc"},
-      {"[]", 196, -1, ""},          {"[]]", 196, 0, "]"},         {"[data] \n", 196, 0, "data"},
+      {"[data]", 196, 0, "data"}, {"[a]b]", 196, 0, "a]b"},  {"plain", 196, 0, "plain"},
+      {"[x[y]", 196, 0, "x[y"},   {"[open", 196, 0, "open"}, {"[abcdef]", 4, 0, "abc"},
+      {"[]", 196, -1, ""},        {"[]]", 196, 0, "]"},      {"[data] \n", 196, 0, "data"},
   };
   for (const SectionNameCase &c : cases) {
     char buffer[196] = "unchanged";

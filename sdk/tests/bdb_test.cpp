@@ -124,8 +124,7 @@ TEST_F(ScratchStore, DeleteDuplicateRemovesOnlyTheMatchingRecord) {
   Put(ids, "001026", "CAROL");
   Put(ids, "001027", "DAVE");
   ASSERT_EQ(VELTBDbDeleteDuplicate(ids, "001026", 7, "BOB", 4), 0);
-  EXPECT_EQ(Walk(ids, VELT_BDB_FIRST, 1),
-            (Records{"001025=GUEST", "001026=ALICE", "001026=CAROL", "001027=DAVE"}));
+  EXPECT_EQ(Walk(ids, VELT_BDB_FIRST, 1), (Records{"001025=GUEST", "001026=ALICE", "001026=CAROL", "001027=DAVE"}));
   ASSERT_EQ(VELTBDbDeleteDuplicate(ids, "001026", 7, "CAROL", 6), 0);
   ASSERT_EQ(VELTBDbDeleteDuplicate(ids, "001026", 7, "ALICE", 6), 0);
   EXPECT_EQ(Walk(ids, VELT_BDB_FIRST, 1), (Records{"001025=GUEST", "001027=DAVE"}));
@@ -151,8 +150,9 @@ TEST_F(ScratchStore, CursorWalksInEveryDirection) {
   const Case cases[] = {
       {VELT_BDB_FIRST, 1, {"-00001=DOMAIN", "000000=ROOT", "001024=ADMIN"}},
       {VELT_BDB_LAST, 1, {"001024=ADMIN", "000000=ROOT", "-00001=DOMAIN"}},
-      {VELT_BDB_FIRST, 0, {"#VELT@DEPRECATED=", "#VELT@SYNC@TIME=\x01", "-00001=DOMAIN", "000000=ROOT",
-                           "001024=ADMIN"}},
+      {VELT_BDB_FIRST,
+       0,
+       {"#VELT@DEPRECATED=", "#VELT@SYNC@TIME=\x01", "-00001=DOMAIN", "000000=ROOT", "001024=ADMIN"}},
   };
   for (const Case &c : cases) EXPECT_EQ(Walk(ids, c.start, c.skipMeta), c.expected) << c.start;
   // A fresh handle's NEXT starts at the first record, PREV at the last (the
@@ -309,8 +309,8 @@ TEST(ListImage, GoldenBytesOfASmallList) {
   std::vector<unsigned char> header(bytes, bytes + 36);
   // size 512, count 3, freeBytes 469, sortMode 0, strLow 505, marker 511,
   // then the offsets 509 ("ab"), 511 (the gap) and 505 ("xyz").
-  std::vector<unsigned char> expected = {0, 2, 0, 0, 3, 0, 0, 0, 213, 1, 0, 0, 0, 0, 0, 0, 249, 1,
-                                         0, 0, 255, 1, 0, 0, 253, 1, 0, 0, 255, 1, 0, 0, 249, 1, 0, 0};
+  std::vector<unsigned char> expected = {0, 2, 0,   0, 3, 0, 0,   0, 213, 1, 0,   0, 0, 0, 0,   0, 249, 1,
+                                         0, 0, 255, 1, 0, 0, 253, 1, 0,   0, 255, 1, 0, 0, 249, 1, 0,   0};
   EXPECT_EQ(header, expected);
   EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes + 505), 7), std::string("xyz\0ab\0", 7));
   VLIBSZLIST *back = VELTListDBUnpack(image, 512);
@@ -345,12 +345,11 @@ TEST(ListImage, DamagedImagesAreRefused) {
     int word;  // index of the 32-bit word to change, -1 for the last byte
     uint32_t value;
   };
-  const Case cases[] = {{"SizeDiffersFromTheRecord", 0, 513}, {"CountPastTheBlock", 1, 1000},
-                        {"NegativeCount", 1, 0xFFFFFFFF},      {"StrLowPastTheBlock", 4, 513},
-                        {"StrLowInsideTheEntries", 4, 20},     {"MarkerNotTheLastByte", 5, 10},
-                        {"EntryPastTheBlock", 6, 512},         {"EntryBelowTheStrings", 6, 30},
-                        {"LastByteNotNul", -1, 'x'},           {"FreeBytesBeyondTheGap", 2, 1000},
-                        {"FreeBytesShortOfTheGap", 2, 100}};
+  const Case cases[] = {
+      {"SizeDiffersFromTheRecord", 0, 513}, {"CountPastTheBlock", 1, 1000},    {"NegativeCount", 1, 0xFFFFFFFF},
+      {"StrLowPastTheBlock", 4, 513},       {"StrLowInsideTheEntries", 4, 20}, {"MarkerNotTheLastByte", 5, 10},
+      {"EntryPastTheBlock", 6, 512},        {"EntryBelowTheStrings", 6, 30},   {"LastByteNotNul", -1, 'x'},
+      {"FreeBytesBeyondTheGap", 2, 1000},   {"FreeBytesShortOfTheGap", 2, 100}};
   for (const Case &c : cases) {
     std::vector<unsigned char> image(reinterpret_cast<unsigned char *>(list),
                                      reinterpret_cast<unsigned char *>(list) + 512);

@@ -62,9 +62,7 @@ TEST_F(DomainMember, TheDomainUsersOfTheWriteListsArePushedOnceEach) {
        "[a]\n\tpath = /volume1/a\n\tread list = VELTDOM\\dom2\n\tinvalid users = VELTDOM\\dom3\n"
        "\twrite list = user0000\n",
        {}},
-      {"MembersOfALocalGroup",
-       "[a]\n\tpath = /volume1/a\n\twrite list = @staff,VELTDOM\\dom2\n",
-       {"VELTDOM\\dom2"}},
+      {"MembersOfALocalGroup", "[a]\n\tpath = /volume1/a\n\twrite list = @staff,VELTDOM\\dom2\n", {"VELTDOM\\dom2"}},
       {"TheDomainsGroupOfAllItsUsers",
        "[a]\n\tpath = /volume1/a\n\twrite list = VELTDOM\\dom1,\"@VELTDOM\\domain users\"\n",
        {"VELTDOM\\dom0", "VELTDOM\\dom1", "VELTDOM\\dom2", "VELTDOM\\dom3", "VELTDOM\\user0000"}},
@@ -110,10 +108,11 @@ TEST_F(DomainMember, WithoutTheDomainNoDomainUserIsPushed) {
 }
 
 TEST_F(DomainMember, ALocalRenameLeavesEveryDomainNameAsItWas) {
-  root_.writeFile("/usr/velt/etc/smb.conf",
-                  std::string(kGlobal) +
-                      "[a]\n\tpath = /volume1/a\n\tinvalid users = VELTDOM\\user0000\n"
-                      "\twrite list = user0000,VELTDOM\\dom0,@VELTDOM\\grp0\n\tread list = VELTDOM\\user0000,user0010\n");
+  root_.writeFile(
+      "/usr/velt/etc/smb.conf",
+      std::string(kGlobal) +
+          "[a]\n\tpath = /volume1/a\n\tinvalid users = VELTDOM\\user0000\n"
+          "\twrite list = user0000,VELTDOM\\dom0,@VELTDOM\\grp0\n\tread list = VELTDOM\\user0000,user0010\n");
   root_.makeFolder("/volume1/a");
   auto result = root_.runBody([] {
     VELTUSER *user = nullptr;

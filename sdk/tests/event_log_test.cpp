@@ -87,8 +87,8 @@ TEST_P(StoredText, MapsNullAndEmpty) {
   root.makeFolder("/var/log");
   root.writeFile("/etc/veltlog.conf", Settings(4096));
   const char *given = GetParam().given;
-  auto result = root.runBody([given] { return VELTLogSet(3, 1, 7, given, given, given, given) == 0 ? 0 : 1; },
-                             WithUser());
+  auto result =
+      root.runBody([given] { return VELTLogSet(3, 1, 7, given, given, given, given) == 0 ? 0 : 1; }, WithUser());
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.records.size(), 1u);
@@ -126,12 +126,13 @@ TEST_P(RefusedRecord, WritesNothing) {
 
 // With user "" and no other texts, a record is its 24-byte header + text 1;
 // the largest that fits a 4096-byte log is 4096 - 18.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedRecord,
-    testing::Values(RefusedCase{"ClassFour", 4, 1}, RefusedCase{"ClassNine", 9, 1}, RefusedCase{"ClassZero", 0, 1},
-                    RefusedCase{"LongerThanTheLog", 3, 4096 - 18 - 24 + 1},
-                    RefusedCase{"TextOf64KiB", 3, 65536}, RefusedCase{"RecordOf64KiB", 3, 65536 - 24}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecord,
+                         testing::Values(RefusedCase{"ClassFour", 4, 1}, RefusedCase{"ClassNine", 9, 1},
+                                         RefusedCase{"ClassZero", 0, 1},
+                                         RefusedCase{"LongerThanTheLog", 3, 4096 - 18 - 24 + 1},
+                                         RefusedCase{"TextOf64KiB", 3, 65536},
+                                         RefusedCase{"RecordOf64KiB", 3, 65536 - 24}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EventLog, LargestRecordFillsTheLog) {
   ApplianceRoot root;
@@ -195,10 +196,18 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
           int overhead = 24 + 1 + 3 + 6;  // user "u", three blanks, "%06d"
           int length = 0;
           switch (step % 5) {
-            case 0: length = room; break;
-            case 1: length = room + 1; break;
-            case 2: length = step % 25 == 2 ? kMaximum - 18 : 40 + static_cast<int>(random() % 200); break;
-            default: length = overhead + static_cast<int>(random() % 300); break;
+            case 0:
+              length = room;
+              break;
+            case 1:
+              length = room + 1;
+              break;
+            case 2:
+              length = step % 25 == 2 ? kMaximum - 18 : 40 + static_cast<int>(random() % 200);
+              break;
+            default:
+              length = overhead + static_cast<int>(random() % 300);
+              break;
           }
           if (length < overhead || length > kMaximum - 18) length = overhead + static_cast<int>(random() % 100);
           char number[8];
@@ -309,8 +318,7 @@ TEST(EventLogSettings, MissingSettingsAreWrittenWithDefaults) {
   EXPECT_GT(afterFirst.size(), 65536u);
   EXPECT_EQ(ReadRing(afterFirst).records.size(), 91u);
 
-  auto second =
-      root.runBody([] { return VELTLogSet(2, 1, 2, "two", nullptr, nullptr, nullptr); }, WithUser());
+  auto second = root.runBody([] { return VELTLogSet(2, 1, 2, "two", nullptr, nullptr, nullptr); }, WithUser());
   ASSERT_EQ(second.exitStatus, 0);
   std::string afterSecond = root.readFile("/var/log/veltsys.log");
   EXPECT_LE(afterSecond.size(), 65536u);

@@ -41,8 +41,8 @@ struct AddCase {
   const char *before;  // nullptr: no list
   std::vector<std::string> added;
   int result;
-  const char *after;        // nullptr: no list
-  const char *callerList;   // what the caller's list holds afterwards
+  const char *after;       // nullptr: no list
+  const char *callerList;  // what the caller's list holds afterwards
 };
 
 void PrintTo(const AddCase &param, std::ostream *out) { *out << param.name; }
@@ -70,16 +70,16 @@ TEST_P(ChrootAdd, AddsOnlyNewNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ChrootAdd,
-    testing::Values(
-        AddCase{"KnownNameAnyCaseStays", "alice\n", {"Alice", "bob"}, 0, "alice\nbob\n", "bob"},
-        AddCase{"MissingListIsCreatedInOrder", nullptr, {"zed", "amy"}, 0, "zed\namy\n", "zed,amy"},
-        AddCase{"CommentsAndBlankLinesGo", "# users\n\nalice\n\n# end\n", {"bob"}, 0, "alice\nbob\n", "bob"},
-        AddCase{"LastLineWithoutBreak", "alice\ncarol", {"dave"}, 0, "alice\ncarol\ndave\n", "dave"},
-        AddCase{"DomainName", "alice\n", {"DOM\\joe"}, 0, "alice\nDOM\\joe\n", "DOM\\joe"},
-        AddCase{"NameWithNewline", "alice\n", {"bob\nmallory"}, 1, "alice\n", ""},
-        AddCase{"NameStartingWithHash", "alice\n", {"#bob"}, 1, "alice\n", ""},
-        AddCase{"EmptyName", "alice\n", {""}, 1, "alice\n", ""},
-        AddCase{"CarriageReturn", "alice\n", {"bob\r"}, 1, "alice\n", ""}),
+    testing::Values(AddCase{"KnownNameAnyCaseStays", "alice\n", {"Alice", "bob"}, 0, "alice\nbob\n", "bob"},
+                    AddCase{"MissingListIsCreatedInOrder", nullptr, {"zed", "amy"}, 0, "zed\namy\n", "zed,amy"},
+                    AddCase{
+                        "CommentsAndBlankLinesGo", "# users\n\nalice\n\n# end\n", {"bob"}, 0, "alice\nbob\n", "bob"},
+                    AddCase{"LastLineWithoutBreak", "alice\ncarol", {"dave"}, 0, "alice\ncarol\ndave\n", "dave"},
+                    AddCase{"DomainName", "alice\n", {"DOM\\joe"}, 0, "alice\nDOM\\joe\n", "DOM\\joe"},
+                    AddCase{"NameWithNewline", "alice\n", {"bob\nmallory"}, 1, "alice\n", ""},
+                    AddCase{"NameStartingWithHash", "alice\n", {"#bob"}, 1, "alice\n", ""},
+                    AddCase{"EmptyName", "alice\n", {""}, 1, "alice\n", ""},
+                    AddCase{"CarriageReturn", "alice\n", {"bob\r"}, 1, "alice\n", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChrootAdd, KeepsTheListsModeAndRefusesAnUnreadableList) {
@@ -160,7 +160,9 @@ TEST_P(ChrootEnum, LocalNamesSortedThenDomainNames) {
     return count;
   });
   EXPECT_EQ(result.standardOutput, GetParam().listed);
-  EXPECT_EQ(result.exitStatus, static_cast<int>(std::count(GetParam().listed, GetParam().listed + std::strlen(GetParam().listed), ',') + 1));
+  EXPECT_EQ(
+      result.exitStatus,
+      static_cast<int>(std::count(GetParam().listed, GetParam().listed + std::strlen(GetParam().listed), ',') + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ChrootEnum,

@@ -100,7 +100,10 @@ TEST_F(GroupApi, RewriteUnderItsOwnNameNeedsTheGroup) {
     group = Record("missing", 70000, {});
     STORE_CHECK(VELTGroupSet("missing", group) == -1 && VLIBErrGet() == 0x1800);
     VELTGroupFree(group);
-    group = Record("verkauf\xC3\xA9" "1", 65537, {});
+    group = Record(
+        "verkauf\xC3\xA9"
+        "1",
+        65537, {});
     STORE_CHECK(VELTGroupSet("staff0", group) == -1 && VLIBErrGet() == 0x1700);
     VELTGroupFree(group);
     return 0;

@@ -148,7 +148,9 @@ TEST(GroupStoreKill, KilledGroupDumpsLeaveWholeFilesAndACompleteStore) {
       if (child == 0) {
         for (int i = 0;; ++i) Create("k" + std::to_string(round) + "n" + std::to_string(i));
       }
-      struct timespec pause {0, (20 + 23 * round) * 1000 * 1000L};
+      struct timespec pause {
+        0, (20 + 23 * round) * 1000 * 1000L
+      };
       nanosleep(&pause, nullptr);
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -162,8 +164,7 @@ TEST(GroupStoreKill, KilledGroupDumpsLeaveWholeFilesAndACompleteStore) {
         STORE_CHECK(text.empty() || text.back() == '\n');
         bool groupFile = strcmp(path, "/etc/group") == 0;
         STORE_CHECK(!groupFile || text.rfind("#$_@GID__INDEX@_$", 0) == 0);
-        for (const std::string &line : Lines(text))
-          {
+        for (const std::string &line : Lines(text)) {
           long colons = std::count(line.begin(), line.end(), ':');
           STORE_CHECK(line[0] == '#' || (groupFile ? colons == 3 : colons >= 1));
         }

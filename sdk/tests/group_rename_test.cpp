@@ -169,10 +169,9 @@ TEST_F(GroupRename, ReachesTheGroupFilesAndTheShareListsAndNothingElse) {
   TestparmReport parsed = RunTestparm(root_);
   ASSERT_EQ(parsed.status, 0) << parsed.output;
   EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
-  for (const char *shown : {"\twrite list = nobody @\xC3\xA9quipe user0000 @Staff10 nobody\n",
-                            "\tinvalid users = nobody @Staff10 nobody\n",
-                            "\tread list = nobody \"anna maria0004\" @\xC3\xA9quipe nobody\n",
-                            "\twrite list = nobody user0000 nobody\n"})
+  for (const char *shown :
+       {"\twrite list = nobody @\xC3\xA9quipe user0000 @Staff10 nobody\n", "\tinvalid users = nobody @Staff10 nobody\n",
+        "\tread list = nobody \"anna maria0004\" @\xC3\xA9quipe nobody\n", "\twrite list = nobody user0000 nobody\n"})
     EXPECT_NE(parsed.output.find(shown), std::string::npos) << shown << "\n" << parsed.output;
   EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{});
 }
@@ -201,10 +200,10 @@ TEST_F(GroupRename, HostileNamesAreRefusedOrAddOneLine) {
     bool stored;
   };
   const std::vector<Case> cases = {
-      {"quote\"d", false}, {"new\nline", false},   {"cr\rhere", false},  {"co:lon", false},    {"com,ma", false},
-      {"[open", false},    {"close]", false},      {"per%cent", false},  {"back\\slash", false}, {" lead", false},
-      {"trail ", false},   {"-dash", false},       {"tab\there", false}, {sixteen, false},     {"\xFF\xFE", false},
-      {"\xC3", false},     {"in ner", true},       {fifteen, true},      {"a.b-c_d", true},
+      {"quote\"d", false}, {"new\nline", false}, {"cr\rhere", false},  {"co:lon", false},      {"com,ma", false},
+      {"[open", false},    {"close]", false},    {"per%cent", false},  {"back\\slash", false}, {" lead", false},
+      {"trail ", false},   {"-dash", false},     {"tab\there", false}, {sixteen, false},       {"\xFF\xFE", false},
+      {"\xC3", false},     {"in ner", true},     {fifteen, true},      {"a.b-c_d", true},
   };
   const std::string conf = root_.readFile("/usr/velt/etc/smb.conf");
   for (const Case &c : cases) {
@@ -245,8 +244,8 @@ TEST_F(GroupRename, HostileNamesAreRefusedOrAddOneLine) {
 // rename carries them to the new name.
 TEST_F(GroupRename, HostileDescriptionsComeBackUnchangedAndFollowARename) {
   const std::vector<std::string> descriptions = {
-      "\"quoted\" text", "a:b:c", "a,b,,c", "[global]", "100% %s %n", "back\\slash\\", "  blanks  ", "\t",
-      "\xFF\xFE not UTF-8", std::string(600, 'x')};
+      "\"quoted\" text", "a:b:c",      "a,b,,c", "[global]",           "100% %s %n",
+      "back\\slash\\",   "  blanks  ", "\t",     "\xFF\xFE not UTF-8", std::string(600, 'x')};
   for (auto &group : groups_.groups) group.description.clear();
   std::string descFile;
   for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -264,7 +263,12 @@ TEST_F(GroupRename, HostileDescriptionsComeBackUnchangedAndFollowARename) {
   });
   EXPECT_EQ(root_.readFile("/etc/group_desc"), descFile);
   EXPECT_EQ(root_.readFile("/etc/group"), group);
-  ExpectBody([] { return RenameGroup("\xE9\x83\xA8\xE9\x96\x80" "2", "renamed", 0, 0); });
+  ExpectBody([] {
+    return RenameGroup(
+        "\xE9\x83\xA8\xE9\x96\x80"
+        "2",
+        "renamed", 0, 0);
+  });
   groups_.groups[4 + 2].name = "renamed";
   ExpectGroupFiles();
   EXPECT_NE(root_.readFile("/etc/group_desc").find("\nrenamed:a,b,,c\n"), std::string::npos);

@@ -90,8 +90,13 @@ class GroupStore : public testing::Test {
 TEST_F(GroupStore, FirstOpenBuildsTheStoreAndADumpGivesTheFilesBack) {
   ExpectChange([](VELTGROUPDB *handle) {
     char name[VELT_GROUP_KEY_MAX];
-    STORE_CHECK(VELTGroupDBCheckExists(handle, "VERKAUF\xC3\x89" "1", 10, name, sizeof name) == 1);
-    STORE_CHECK(strcmp(name, "verkauf\xC3\xA9" "1") == 0);
+    STORE_CHECK(VELTGroupDBCheckExists(handle,
+                                       "VERKAUF\xC3\x89"
+                                       "1",
+                                       10, name, sizeof name) == 1);
+    STORE_CHECK(strcmp(name,
+                       "verkauf\xC3\xA9"
+                       "1") == 0);
     STORE_CHECK(VELTGroupDBCheckExists(handle, "VELTDOM\\GRP2", 12, nullptr, 0) == 1);
     STORE_CHECK(StoredText(handle, "VELTDOM\\GRP2") == "VELTDOM\\grp2:x:-1:");
     return 0;
@@ -156,7 +161,8 @@ TEST_P(GroupStoreBuild, ReadsTheTextFiles) {
   const BuildCase &c = GetParam();
   ApplianceRoot root;
   userfixture::Files users = userfixture::Generate(0, 1, false);
-  users.passwd += "alice:x:2001:100::/var/services/homes/alice:/bin/sh\nbob:x:2002:100::/var/services/homes/bob:/bin/sh\n";
+  users.passwd +=
+      "alice:x:2001:100::/var/services/homes/alice:/bin/sh\nbob:x:2002:100::/var/services/homes/bob:/bin/sh\n";
   InstallUserFiles(root, users);
   root.writeFile("/etc/group", c.groupFile);
   if (c.descFile != nullptr) root.writeFile("/etc/group_desc", c.descFile);
@@ -187,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"gid 0", "wheel:x:0:alice\n", "", 0, 0, "WHEEL", "wheel:x:0:alice", 0},
         BuildCase{"line without three colons", "broken:x:70000\nok:x:70001:\n", "", 0, 0, "BROKEN", "", 70001},
         BuildCase{"missing description file", "admin:x:101:\n", nullptr, -1, 0x0900, "", "", 0},
-        BuildCase{"index line", "#$_@GID__INDEX@_$70000$\nsales:x:65540:\n", "", 0, 0, "SALES", "sales:x:65540:",
-                  70000},
+        BuildCase{"index line", "#$_@GID__INDEX@_$70000$\nsales:x:65540:\n", "", 0, 0, "SALES",
+                  "sales:x:65540:", 70000},
         BuildCase{"index out of range", "#$_@GID__INDEX@_$12$\nsales:x:65540:\nhr:x:65537:\n", "", 0, 0, "HR",
                   "hr:x:65537:", 65540},
         BuildCase{"domain user member", "admin:x:101:VELTDOM\\dom0,alice\n", "", 0, 0, "ADMIN",
@@ -196,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"domain group", "admin:x:101:\n", "", 0, 0, "VELTDOM\\STAFF", "VELTDOM\\staff:x:-1:", 101}));
 
 // Writes a group through the store, as VELTGroupSet does after its checks.
-int SetGroup(VELTGROUPDB *handle, const char *oldKey, const char *name, int gid,
-             std::vector<const char *> members) {
+int SetGroup(VELTGROUPDB *handle, const char *oldKey, const char *name, int gid, std::vector<const char *> members) {
   members.push_back(nullptr);
   VELTGROUP *group = nullptr;
   if (VELTGroupAlloc2(&group, name, gid, members.data()) != 0) return -1;
@@ -273,10 +278,26 @@ TEST(GroupName, Rules) {
   const struct {
     const char *name;
     int valid;
-  } cases[] = {{"a", 1},      {"abcdefghijklmno", 1}, {"abcdefghijklmnop", 0}, {"-x", 0},     {" x", 0},
-               {"x ", 0},     {"a/b", 0},             {"", 0},                 {"\xC3\xA9" "1", 1},
-               {"team a", 1}, {"a:b", 0},             {"a,b", 0},              {"a\nb", 0},   {"[a]", 0},
-               {"a%b", 0},    {"a\\b", 0},            {"\"a\"", 0},            {"\xFF\xFE", 0},
+  } cases[] = {{"a", 1},
+               {"abcdefghijklmno", 1},
+               {"abcdefghijklmnop", 0},
+               {"-x", 0},
+               {" x", 0},
+               {"x ", 0},
+               {"a/b", 0},
+               {"", 0},
+               {"\xC3\xA9"
+                "1",
+                1},
+               {"team a", 1},
+               {"a:b", 0},
+               {"a,b", 0},
+               {"a\nb", 0},
+               {"[a]", 0},
+               {"a%b", 0},
+               {"a\\b", 0},
+               {"\"a\"", 0},
+               {"\xFF\xFE", 0},
                {"\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8"
                 "\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8\xE9\x83\xA8",
                 1},

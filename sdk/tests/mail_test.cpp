@@ -53,9 +53,12 @@ constexpr const char *kTemplateGer =
     "Die Adresse %CLIENT_IP% ist gesperrt.\n";
 
 std::string Settings(const std::map<std::string, std::string> &changes = {}) {
-  std::map<std::string, std::string> keys = {{"eventsmtp", "127.0.0.1"}, {"eventport", "2525"},
-                                             {"eventauth", "yes"},       {"eventuser", "box"},
-                                             {"eventpass", "s3cret"},    {"eventusessl", "no"},
+  std::map<std::string, std::string> keys = {{"eventsmtp", "127.0.0.1"},
+                                             {"eventport", "2525"},
+                                             {"eventauth", "yes"},
+                                             {"eventuser", "box"},
+                                             {"eventpass", "s3cret"},
+                                             {"eventusessl", "no"},
                                              {"eventmail1", "admin@example.com"}};
   for (const auto &[key, value] : changes) keys[key] = value;
   std::string text = "hostname=\"box\"\n";
@@ -92,8 +95,8 @@ int SendAndWait(const smtpsink::Script *script, const char *tag, const char *rec
   VLIBSZHASH *placeholders = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
   VLIBSzHashSetValue(&placeholders, "%CLIENT_IP%", "10.0.0.7");
   VLIBSzHashSetValue(&placeholders, "%AUTOBLOCK_TIME%", "Mon Dec 14 09:00:00 2026");
-  int child = recipient != nullptr ? VELTMailSendByTagTo(tag, &placeholders, recipient)
-                                   : VELTMailSendByTag(tag, &placeholders);
+  int child =
+      recipient != nullptr ? VELTMailSendByTagTo(tag, &placeholders, recipient) : VELTMailSendByTag(tag, &placeholders);
   VLIBSzHashFree(placeholders);
   if (child <= 0) return 91;
   int status = 0;
@@ -124,7 +127,8 @@ std::map<std::string, std::string> ParsedByPython(const std::filesystem::path &m
       "print(\"headers=\" + \",\".join(sorted(set(m.keys()))))\n"
       "print(\"defects=\" + str(len(m.defects)))\n"
       "print(\"body=\" + m.get_content().replace(\"\\n\", \"|\"))\n"
-      "' " + mail.string();
+      "' " +
+      mail.string();
   std::map<std::string, std::string> parsed;
   std::FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return parsed;
@@ -171,8 +175,8 @@ std::string Base64(const std::string &bytes) {
 struct DeliveryCase {
   const char *name;
   std::map<std::string, std::string> settings;
-  const char *mechanisms;  // offered by the sink
-  const char *recipient;   // nullptr: the configured addresses
+  const char *mechanisms;             // offered by the sink
+  const char *recipient;              // nullptr: the configured addresses
   std::vector<std::string> dialogue;  // the client's lines, in order
   std::string subject;
   std::string to;
@@ -227,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"maillang", "ger"}, {"eventmail2", "second@example.com"}},
                      "PLAIN",
                      nullptr,
-                     {"EHLO box.example.com", kPlain, "MAIL FROM:<admin@example.com>",
-                      "RCPT TO:<second@example.com>", "RCPT TO:<admin@example.com>", "DATA", "QUIT"},
+                     {"EHLO box.example.com", kPlain, "MAIL FROM:<admin@example.com>", "RCPT TO:<second@example.com>",
+                      "RCPT TO:<admin@example.com>", "DATA", "QUIT"},
                      "Gesperrt: 10.0.0.7 \xC3\xBC\x62\x65r box",
                      "second@example.com,admin@example.com",
                      "Die Adresse 10.0.0.7 ist gesperrt.|"},
@@ -241,15 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Blocked 10.0.0.7 on box",
                      "ops@example.org",
                      "Dear user,|"},
-        DeliveryCase{"NoAuthAndUnknownLanguageFallsBack",
-                     {{"eventauth", "no"}, {"maillang", "<absent>"}},
-                     "PLAIN",
-                     nullptr,
-                     {"EHLO box.example.com", "MAIL FROM:<admin@example.com>", "RCPT TO:<admin@example.com>", "DATA",
-                      "QUIT"},
-                     "Blocked 10.0.0.7 on box",
-                     "admin@example.com",
-                     "Dear user,|"}),
+        DeliveryCase{
+            "NoAuthAndUnknownLanguageFallsBack",
+            {{"eventauth", "no"}, {"maillang", "<absent>"}},
+            "PLAIN",
+            nullptr,
+            {"EHLO box.example.com", "MAIL FROM:<admin@example.com>", "RCPT TO:<admin@example.com>", "DATA", "QUIT"},
+            "Blocked 10.0.0.7 on box",
+            "admin@example.com",
+            "Dear user,|"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class MailSinkFailure : public testing::TestWithParam<const char *> {};
@@ -304,19 +308,20 @@ TEST_P(MailNotSent, SendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, MailNotSent,
-    testing::Values(RefusedCase{"EmptyServer", {{"eventsmtp", ""}}, "AutoBlockAdd", nullptr},
-                    RefusedCase{"NoFirstAddress", {{"eventmail1", "<absent>"}}, "AutoBlockAdd", nullptr},
-                    RefusedCase{"UnknownTag", {}, "NoSuchTag", "Failed to found mail tag"},
-                    RefusedCase{"LanguageOutsideTheTemplates", {{"maillang", "../../x"}}, "AutoBlockAdd",
-                                "Failed to found mail tag"},
-                    RefusedCase{"TlsWanted", {{"eventusessl", "YES"}}, "AutoBlockAdd",
-                                "TLS is not supported: the mail was not sent"},
-                    RefusedCase{"SenderWithCommandText",
-                                {{"eventmail1", "admin@example.com> RCPT TO:<evil@example.net"}},
-                                "AutoBlockAdd",
-                                "Bad sender address"},
-                    RefusedCase{"RecipientWithBracket", {{"eventmail2", "<evil@example.net>"}}, "AutoBlockAdd",
-                                "Bad recipient address"}),
+    testing::Values(
+        RefusedCase{"EmptyServer", {{"eventsmtp", ""}}, "AutoBlockAdd", nullptr},
+        RefusedCase{"NoFirstAddress", {{"eventmail1", "<absent>"}}, "AutoBlockAdd", nullptr},
+        RefusedCase{"UnknownTag", {}, "NoSuchTag", "Failed to found mail tag"},
+        RefusedCase{
+            "LanguageOutsideTheTemplates", {{"maillang", "../../x"}}, "AutoBlockAdd", "Failed to found mail tag"},
+        RefusedCase{
+            "TlsWanted", {{"eventusessl", "YES"}}, "AutoBlockAdd", "TLS is not supported: the mail was not sent"},
+        RefusedCase{"SenderWithCommandText",
+                    {{"eventmail1", "admin@example.com> RCPT TO:<evil@example.net"}},
+                    "AutoBlockAdd",
+                    "Bad sender address"},
+        RefusedCase{
+            "RecipientWithBracket", {{"eventmail2", "<evil@example.net>"}}, "AutoBlockAdd", "Bad recipient address"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MailSend, NullOrEmptyTagStartsNothing) {
@@ -523,13 +528,13 @@ constexpr const char *kDdns =
     "[NoIP]\n# nothing yet\n"
     "[Half]\nhostname=\"half.example\"\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DdnsAccount,
-    testing::Values(DdnsCase{"WholeAccountPercentKept", kDdns, "DynDNS", 1, "nas.dyndns.example", "joe", "p%40ss%d"},
-                    DdnsCase{"SectionWithoutKeys", kDdns, "NoIP", 0, "", "", ""},
-                    DdnsCase{"AbsentSection", kDdns, "Other", 0, "", "", ""},
-                    DdnsCase{"MissingPassword", kDdns, "Half", -1, "", "", ""},
-                    DdnsCase{"NoFile", nullptr, "DynDNS", -1, "", "", ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DdnsAccount,
+                         testing::Values(DdnsCase{"WholeAccountPercentKept", kDdns, "DynDNS", 1, "nas.dyndns.example",
+                                                  "joe", "p%40ss%d"},
+                                         DdnsCase{"SectionWithoutKeys", kDdns, "NoIP", 0, "", "", ""},
+                                         DdnsCase{"AbsentSection", kDdns, "Other", 0, "", "", ""},
+                                         DdnsCase{"MissingPassword", kDdns, "Half", -1, "", "", ""},
+                                         DdnsCase{"NoFile", nullptr, "DynDNS", -1, "", "", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,16 +31,15 @@ TEST_P(VondelEdition, FollowsTheModelIdentifier) {
   EXPECT_EQ(result.exitStatus, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identifiers, VondelEdition,
-    testing::Values(EditionCase{"NineLettersEndingInVondel", "unique=\"ab_vondel\"\n", 1},
-                    EditionCase{"VondelAloneIsTooShortForTheSuffix", "unique=\"vondel\"\n", 0},
-                    EditionCase{"SdkDebugPrefix", "unique=\"sdkdebug\"\n", 1},
-                    EditionCase{"SuffixIsCaseSensitive", "unique=\"nestora_VONDEL\"\n", 0},
-                    EditionCase{"StandardModel", "unique=\"veltrion_powerpc_808q+_1hd\"\n", 0},
-                    EditionCase{"ShortIdentifier", "unique=\"abc\"\n", 0},
-                    EditionCase{"NoIdentifier", "supportraid=\"yes\"\n", 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Identifiers, VondelEdition,
+                         testing::Values(EditionCase{"NineLettersEndingInVondel", "unique=\"ab_vondel\"\n", 1},
+                                         EditionCase{"VondelAloneIsTooShortForTheSuffix", "unique=\"vondel\"\n", 0},
+                                         EditionCase{"SdkDebugPrefix", "unique=\"sdkdebug\"\n", 1},
+                                         EditionCase{"SuffixIsCaseSensitive", "unique=\"nestora_VONDEL\"\n", 0},
+                                         EditionCase{"StandardModel", "unique=\"veltrion_powerpc_808q+_1hd\"\n", 0},
+                                         EditionCase{"ShortIdentifier", "unique=\"abc\"\n", 0},
+                                         EditionCase{"NoIdentifier", "supportraid=\"yes\"\n", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(VondelEdition, UnreadableSettingsCountAsStandard) {
   ApplianceRoot root;

@@ -106,14 +106,14 @@ TEST_F(MtdAccess, RefusesBadArguments) {
     mtd_info_user info{};
     MTDFISEntryInfo request{};
     std::string results;
-    for (int result : {VELTMTDGetPartitionInfo(nullptr, nullptr, 0, &bytes),
-                       VELTMTDGetPartitionInfo("/dev/mtd7", nullptr, 0, nullptr),
-                       VELTMTDGetPartitionInfo("/dev/mtd7", &entry, 0, &bytes),
-                       VELTMTDGetPartitionInfo("/dev/mtd7", nullptr, 256, &bytes),
-                       VELTMTDGetDeviceInfo("/dev/mtd7", &info, 31), VELTMTDGetDeviceInfo(nullptr, &info, 32),
-                       VELTMTDErasePartition(nullptr), VELTMTDILock(nullptr, 1),
-                       VELTMTDModifyPartitionSize(nullptr, 0, 0), VELTMTDModifyFISEntry("/dev/mtd7", nullptr),
-                       VELTMTDModifyFISEntry(nullptr, &request)})
+    for (int result :
+         {VELTMTDGetPartitionInfo(nullptr, nullptr, 0, &bytes),
+          VELTMTDGetPartitionInfo("/dev/mtd7", nullptr, 0, nullptr),
+          VELTMTDGetPartitionInfo("/dev/mtd7", &entry, 0, &bytes),
+          VELTMTDGetPartitionInfo("/dev/mtd7", nullptr, 256, &bytes), VELTMTDGetDeviceInfo("/dev/mtd7", &info, 31),
+          VELTMTDGetDeviceInfo(nullptr, &info, 32), VELTMTDErasePartition(nullptr), VELTMTDILock(nullptr, 1),
+          VELTMTDModifyPartitionSize(nullptr, 0, 0), VELTMTDModifyFISEntry("/dev/mtd7", nullptr),
+          VELTMTDModifyFISEntry(nullptr, &request)})
       results += std::to_string(result);
     return results;
   });
@@ -130,10 +130,11 @@ TEST_F(MtdAccess, ReportsTheDeviceGeometry) {
     return std::to_string(result) + " " + std::to_string(info.size) + " " + std::to_string(info.erasesize);
   });
   EXPECT_EQ(answer, "0 16384 4096");
-  EXPECT_EQ(Probe(root, [] {
-              mtd_info_user info{};
-              return std::to_string(VELTMTDGetDeviceInfo("/dev/mtd4", &info, sizeof info));
-            }),
+  EXPECT_EQ(Probe(root,
+                  [] {
+                    mtd_info_user info{};
+                    return std::to_string(VELTMTDGetDeviceInfo("/dev/mtd4", &info, sizeof info));
+                  }),
             "-1");
   EXPECT_TRUE(Logged("fail to open mtd device, errno = 6"));
 }
@@ -206,7 +207,9 @@ TEST_F(MtdAccess, WorksWithStandardInputClosed) {
   WriteDirectory(2);
   approot::RunOptions closedInput;
   closedInput.closeStandardInput = true;
-  EXPECT_EQ(Probe(root, [] { return PartitionInfo(nullptr, 0); }, closedInput), "2 512");
+  EXPECT_EQ(Probe(
+                root, [] { return PartitionInfo(nullptr, 0); }, closedInput),
+            "2 512");
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ constexpr const char *kPartnerState =
 
 struct BondCase {
   const char *name;
-  const char *slaves;               // "/sys/class/net/bond0/bonding/slaves"; null: missing
-  const char *mode;                 // ".../mode"; null: missing
-  std::optional<std::string> state; // bonding state text; nullopt: missing
+  const char *slaves;                // "/sys/class/net/bond0/bonding/slaves"; null: missing
+  const char *mode;                  // ".../mode"; null: missing
+  std::optional<std::string> state;  // bonding state text; nullopt: missing
   std::string expected;
   bool slavesIsFolder = false;
 };
@@ -56,8 +56,10 @@ TEST_P(LinkAggrRead, ReadsMembersModeAndPartner) {
   ApplianceRoot root;
   nettest::InstallInterfaces(root, nettest::ApplianceInterfaces());
   const BondCase &param = GetParam();
-  if (param.slavesIsFolder) root.makeFolder("/sys/class/net/bond0/bonding/slaves");
-  else if (param.slaves) root.writeFile("/sys/class/net/bond0/bonding/slaves", param.slaves);
+  if (param.slavesIsFolder)
+    root.makeFolder("/sys/class/net/bond0/bonding/slaves");
+  else if (param.slaves)
+    root.writeFile("/sys/class/net/bond0/bonding/slaves", param.slaves);
   if (param.mode) root.writeFile("/sys/class/net/bond0/bonding/mode", param.mode);
   if (param.state) root.writeFile(std::string(netsim::kFolder) + "/bonding/bond0", *param.state);
   EXPECT_EQ(flashtest::Probe(root,
@@ -72,7 +74,8 @@ TEST_P(LinkAggrRead, ReadsMembersModeAndPartner) {
 INSTANTIATE_TEST_SUITE_P(
     Bonds, LinkAggrRead,
     testing::Values(
-        BondCase{"LacpWithPartner", "eth1 eth0\n", "802.3ad 4\n", kPartnerState, "bond0 mode=1 noPartner=0 [eth0 eth1]"},
+        BondCase{"LacpWithPartner", "eth1 eth0\n", "802.3ad 4\n", kPartnerState,
+                 "bond0 mode=1 noPartner=0 [eth0 eth1]"},
         BondCase{"LacpPartnerAllZero", "eth0 eth1\n", "802.3ad 4\n",
                  std::string("\tPartner Mac Address: 00:00:00:00:00:00\n"), "bond0 mode=1 noPartner=1 [eth0 eth1]"},
         // Without its newline the line keeps its last character.
@@ -84,11 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "bond0 mode=1 noPartner=1 [eth0 eth1]"},
         BondCase{"LacpNoPartnerLine", "eth0 eth1\n", "802.3ad 4\n", std::string("Bonding Mode: IEEE 802.3ad\n"),
                  "bond0 mode=1 noPartner=1 [eth0 eth1]"},
-        BondCase{"LacpStateMissing", "eth0 eth1\n", "802.3ad 4\n", std::nullopt, "bond0 mode=1 noPartner=1 [eth0 eth1]"},
+        BondCase{"LacpStateMissing", "eth0 eth1\n", "802.3ad 4\n", std::nullopt,
+                 "bond0 mode=1 noPartner=1 [eth0 eth1]"},
         BondCase{"AdaptiveLoadBalancing", "eth0\teth1\n", "balance-alb 6\n", std::nullopt,
                  "bond0 mode=2 noPartner=0 [eth0 eth1]"},
-        BondCase{"ActiveBackup", "eth0 eth1", "active-backup 1\n", std::nullopt, "bond0 mode=3 noPartner=0 [eth0 eth1]"},
-        BondCase{"UnsupportedMode", "eth0 eth1\n", "balance-rr 0\n", std::nullopt, "bond0 mode=0 noPartner=0 [eth0 eth1]"},
+        BondCase{"ActiveBackup", "eth0 eth1", "active-backup 1\n", std::nullopt,
+                 "bond0 mode=3 noPartner=0 [eth0 eth1]"},
+        BondCase{"UnsupportedMode", "eth0 eth1\n", "balance-rr 0\n", std::nullopt,
+                 "bond0 mode=0 noPartner=0 [eth0 eth1]"},
         BondCase{"NoBondingFolder", nullptr, nullptr, std::nullopt, "bond0 mode=0 noPartner=0 []"},
         BondCase{"EmptySlaves", "", "802.3ad 4\n", std::nullopt, "bond0 mode=0 noPartner=0 []"},
         BondCase{"BlankSlaves", " \n", "802.3ad 4\n", std::nullopt, "bond0 mode=0 noPartner=0 []"},
@@ -120,7 +126,8 @@ TEST(LinkAggrRead, UnsupportedModeIsLogged) {
     VELTLINKAGGR aggregation;
     return std::to_string(VELTNetLinkAggrGet("bond0", &aggregation));
   });
-  EXPECT_THAT(root.syslogMessages(), Contains(testing::MatchesRegex(".*:[0-9]+ Non-supported bonding mode \\[balance-rr 0\\]")));
+  EXPECT_THAT(root.syslogMessages(),
+              Contains(testing::MatchesRegex(".*:[0-9]+ Non-supported bonding mode \\[balance-rr 0\\]")));
 }
 
 TEST(LinkAggrMembers, StaySortedUniqueAndAtMostEight) {
@@ -132,7 +139,8 @@ TEST(LinkAggrMembers, StaySortedUniqueAndAtMostEight) {
   EXPECT_STREQ(aggregation.slaves[1], "eth1");
   EXPECT_EQ(VELTNetLinkAggrOptSlaveAdd(&aggregation, "eth1"), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_ALREADY_SLAVE);
-  for (const char *name : {"eth7", "eth2", "eth6", "eth3", "eth5", "eth4"}) EXPECT_EQ(VELTNetLinkAggrOptSlaveAdd(&aggregation, name), 0);
+  for (const char *name : {"eth7", "eth2", "eth6", "eth3", "eth5", "eth4"})
+    EXPECT_EQ(VELTNetLinkAggrOptSlaveAdd(&aggregation, name), 0);
   EXPECT_EQ(VELTNetLinkAggrOptSlaveAdd(&aggregation, "eth8"), -1);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BOND_FULL);
   EXPECT_EQ(aggregation.slaveCount, 8);

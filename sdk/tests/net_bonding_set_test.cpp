@@ -69,7 +69,8 @@ class LinkAggrSet : public testing::Test {
   Files FilesNow() {
     Files files;
     for (const auto &entry : std::filesystem::directory_iterator(root_.hostPath(kScripts)))
-      files[entry.path().filename().string()] = root_.readFile(std::string(kScripts) + "/" + entry.path().filename().string());
+      files[entry.path().filename().string()] =
+          root_.readFile(std::string(kScripts) + "/" + entry.path().filename().string());
     return files;
   }
   std::string Set(const VELTLINKAGGR &wanted) {
@@ -96,13 +97,13 @@ TEST_F(LinkAggrSet, RemovesABondGivingItsAddressesToTheFirstPort) {
   WriteFiles({{"ifcfg-eth0", kMemberEth0}, {"ifcfg-eth1", kMemberEth1}, {"ifcfg-bond0", kLacpBond0}});
   BondRunning("eth0 eth1\n", "802.3ad 4\n");
   EXPECT_EQ(Set(Aggregation("bond0", VELT_BOND_NONE, {})), "0");
-  EXPECT_EQ(FilesNow(),
-            (Files{{"ifcfg-eth0", "DEVICE=eth0\nBOOTPROTO=static\nONBOOT=yes\nIPADDR=192.168.1.10\n"
-                                  "NETMASK=255.255.255.0\nNETWORK=192.168.1.0\nBROADCAST=192.168.1.255\n"},
-                   {"ifcfg-eth1", "DEVICE=eth1\nBOOTPROTO=dhcp\nONBOOT=yes\n"},
-                   // Each member's own file before the change stays saved.
-                   {"ifcfg-eth0.saved", kMemberEth0},
-                   {"ifcfg-eth1.saved", kMemberEth1}}));
+  EXPECT_EQ(FilesNow(), (Files{{"ifcfg-eth0",
+                                "DEVICE=eth0\nBOOTPROTO=static\nONBOOT=yes\nIPADDR=192.168.1.10\n"
+                                "NETMASK=255.255.255.0\nNETWORK=192.168.1.0\nBROADCAST=192.168.1.255\n"},
+                               {"ifcfg-eth1", "DEVICE=eth1\nBOOTPROTO=dhcp\nONBOOT=yes\n"},
+                               // Each member's own file before the change stays saved.
+                               {"ifcfg-eth0.saved", kMemberEth0},
+                               {"ifcfg-eth1.saved", kMemberEth1}}));
   EXPECT_EQ(root_.recordedCommands(), kStopAndStart);
 }
 
@@ -111,7 +112,8 @@ TEST_F(LinkAggrSet, ChangesTheModeByRemovingAndCreating) {
   BondRunning("eth0 eth1\n", "802.3ad 4\n");
   EXPECT_EQ(Set(Aggregation("bond0", VELT_BOND_ACTIVE_BACKUP, {"eth0", "eth1"})), "0");
   std::string backupBond = kLacpBond0;
-  backupBond.replace(backupBond.find("mode=4"), backupBond.find('"', backupBond.find("mode=4")) - backupBond.find("mode=4"),
+  backupBond.replace(backupBond.find("mode=4"),
+                     backupBond.find('"', backupBond.find("mode=4")) - backupBond.find("mode=4"),
                      "mode=active-backup use_carrier=0 miimon=100 updelay=100 primary=eth0");
   EXPECT_EQ(FilesNow(), (Files{{"ifcfg-bond0", backupBond}, {"ifcfg-eth0", kMemberEth0}, {"ifcfg-eth1", kMemberEth1}}));
   EXPECT_EQ(root_.recordedCommands(), kStopAndStart);

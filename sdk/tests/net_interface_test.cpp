@@ -76,10 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListingCase{"AddressCarriers", 8, 2, std::string("1: ") + kBond0},
                     ListingCase{"All", 8, 3, std::string("3: ") + kBond0 + " " + kEth0 + " " + kEth1},
                     ListingCase{"TypesAboveFourAreAll", 8, 7, std::string("3: ") + kBond0 + " " + kEth0 + " " + kEth1},
-                    ListingCase{"MaxOfOne", 1, 1, std::string("1: ") + kEth0},
-                    ListingCase{"MaxOfZero", 0, 3, "0:"},
-                    ListingCase{"NegativeMax", -1, 3, "-1 0x0D00"},
-                    ListingCase{"TypeZero", 8, 0, "-1 0x0D00"},
+                    ListingCase{"MaxOfOne", 1, 1, std::string("1: ") + kEth0}, ListingCase{"MaxOfZero", 0, 3, "0:"},
+                    ListingCase{"NegativeMax", -1, 3, "-1 0x0D00"}, ListingCase{"TypeZero", 8, 0, "-1 0x0D00"},
                     ListingCase{"TypeFour", 8, 4, "-1 0x0D00"}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -153,8 +151,7 @@ TEST(InterfaceAddress, NeedsBothAddressAndNetmask) {
     }
     return text;
   });
-  EXPECT_EQ(answers,
-            "bond0=1 192.168.1.10/255.255.255.0;eth0=0;ppp0=0;nosuch=0;eth0;touch x=0;0123456789abcdef=0;");
+  EXPECT_EQ(answers, "bond0=1 192.168.1.10/255.255.255.0;eth0=0;ppp0=0;nosuch=0;eth0;touch x=0;0123456789abcdef=0;");
 }
 
 struct LinkCase {
@@ -189,17 +186,17 @@ netsim::InterfaceRecord Port(int speed, int duplex = 1, int ethtoolError = 0, in
   return port;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, EthernetLink,
-    testing::Values(LinkCase{"Gigabit", Port(1000), "eth0", "0 1000 1 1500"},
-                    LinkCase{"FastHalfDuplex", Port(100, 0, 0, 9000), "eth0", "0 100 0 9000"},
-                    LinkCase{"TenGigabitIsOther", Port(10000), "eth0", "0 -1 1 1500"},
-                    LinkCase{"UnknownDuplex", Port(1000, 0xff), "eth0", "0 1000 -1 1500"},
-                    LinkCase{"DriverWithoutEthtool", Port(1000, 1, EOPNOTSUPP), "eth0", "0 7 7 1500"},
-                    LinkCase{"EthtoolFails", Port(1000, 1, EIO), "eth0", "-1 7 7 7"},
-                    LinkCase{"NoSuchInterface", Port(1000), "eth9", "-1 7 7 7"},
-                    LinkCase{"NameOfSixteen", Port(1000), "0123456789abcdef", "-1 7 7 7"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, EthernetLink,
+                         testing::Values(LinkCase{"Gigabit", Port(1000), "eth0", "0 1000 1 1500"},
+                                         LinkCase{"FastHalfDuplex", Port(100, 0, 0, 9000), "eth0", "0 100 0 9000"},
+                                         LinkCase{"TenGigabitIsOther", Port(10000), "eth0", "0 -1 1 1500"},
+                                         LinkCase{"UnknownDuplex", Port(1000, 0xff), "eth0", "0 1000 -1 1500"},
+                                         LinkCase{"DriverWithoutEthtool", Port(1000, 1, EOPNOTSUPP), "eth0",
+                                                  "0 7 7 1500"},
+                                         LinkCase{"EthtoolFails", Port(1000, 1, EIO), "eth0", "-1 7 7 7"},
+                                         LinkCase{"NoSuchInterface", Port(1000), "eth9", "-1 7 7 7"},
+                                         LinkCase{"NameOfSixteen", Port(1000), "0123456789abcdef", "-1 7 7 7"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KernelMtu, ReadsAndSetsWithinTheDriversLimits) {
   ApplianceRoot root;

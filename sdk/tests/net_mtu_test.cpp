@@ -39,9 +39,9 @@ struct SetCase {
   int speed;
   int ethtoolError;
   int expected;
-  const char *stored;                    // the settings file after the call
-  std::vector<std::string> applied;      // SIOCSIFMTU requests
-  bool waits;                            // at least five seconds
+  const char *stored;                // the settings file after the call
+  std::vector<std::string> applied;  // SIOCSIFMTU requests
+  bool waits;                        // at least five seconds
 };
 
 void PrintTo(const SetCase &param, std::ostream *out) { *out << param.name; }
@@ -60,8 +60,10 @@ TEST_P(MtuSetting, StoresAlwaysAndAppliesOnGigabitOnly) {
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(root.readFile(kSettings), GetParam().stored);
   EXPECT_EQ(MtuRequests(root), GetParam().applied);
-  if (GetParam().waits) EXPECT_GE(seconds, 5.0);
-  else EXPECT_LT(seconds, 5.0);
+  if (GetParam().waits)
+    EXPECT_GE(seconds, 5.0);
+  else
+    EXPECT_LT(seconds, 5.0);
 }
 
 constexpr const char *kStored9000 = "hostname=\"nestora\"\neth0_mtu=\"9000\"\n";
@@ -104,8 +106,7 @@ TEST(MtuSetting, HostileTextsAndNamesChangeNothing) {
     text += std::to_string(VELTNetSetMTUValue(nullptr, "eth0")) + std::to_string(VELTNetSetMTUValue("9000", nullptr));
     return text;
   });
-  EXPECT_EQ(answers,
-            "-1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1 -1-1 -1-1 -1-1 -1-1 -1-1");
+  EXPECT_EQ(answers, "-1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1-1 -1-1 -1-1 -1-1 -1-1 -1-1 -1-1");
   EXPECT_EQ(root.readFile(kSettings), kStoredBefore);
   EXPECT_THAT(MtuRequests(root), IsEmpty());
   EXPECT_FALSE(root.exists("/x"));
@@ -114,10 +115,11 @@ TEST(MtuSetting, HostileTextsAndNamesChangeNothing) {
 TEST(MtuStore, KeyIsCutToElevenCharacters) {
   ApplianceRoot root;
   root.writeFile(kSettings, kStoredBefore);
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              std::string results = std::to_string(VELTNetConfSetMTUValue("9000", "bond0"));
-              return results + std::to_string(VELTNetConfSetMTUValue("7000", "vlan.0001.x"));
-            }),
+  EXPECT_EQ(flashtest::Probe(root,
+                             [] {
+                               std::string results = std::to_string(VELTNetConfSetMTUValue("9000", "bond0"));
+                               return results + std::to_string(VELTNetConfSetMTUValue("7000", "vlan.0001.x"));
+                             }),
             "00");
   EXPECT_EQ(root.readFile(kSettings), std::string(kStoredBefore) + "bond0_mtu=\"9000\"\nvlan.0001.x=\"7000\"\n");
 }

@@ -20,7 +20,7 @@ struct PartitionCase {
   const char *name;
   int partition;
   const char *disk;
-  const char *listing;  // what sfdisk prints
+  const char *listing;   // what sfdisk prints
   std::string expected;  // "size start id", or "-1"
   const char *command;   // what was run, null: nothing
 };
@@ -42,8 +42,10 @@ TEST_P(PartitionConfigs, ReadsTheFirstListedLine) {
     return std::string(text);
   });
   EXPECT_EQ(answer, param.expected);
-  if (param.command) EXPECT_THAT(root.recordedCommands(), ElementsAre(param.command));
-  else EXPECT_THAT(root.recordedCommands(), IsEmpty());
+  if (param.command)
+    EXPECT_THAT(root.recordedCommands(), ElementsAre(param.command));
+  else
+    EXPECT_THAT(root.recordedCommands(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

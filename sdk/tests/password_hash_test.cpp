@@ -106,8 +106,8 @@ TEST(LmHash, PublishedVectorsAndPreparation) {
     return 0;
   });
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-  std::string expected = std::string("AAD3B435B51404EEAAD3B435B51404EE\n") +
-                         "E52CAC67419A9A224A3B108F3FA6CB6D\n" + "E52CAC67419A9A224A3B108F3FA6CB6D\n";
+  std::string expected = std::string("AAD3B435B51404EEAAD3B435B51404EE\n") + "E52CAC67419A9A224A3B108F3FA6CB6D\n" +
+                         "E52CAC67419A9A224A3B108F3FA6CB6D\n";
   ASSERT_TRUE(result.standardOutput.starts_with(expected)) << result.standardOutput;
   std::vector<std::string> lines;
   size_t start = 0;
@@ -167,9 +167,9 @@ TEST(Md5Crypt, RecognisesStoredHashes) {
     const char *text;
     int expected;
   };
-  const Case cases[] = {{"$1$123456789", 0},           {"$1$1234567890", 1}, {"xx$1$abcdefgh$rest", 1},
-                        {"password", 0},               {"", 0},              {"!", 0},
-                        {"$6$abcdefgh$0123456789", 0}};
+  const Case cases[] = {
+      {"$1$123456789", 0},          {"$1$1234567890", 1}, {"xx$1$abcdefgh$rest", 1}, {"password", 0}, {"", 0}, {"!", 0},
+      {"$6$abcdefgh$0123456789", 0}};
   for (const Case &c : cases) EXPECT_EQ(VELTUserIsPasswdMD5Encrypt(c.text), c.expected) << c.text;
   EXPECT_EQ(VELTUserIsPasswdMD5Encrypt(nullptr), 0);
   EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
@@ -180,8 +180,7 @@ TEST(SaltCharacters, AlphabetAndNegativeValues) {
     int value;
     char expected;
   };
-  const Case cases[] = {{0, '0'}, {10, 'A'}, {36, 'a'}, {62, '.'}, {63, '/'}, {64, '0'}, {-1, '1'},
-                        {INT32_MIN, '0'}};
+  const Case cases[] = {{0, '0'}, {10, 'A'}, {36, 'a'}, {62, '.'}, {63, '/'}, {64, '0'}, {-1, '1'}, {INT32_MIN, '0'}};
   for (const Case &c : cases) EXPECT_EQ(UserSaltCharGet(c.value), c.expected) << c.value;
 }
 

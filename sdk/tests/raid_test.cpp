@@ -25,8 +25,8 @@ using testing::IsEmpty;
 using testing::Not;
 
 struct Member {
-  const char *name;   // kernel name, as in "dev-<name>"
-  const char *state;  // first line of "state"
+  const char *name;            // kernel name, as in "dev-<name>"
+  const char *state;           // first line of "state"
   const char *slot = nullptr;  // first line of "slot", null: no file
 };
 
@@ -99,51 +99,71 @@ TEST_P(RaidInfo, ReadsTheArrayAndItsMembers) {
 INSTANTIATE_TEST_SUITE_P(
     Arrays, RaidInfo,
     testing::Values(
-        ArrayCase{"MirrorInSync", Array(1, 2), {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
+        ArrayCase{"MirrorInSync",
+                  Array(1, 2),
+                  {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=2 status=1 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdb3:0 /dev/sda3:0"},
-        ArrayCase{"MirrorMissingOne", Array(1, 2), {{"sda3", "in_sync\n"}},
+        ArrayCase{"MirrorMissingOne",
+                  Array(1, 2),
+                  {{"sda3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=2 status=2 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sda3:0"},
-        ArrayCase{"Raid5OneFaulty", Array(5, 3),
+        ArrayCase{"Raid5OneFaulty",
+                  Array(5, 3),
                   {{"sda3", "in_sync\n"}, {"sdb3", "faulty\n"}, {"sdc3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=3 status=2 raid=3 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdc3:0 /dev/sdb3:1 /dev/sda3:0"},
-        ArrayCase{"Raid5TwoFaultyIsCrashed", Array(5, 3),
+        ArrayCase{"Raid5TwoFaultyIsCrashed",
+                  Array(5, 3),
                   {{"sda3", "faulty\n"}, {"sdb3", "faulty\n"}, {"sdc3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=3 status=3 raid=3 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdc3:0 /dev/sdb3:1 /dev/sda3:1"},
-        ArrayCase{"Raid6TwoMissingWithSpares", Array(6, 4),
-                  {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}, {"sdc3", "spare\n", "none\n"},
-                   {"sdd3", "spare\n", "2\n"}},
-                  "1 md0 /dev/md0 level=4 status=2 raid=4 index=-1 array=1024000 device=2048000 resync=0,0,0 "
-                  "/dev/sdd3:3 /dev/sdc3:4 /dev/sdb3:0 /dev/sda3:0"},
-        ArrayCase{"LinearToleratesNoLoss", Array(-1, 2), {{"sda3", "in_sync\n"}},
+        ArrayCase{
+            "Raid6TwoMissingWithSpares",
+            Array(6, 4),
+            {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}, {"sdc3", "spare\n", "none\n"}, {"sdd3", "spare\n", "2\n"}},
+            "1 md0 /dev/md0 level=4 status=2 raid=4 index=-1 array=1024000 device=2048000 resync=0,0,0 "
+            "/dev/sdd3:3 /dev/sdc3:4 /dev/sdb3:0 /dev/sda3:0"},
+        ArrayCase{"LinearToleratesNoLoss",
+                  Array(-1, 2),
+                  {{"sda3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=5 status=3 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sda3:0"},
-        ArrayCase{"WriteErrorCrashes", Array(1, 2), {{"sda3", "in_sync\n"}, {"sdb3", "in_sync,write_error\n"}},
+        ArrayCase{"WriteErrorCrashes",
+                  Array(1, 2),
+                  {{"sda3", "in_sync\n"}, {"sdb3", "in_sync,write_error\n"}},
                   "1 md0 /dev/md0 level=2 status=3 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdb3:2 /dev/sda3:0"},
-        ArrayCase{"NoMemberFolderIsCrashed", Array(1, 2), {},
+        ArrayCase{"NoMemberFolderIsCrashed",
+                  Array(1, 2),
+                  {},
                   "1 md0 /dev/md0 level=2 status=3 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0"},
-        ArrayCase{"UnsupportedLevel", Array(10, 2), {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
+        ArrayCase{"UnsupportedLevel",
+                  Array(10, 2),
+                  {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=0 status=1 raid=2 index=-1 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdb3:0 /dev/sda3:0"},
         // 3 GiB: the kilobytes times 1024 do not fit a signed 32-bit product.
-        ArrayCase{"ArrayOfThreeGigabytes", Array(1, 2, 3145728, 3221225472ull),
+        ArrayCase{"ArrayOfThreeGigabytes",
+                  Array(1, 2, 3145728, 3221225472ull),
                   {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=2 status=1 raid=2 index=-1 array=3221225472 device=3221225472 "
                   "resync=0,0,0 /dev/sdb3:0 /dev/sda3:0"},
-        ArrayCase{"ResyncWithProgress", Array(1, 2, 1000, 2048000, {1, 500, 1000}),
+        ArrayCase{"ResyncWithProgress",
+                  Array(1, 2, 1000, 2048000, {1, 500, 1000}),
                   {{"sda3", "in_sync\n"}, {"sdb3", "spare\n", "1\n"}},
                   "1 md0 /dev/md0 level=2 status=2 raid=2 index=-1 array=1024000 device=2048000 resync=1,500,1000 "
                   "/dev/sdb3:3 /dev/sda3:0"},
-        ArrayCase{"ResyncStarting", Array(1, 2, 1000, 2048000, {1, 0, 1000}),
+        ArrayCase{"ResyncStarting",
+                  Array(1, 2, 1000, 2048000, {1, 0, 1000}),
                   {{"sda3", "in_sync\n"}, {"sdb3", "in_sync\n"}},
                   "1 md0 /dev/md0 level=2 status=1 raid=2 index=-1 array=1024000 device=2048000 resync=2,0,0 "
                   "/dev/sdb3:0 /dev/sda3:0"},
         // Two letters after "/dev/sd" at the head of the list name the disk.
-        ArrayCase{"DiskIndexFromTwoLetters", Array(1, 2), {{"sdab", "in_sync\n"}, {"sdca", "in_sync\n"}},
+        ArrayCase{"DiskIndexFromTwoLetters",
+                  Array(1, 2),
+                  {{"sdab", "in_sync\n"}, {"sdca", "in_sync\n"}},
                   "1 md0 /dev/md0 level=2 status=1 raid=2 index=2 array=1024000 device=2048000 resync=0,0,0 "
                   "/dev/sdca:0 /dev/sdab:0"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -151,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   const char *name;
   const char *path;
-  bool inactive;       // the array answers GET_ARRAY_INFO with ENODEV
-  int resyncError;     // errno of the resync-state request
-  bool brokenMember;   // a member folder without its "state" file
+  bool inactive;      // the array answers GET_ARRAY_INFO with ENODEV
+  int resyncError;    // errno of the resync-state request
+  bool brokenMember;  // a member folder without its "state" file
   std::string expected;
 };
 
@@ -171,14 +191,14 @@ TEST_P(RaidInfoFailure, AllocatesNothingForTheCaller) {
   EXPECT_EQ(ReadInfo(root, GetParam().path), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, RaidInfoFailure,
-    testing::Values(FailureCase{"NotAnMdPath", "/dev/sda", false, 0, false, "-1 0xBE00"},
-                    FailureCase{"NoSuchArray", "/dev/md3", false, 0, false, "-1 0x0900"},
-                    FailureCase{"InactiveNodeIsNoArray", "/dev/md0", true, 0, false, "0 0x0600"},
-                    FailureCase{"StockDriverWithoutResyncState", "/dev/md0", false, ENOTTY, false, "-1 0x8000"},
-                    FailureCase{"MemberWithoutState", "/dev/md0", false, 0, true, "-1 0x0900"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, RaidInfoFailure,
+                         testing::Values(FailureCase{"NotAnMdPath", "/dev/sda", false, 0, false, "-1 0xBE00"},
+                                         FailureCase{"NoSuchArray", "/dev/md3", false, 0, false, "-1 0x0900"},
+                                         FailureCase{"InactiveNodeIsNoArray", "/dev/md0", true, 0, false, "0 0x0600"},
+                                         FailureCase{"StockDriverWithoutResyncState", "/dev/md0", false, ENOTTY, false,
+                                                     "-1 0x8000"},
+                                         FailureCase{"MemberWithoutState", "/dev/md0", false, 0, true, "-1 0x0900"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RaidInfoFailure, NullArgumentsAreRefused) {
   VELTRAIDINFO *info = nullptr;
@@ -208,11 +228,11 @@ TEST(RaidStatus, ToleranceFollowsTheLevel) {
     int expected;
   };
   const Row rows[] = {
-      {1, 3, {0}, VELT_RAID_DEGRADED},     {1, 3, {}, VELT_RAID_CRASHED},
+      {1, 3, {0}, VELT_RAID_DEGRADED},       {1, 3, {}, VELT_RAID_CRASHED},
       {5, 4, {0, 0, 0}, VELT_RAID_DEGRADED}, {5, 4, {0, 0, 3, 4}, VELT_RAID_CRASHED},
-      {6, 4, {0, 0}, VELT_RAID_DEGRADED},  {6, 4, {0}, VELT_RAID_CRASHED},
-      {0, 2, {0, 0}, VELT_RAID_NORMAL},    {0, 2, {0, 1}, VELT_RAID_CRASHED},
-      {1, 2, {0, 0, 0}, VELT_RAID_NORMAL}, {1, 2, {0, 2}, VELT_RAID_CRASHED},
+      {6, 4, {0, 0}, VELT_RAID_DEGRADED},    {6, 4, {0}, VELT_RAID_CRASHED},
+      {0, 2, {0, 0}, VELT_RAID_NORMAL},      {0, 2, {0, 1}, VELT_RAID_CRASHED},
+      {1, 2, {0, 0, 0}, VELT_RAID_NORMAL},   {1, 2, {0, 2}, VELT_RAID_CRASHED},
   };
   for (const Row &row : rows) {
     MdArrayInfo info{};

@@ -76,50 +76,50 @@ VLIBSZLIST *OneName(const char *name) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, KilledRewrite,
-    testing::Values(
-        RewriteCase{"Crontab", "/etc/crontab", "# jobs\n0\t3\t*\t*\t*\troot\t/bin/other\n",
-                    [](int state) {
-                      VELTSCHEDULE schedule{};
-                      schedule.weekdays = 127;
-                      schedule.minute = state;
-                      std::strcpy(schedule.command, "/usr/velt/bin/netbkp set");
-                      VELTScheduleSet(&schedule);
-                    }},
-        RewriteCase{"NetworkBackupSets", "/etc/veltnetbkp.conf", "[daily]\n\tbkp_server=\"a\"\n[weekly]\n",
-                    [](int state) {
-                      VELTNETBKPCONF set{};
-                      set.set_name = const_cast<char *>("daily");
-                      set.bkp_server = const_cast<char *>(state ? "server-one" : "server-two");
-                      VELTNetBkpConfSetOne("daily", &set);
-                    }},
-        RewriteCase{"RsyncSecrets", "/etc/rsyncd.secrets", "root:x\nrsync:y\n",
-                    [](int state) { NetBackupSetRsyncdSecrets("rsync", "rsync", state ? "first" : "second"); }},
-        RewriteCase{"ChrootList", "/usr/velt/etc/ftpchroot.conf", "alice\ncarol\n",
-                    [](int state) {
-                      VLIBSZLIST *names = OneName("bob");
-                      if (state) {
-                        VELTFTPAddChrootUser(&names);
-                      } else {
-                        VELTFTPDeleteChrootUser(names);
-                      }
-                      VLIBSzListFree(names);
-                    }},
-        RewriteCase{"SambaConfiguration", "/usr/velt/etc/smb.conf", "[global]\n\tworkgroup = WG\n",
-                    [](int state) {
-                      // Enough shares that a dump takes a while.
-                      VELTSHAREDB *handle = VELTShareDBOpen();
-                      for (int i = 0; handle != nullptr && i < 150; ++i) {
-                        std::string name = "share" + std::to_string(i), path = "/volume1/" + name;
-                        VELTSHARE share{};
-                        share.szName = name.data();
-                        share.szPath = path.data();
-                        share.szComment = const_cast<char *>(state ? "first" : "second");
-                        share.fType = VELT_SHARE_READ_WRITE;
-                        VELTShareDBSet(handle, name.c_str(), &share);
-                      }
-                      if (handle != nullptr) VELTShareDBDump(handle);
-                      VELTShareDBClose(handle);
-                    }}),
+    testing::Values(RewriteCase{"Crontab", "/etc/crontab", "# jobs\n0\t3\t*\t*\t*\troot\t/bin/other\n",
+                                [](int state) {
+                                  VELTSCHEDULE schedule{};
+                                  schedule.weekdays = 127;
+                                  schedule.minute = state;
+                                  std::strcpy(schedule.command, "/usr/velt/bin/netbkp set");
+                                  VELTScheduleSet(&schedule);
+                                }},
+                    RewriteCase{"NetworkBackupSets", "/etc/veltnetbkp.conf", "[daily]\n\tbkp_server=\"a\"\n[weekly]\n",
+                                [](int state) {
+                                  VELTNETBKPCONF set{};
+                                  set.set_name = const_cast<char *>("daily");
+                                  set.bkp_server = const_cast<char *>(state ? "server-one" : "server-two");
+                                  VELTNetBkpConfSetOne("daily", &set);
+                                }},
+                    RewriteCase{
+                        "RsyncSecrets", "/etc/rsyncd.secrets", "root:x\nrsync:y\n",
+                        [](int state) { NetBackupSetRsyncdSecrets("rsync", "rsync", state ? "first" : "second"); }},
+                    RewriteCase{"ChrootList", "/usr/velt/etc/ftpchroot.conf", "alice\ncarol\n",
+                                [](int state) {
+                                  VLIBSZLIST *names = OneName("bob");
+                                  if (state) {
+                                    VELTFTPAddChrootUser(&names);
+                                  } else {
+                                    VELTFTPDeleteChrootUser(names);
+                                  }
+                                  VLIBSzListFree(names);
+                                }},
+                    RewriteCase{"SambaConfiguration", "/usr/velt/etc/smb.conf", "[global]\n\tworkgroup = WG\n",
+                                [](int state) {
+                                  // Enough shares that a dump takes a while.
+                                  VELTSHAREDB *handle = VELTShareDBOpen();
+                                  for (int i = 0; handle != nullptr && i < 150; ++i) {
+                                    std::string name = "share" + std::to_string(i), path = "/volume1/" + name;
+                                    VELTSHARE share{};
+                                    share.szName = name.data();
+                                    share.szPath = path.data();
+                                    share.szComment = const_cast<char *>(state ? "first" : "second");
+                                    share.fType = VELT_SHARE_READ_WRITE;
+                                    VELTShareDBSet(handle, name.c_str(), &share);
+                                  }
+                                  if (handle != nullptr) VELTShareDBDump(handle);
+                                  VELTShareDBClose(handle);
+                                }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,42 +84,42 @@ const std::vector<std::string> kNothing = {};
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, RsyncAccountChange,
-    testing::Values(
-        ChangeCase{"AddAdminAsRoot", "  auth users = rsync", "rsync:aaa\n", nullptr, "admin", "kePw", 1, 0,
-                   "auth users = rsync,root", "rsync:aaa\nroot:kePw\n", kStopStart},
-        ChangeCase{"AddListedNameAnyCase", "\tauth users = ROOT", "", nullptr, "root", "p:w", 1, 0,
-                   "\tauth users = ROOT", "root:p:w\n", kStopStart},
-        ChangeCase{"RenameKeepsPlace", "  auth users = rsync,guest", "rsync:old\nguest:g\n", "rsync", "root", "new", 2,
-                   0, "auth users = root,guest", "root:new\nguest:g\n", kStopStart},
-        ChangeCase{"DeleteLastName", "auth users = rsync", "rsync:x\nroot:y\n", "rsync", nullptr, nullptr, 3, 0,
-                   "auth users =", "root:y\n", kStopStart},
-        ChangeCase{"DeleteWithoutAuthLine", "", "rsync:x\n", "rsync", nullptr, nullptr, 3, 0, "", "", kStopStart},
-        ChangeCase{"DeleteWithoutSecretsFile", "auth users = rsync", "", "rsync", nullptr, nullptr, 3, 1,
-                   "auth users =", "", kStopOnly},
-        ChangeCase{"AddWithoutAuthLineAppendsOne", "", "", nullptr, "rsync", "pw", 1, 0, "", "rsync:pw\n",
-                   kStopStart, "auth users = rsync\n"},
-        ChangeCase{"AddTwiceKeepsTheOldLineFirst", "auth users = rsync", "rsync:first\n", nullptr, "rsync", "second",
-                   1, 0, "auth users = rsync", "rsync:first\nrsync:second\n", kStopStart},
-        // Refused before the daemon is stopped, both files unchanged.
-        ChangeCase{"NameWithComma", "auth users = rsync", "rsync:x\n", nullptr, "a,b", "pw", 1, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"NameWithColon", "auth users = rsync", "rsync:x\n", nullptr, "a:b", "pw", 1, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"NameWithNewline", "auth users = rsync", "rsync:x\n", nullptr, "a\nsecrets file = /x", "pw", 1, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"NameWithBlankOrHash", "auth users = rsync", "rsync:x\n", "rsync", "a #b", "pw", 2, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"NameOf15Bytes", "auth users = rsync", "rsync:x\n", nullptr, "abcdefghijklmno", "pw", 1, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"PasswordWithNewline", "auth users = rsync", "rsync:x\n", "rsync", "rsync", "pw\nroot:pw", 2, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"ListPast127", "auth users = " + std::string(100, 'a') + ",bbbbbbbbbbbb", "", nullptr,
-                   "cccccccccccccc", "pw", 1, 1, "auth users = " + std::string(100, 'a') + ",bbbbbbbbbbbb", "",
-                   kNothing},
-        ChangeCase{"MissingArguments", "auth users = rsync", "rsync:x\n", nullptr, "rsync", nullptr, 1, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing},
-        ChangeCase{"UnknownOperation", "auth users = rsync", "rsync:x\n", "rsync", "rsync", "pw", 4, 1,
-                   "auth users = rsync", "rsync:x\n", kNothing}),
+    testing::Values(ChangeCase{"AddAdminAsRoot", "  auth users = rsync", "rsync:aaa\n", nullptr, "admin", "kePw", 1, 0,
+                               "auth users = rsync,root", "rsync:aaa\nroot:kePw\n", kStopStart},
+                    ChangeCase{"AddListedNameAnyCase", "\tauth users = ROOT", "", nullptr, "root", "p:w", 1, 0,
+                               "\tauth users = ROOT", "root:p:w\n", kStopStart},
+                    ChangeCase{"RenameKeepsPlace", "  auth users = rsync,guest", "rsync:old\nguest:g\n", "rsync",
+                               "root", "new", 2, 0, "auth users = root,guest", "root:new\nguest:g\n", kStopStart},
+                    ChangeCase{"DeleteLastName", "auth users = rsync", "rsync:x\nroot:y\n", "rsync", nullptr, nullptr,
+                               3, 0, "auth users =", "root:y\n", kStopStart},
+                    ChangeCase{"DeleteWithoutAuthLine", "", "rsync:x\n", "rsync", nullptr, nullptr, 3, 0, "", "",
+                               kStopStart},
+                    ChangeCase{"DeleteWithoutSecretsFile", "auth users = rsync", "", "rsync", nullptr, nullptr, 3, 1,
+                               "auth users =", "", kStopOnly},
+                    ChangeCase{"AddWithoutAuthLineAppendsOne", "", "", nullptr, "rsync", "pw", 1, 0, "", "rsync:pw\n",
+                               kStopStart, "auth users = rsync\n"},
+                    ChangeCase{"AddTwiceKeepsTheOldLineFirst", "auth users = rsync", "rsync:first\n", nullptr, "rsync",
+                               "second", 1, 0, "auth users = rsync", "rsync:first\nrsync:second\n", kStopStart},
+                    // Refused before the daemon is stopped, both files unchanged.
+                    ChangeCase{"NameWithComma", "auth users = rsync", "rsync:x\n", nullptr, "a,b", "pw", 1, 1,
+                               "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"NameWithColon", "auth users = rsync", "rsync:x\n", nullptr, "a:b", "pw", 1, 1,
+                               "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"NameWithNewline", "auth users = rsync", "rsync:x\n", nullptr, "a\nsecrets file = /x",
+                               "pw", 1, 1, "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"NameWithBlankOrHash", "auth users = rsync", "rsync:x\n", "rsync", "a #b", "pw", 2, 1,
+                               "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"NameOf15Bytes", "auth users = rsync", "rsync:x\n", nullptr, "abcdefghijklmno", "pw", 1,
+                               1, "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"PasswordWithNewline", "auth users = rsync", "rsync:x\n", "rsync", "rsync",
+                               "pw\nroot:pw", 2, 1, "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"ListPast127", "auth users = " + std::string(100, 'a') + ",bbbbbbbbbbbb", "", nullptr,
+                               "cccccccccccccc", "pw", 1, 1, "auth users = " + std::string(100, 'a') + ",bbbbbbbbbbbb",
+                               "", kNothing},
+                    ChangeCase{"MissingArguments", "auth users = rsync", "rsync:x\n", nullptr, "rsync", nullptr, 1, 1,
+                               "auth users = rsync", "rsync:x\n", kNothing},
+                    ChangeCase{"UnknownOperation", "auth users = rsync", "rsync:x\n", "rsync", "rsync", "pw", 4, 1,
+                               "auth users = rsync", "rsync:x\n", kNothing}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RsyncPassword, ReadsTheAccountsLine) {
@@ -219,13 +219,20 @@ TEST(RsyncDaemon, AcceptsTheAccountsWeWrite) {
     }
     int code = 0;
     for (int tries = 0; tries < 50 && RsyncList("root", adminHash) != 0; ++tries) usleep(100000);
-    if (RsyncList("root", adminHash) != 0) code = 1;
-    else if (RsyncList("rsync", rsyncHash) != 0) code = 2;
-    else if (RsyncList("rsync", adminHash) == 0) code = 3;
-    else if (RsyncList("guest", "") == 0) code = 4;
-    else if (VELTNetBackupSetServerPasswd("rsync", nullptr, nullptr, VELT_RSYNC_DELETE) != 0) code = 5;
-    else if (RsyncList("rsync", rsyncHash) == 0) code = 6;
-    else if (RsyncList("root", adminHash) != 0) code = 7;
+    if (RsyncList("root", adminHash) != 0)
+      code = 1;
+    else if (RsyncList("rsync", rsyncHash) != 0)
+      code = 2;
+    else if (RsyncList("rsync", adminHash) == 0)
+      code = 3;
+    else if (RsyncList("guest", "") == 0)
+      code = 4;
+    else if (VELTNetBackupSetServerPasswd("rsync", nullptr, nullptr, VELT_RSYNC_DELETE) != 0)
+      code = 5;
+    else if (RsyncList("rsync", rsyncHash) == 0)
+      code = 6;
+    else if (RsyncList("root", adminHash) != 0)
+      code = 7;
     kill(daemon, SIGTERM);
     waitpid(daemon, nullptr, 0);
     return code;

@@ -74,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                 (std::string(kHead + kSetOne + "\n0\t1-13/4\t*\t*\t0,6\troot\t/usr/velt/bin/localbkp three\n"))},
         SetCase{"ExistingJobReplacedInPlace", Schedule(0x3E, 22, 22, 3, 5, "/usr/velt/bin/ntpdate pool"),
                 (std::string("# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n"
-                                 "\n5\t22\t*\t*\t1,2,3,4,5\troot\t/usr/velt/bin/ntpdate pool\n" +
-                                 kSetOne))},
+                             "\n5\t22\t*\t*\t1,2,3,4,5\troot\t/usr/velt/bin/ntpdate pool\n" +
+                             kSetOne))},
         SetCase{"ShellTextStaysInItsField",
                 Schedule(1, 0, 23, 1, 59, "/bin/backup \"a b\" ; echo $(id) # not a comment"),
                 (std::string(kHead + kSetOne +
-                                 "\n59\t0-23/1\t*\t*\t0\troot\t/bin/backup \"a b\" ; echo $(id) # not a comment\n"))}),
+                             "\n59\t0-23/1\t*\t*\t0\troot\t/bin/backup \"a b\" ; echo $(id) # not a comment\n"))}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedCase {
@@ -170,20 +170,20 @@ TEST_P(ScheduleGet, ParsesTheJobLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ScheduleGet,
-    testing::Values(
-        GetCase{"EveryDay", "30\t2\t*\t*\t*\troot\t/usr/velt/bin/job --all 'x y'", 1, 127, 2, 2, 0, 30, 1},
-        GetCase{"StepAndWeekend", "0\t1-13/4\t*\t*\t0,6\troot\t/usr/velt/bin/job --all 'x y'", 1, 0x41, 1, 13, 4, 0, 4},
-        GetCase{"SpacesAsSeparators", "5 7 * * 2 root /usr/velt/bin/job --all 'x y'", 1, 4, 7, 7, 0, 5, 1},
-        GetCase{"SundayAsSevenAndAnUnknownDay", "0\t3\t*\t*\t1,7,9\troot\t/usr/velt/bin/job --all 'x y'", 1, 2, 3, 3,
-                0, 0, 1},
-        GetCase{"RepeatedDay", "0\t3\t*\t*\t3,3\troot\t/usr/velt/bin/job --all 'x y'", 1, 8, 3, 3, 0, 0, 1},
-        GetCase{"NoSuchJob", "0\t3\t*\t*\t*\troot\t/usr/velt/bin/other", 0},
-        GetCase{"PlainHourOfThreeDigits", "0\t123\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-        GetCase{"Hour25", "0\t25\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-        GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-        GetCase{"RangeEndingBeforeItStarts", "0\t5-3/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-        GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-        GetCase{"MissingFields", "/usr/velt/bin/job", -1}),
+    testing::Values(GetCase{"EveryDay", "30\t2\t*\t*\t*\troot\t/usr/velt/bin/job --all 'x y'", 1, 127, 2, 2, 0, 30, 1},
+                    GetCase{"StepAndWeekend", "0\t1-13/4\t*\t*\t0,6\troot\t/usr/velt/bin/job --all 'x y'", 1, 0x41, 1,
+                            13, 4, 0, 4},
+                    GetCase{"SpacesAsSeparators", "5 7 * * 2 root /usr/velt/bin/job --all 'x y'", 1, 4, 7, 7, 0, 5, 1},
+                    GetCase{"SundayAsSevenAndAnUnknownDay", "0\t3\t*\t*\t1,7,9\troot\t/usr/velt/bin/job --all 'x y'", 1,
+                            2, 3, 3, 0, 0, 1},
+                    GetCase{"RepeatedDay", "0\t3\t*\t*\t3,3\troot\t/usr/velt/bin/job --all 'x y'", 1, 8, 3, 3, 0, 0, 1},
+                    GetCase{"NoSuchJob", "0\t3\t*\t*\t*\troot\t/usr/velt/bin/other", 0},
+                    GetCase{"PlainHourOfThreeDigits", "0\t123\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"Hour25", "0\t25\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"RangeEndingBeforeItStarts", "0\t5-3/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"MissingFields", "/usr/velt/bin/job", -1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScheduleGetMissingCrontab, Fails) {
@@ -205,8 +205,8 @@ TEST(ScheduleRoundTrip, KeepsEveryField) {
         VELTSCHEDULE written = Schedule(weekdays, start, end, step, (weekdays + start) % 60, "/bin/job 'a;b'");
         VELTSCHEDULE read{};
         if (VELTScheduleSet(&written) != 0 || VELTScheduleGet("/bin/job 'a;b'", &read) != 1) return 1;
-        if (read.weekdays != weekdays || read.hourStart != start || read.hourEnd != end ||
-            read.hourInterval != step || read.minute != written.minute || std::strcmp(read.command, written.command))
+        if (read.weekdays != weekdays || read.hourStart != start || read.hourEnd != end || read.hourInterval != step ||
+            read.minute != written.minute || std::strcmp(read.command, written.command))
           return 2;
       }
     }
@@ -237,11 +237,11 @@ TEST_P(ScheduleRemove, DropsTheJobLineAndReloads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, ScheduleRemove,
-    testing::Values(RemoveCase{"LastLineWithoutBreak", "netbkp 'set one'", kHead},
-                    RemoveCase{"FirstJob", "/usr/velt/bin/ntpdate",
-                               "# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n\n" +
-                                   kSetOne},
-                    RemoveCase{"NoSuchJob", "/bin/none", kCrontab}),
+    testing::Values(
+        RemoveCase{"LastLineWithoutBreak", "netbkp 'set one'", kHead},
+        RemoveCase{"FirstJob", "/usr/velt/bin/ntpdate",
+                   "# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n\n" + kSetOne},
+        RemoveCase{"NoSuchJob", "/bin/none", kCrontab}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScheduleRemoveRefused, EmptyOrNullCommand) {

@@ -54,8 +54,8 @@ const ShareCase kCases[] = {
     {"domain group", "read list = @veltdom\\domain users,admin\n", 1, "", "", "@VELTDOM\\Domain Users,admin", 1, 0},
     // A list that cannot be checked stays as it was read, so that the
     // accounts it denies stay denied.
-    {"unchecked", "invalid users = guest,nobody,\"a b\",{long}\nguest ok = no\nwriteable = no\n", 4,
-     "guest,a b,{long}", "", "", 1, 0},
+    {"unchecked", "invalid users = guest,nobody,\"a b\",{long}\nguest ok = no\nwriteable = no\n", 4, "guest,a b,{long}",
+     "", "", 1, 0},
 };
 
 std::string Expand(const char *text) {
@@ -150,10 +150,10 @@ TEST_F(ShareConfBuild, AccessKindAndListsComeFromTheKeysAndTheAccounts) {
   TestparmReport parsed = RunTestparm(root_);
   ASSERT_EQ(parsed.status, 0) << parsed.output;
   EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
-  for (const char *shown : {"\tinvalid users = nobody @users nobody\n",
-                            "\twrite list = nobody \"anna maria0004\" guest @staff0 nobody\n",
-                            "\tread list = nobody VELTDOM\\dom0 nobody\n",
-                            "\tread list = nobody \"@VELTDOM\\Domain Users\" admin nobody\n"})
+  for (const char *shown :
+       {"\tinvalid users = nobody @users nobody\n", "\twrite list = nobody \"anna maria0004\" guest @staff0 nobody\n",
+        "\tread list = nobody VELTDOM\\dom0 nobody\n",
+        "\tread list = nobody \"@VELTDOM\\Domain Users\" admin nobody\n"})
     EXPECT_NE(parsed.output.find(shown), std::string::npos) << shown << "\n" << parsed.output;
 
   // A store built afresh from the dump dumps the same file.

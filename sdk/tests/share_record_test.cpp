@@ -139,16 +139,11 @@ TEST(ShareValue, UnpackRefusesValuesWhoseWordsOrStringsDoNotFit) {
     unsigned char byte;
   };
   const Damage damages[] = {
-      {"first word not zero", 0, 1},
-      {"name offset past the end", 4, 0x7F},
-      {"name offset into the header", 4, 8},
-      {"path offset far out", 15, 0x80},
-      {"length word wrong", 40, 0x10},
-      {"record size wrong", 44, 0x11},
-      {"last byte not NUL", length - 1, 'x'},
-      {"name does not end the value", length - 2, 0},
-      {"negative fType", 31, 0x80},
-      {"cut short", -1, 0},
+      {"first word not zero", 0, 1},          {"name offset past the end", 4, 0x7F},
+      {"name offset into the header", 4, 8},  {"path offset far out", 15, 0x80},
+      {"length word wrong", 40, 0x10},        {"record size wrong", 44, 0x11},
+      {"last byte not NUL", length - 1, 'x'}, {"name does not end the value", length - 2, 0},
+      {"negative fType", 31, 0x80},           {"cut short", -1, 0},
   };
   for (const Damage &d : damages) {
     std::vector<unsigned char> value(good, good + length);
@@ -174,10 +169,27 @@ TEST(ShareNames, FollowTheCharacterAndLengthRules) {
     std::string name;
     int valid;
   } cases[] = {
-      {"a", 1}, {thirtyTwo, 1}, {thirtyTwo + "a", 0}, {thirtyTwoWide, 1}, {thirtyTwoWide + "\xC3\xA9", 0},
-      {"my data", 1}, {"a.b-c_d", 1}, {"-x", 0}, {" x", 0}, {"x ", 0}, {"", 0},
-      {"a/b", 0}, {"a[b", 0}, {"a]b", 0}, {"a%b", 0}, {"a\"b", 0}, {"a,b", 0}, {"a:b", 0}, {"a\\b", 0},
-      {"a\nb", 0}, {"\xFF\xFE", 0},
+      {"a", 1},
+      {thirtyTwo, 1},
+      {thirtyTwo + "a", 0},
+      {thirtyTwoWide, 1},
+      {thirtyTwoWide + "\xC3\xA9", 0},
+      {"my data", 1},
+      {"a.b-c_d", 1},
+      {"-x", 0},
+      {" x", 0},
+      {"x ", 0},
+      {"", 0},
+      {"a/b", 0},
+      {"a[b", 0},
+      {"a]b", 0},
+      {"a%b", 0},
+      {"a\"b", 0},
+      {"a,b", 0},
+      {"a:b", 0},
+      {"a\\b", 0},
+      {"a\nb", 0},
+      {"\xFF\xFE", 0},
   };
   for (const auto &c : cases) EXPECT_EQ(VELTShareNameIsValid(c.name.c_str()), c.valid) << c.name;
 }
@@ -209,8 +221,8 @@ TEST(ShareAccess, GuestOkAndWriteableBothWays) {
   const struct {
     const char *guestOk, *writeable;
     int fType;
-  } pairs[] = {{"yes", "yes", 2}, {"yes", "no", 1}, {"no", "no", 4}, {"no", "yes", -1},
-               {"Yes", "yes", -1}, {"", "no", -1}};
+  } pairs[] = {{"yes", "yes", 2}, {"yes", "no", 1},   {"no", "no", 4},
+               {"no", "yes", -1}, {"Yes", "yes", -1}, {"", "no", -1}};
   for (const auto &p : pairs)
     EXPECT_EQ(ShareFTypeGetFromConf(p.guestOk, p.writeable), p.fType) << p.guestOk << "/" << p.writeable;
   EXPECT_EQ(ShareFTypeGetFromConf(nullptr, "no"), -1);
@@ -218,8 +230,13 @@ TEST(ShareAccess, GuestOkAndWriteableBothWays) {
     int fType;
     const char *guestOk, *writeable;
     VLIBERRCODE code;
-  } back[] = {{4, "no", "no", 0}, {2, "yes", "yes", 0}, {1, "yes", "no", 0}, {6, "no", "no", 0},
-              {3, "yes", "yes", 0}, {0, "", "", VLIB_ERR_BAD_PARAMETER}, {8, "", "", VLIB_ERR_SHARE_TYPE}};
+  } back[] = {{4, "no", "no", 0},
+              {2, "yes", "yes", 0},
+              {1, "yes", "no", 0},
+              {6, "no", "no", 0},
+              {3, "yes", "yes", 0},
+              {0, "", "", VLIB_ERR_BAD_PARAMETER},
+              {8, "", "", VLIB_ERR_SHARE_TYPE}};
   for (const auto &b : back) {
     char guestOk[4] = "", writeable[4] = "";
     int result = ShareFTypeSetToConf(b.fType, guestOk, sizeof guestOk, writeable, sizeof writeable);
@@ -295,7 +312,8 @@ std::vector<Seen> ReadSections(const std::string &text, int *result) {
   *result = ShareConfRead(stream, [&](ShareConfSection &section) {
     Seen s{section.type, section.name, section.parsed, "", ""};
     if (section.parsed && section.type == VELT_SHARE_SECTION_RESERVED) {
-      for (int i = 0; i < section.lines->count; ++i) s.content += (i ? "|" : "") + std::string(SzVLIBSzListGet(section.lines, i));
+      for (int i = 0; i < section.lines->count; ++i)
+        s.content += (i ? "|" : "") + std::string(SzVLIBSzListGet(section.lines, i));
     } else if (section.parsed) {
       VLIBSZLIST *keys = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
       VLIBSzHashEnumKey(section.keys, &keys);

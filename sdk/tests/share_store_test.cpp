@@ -152,9 +152,10 @@ TEST_F(ShareStore, DumpWritesReservedAndKeptSectionsThenSharesAndSambaReadsThemA
     EXPECT_NE(validLine.find(std::string(",") + name + ","), std::string::npos) << validLine;
   section.replace(valid, validEnd - valid, "\tvalid users=nobody,@V,nobody");
   EXPECT_EQ(section, expected);
-  EXPECT_NE(conf.find("[public]\n\tinvalid users=nobody,nobody\n\tvalid users=nobody,nobody\n\tcomment=\"Everybody's\"\n"
-                      "\tpath=/volume1/public\n\tguest ok=yes\n"),
-            std::string::npos);
+  EXPECT_NE(
+      conf.find("[public]\n\tinvalid users=nobody,nobody\n\tvalid users=nobody,nobody\n\tcomment=\"Everybody's\"\n"
+                "\tpath=/volume1/public\n\tguest ok=yes\n"),
+      std::string::npos);
   EXPECT_FALSE(root_.exists("/usr/velt/etc/smb.conf.tmp"));
 
   TestparmReport parsed = RunTestparm();
@@ -175,7 +176,8 @@ TEST_F(ShareStore, DumpWritesReservedAndKeptSectionsThenSharesAndSambaReadsThemA
       "[broken]",
       "\tpath = /volume1/broken\n",
   };
-  for (const char *text : shown) EXPECT_NE(parsed.output.find(text), std::string::npos) << text << "\n" << parsed.output;
+  for (const char *text : shown)
+    EXPECT_NE(parsed.output.find(text), std::string::npos) << text << "\n" << parsed.output;
 }
 
 // Names, comments and paths that could end a line or a section, or be read
@@ -372,7 +374,9 @@ TEST_F(ShareStore, RebuildFromTheDumpedFileGivesTheSameFileAndHoldersReopen) {
       FILE *conf = fopen("/usr/velt/etc/smb.conf", "a");
       fputs("[late]\n\tpath = /volume1/late\n\tguest ok = yes\n\twriteable = no\n", conf);
       fclose(conf);
-      struct utimbuf later {2000000000, 2000000000};
+      struct utimbuf later {
+        2000000000, 2000000000
+      };
       utime("/usr/velt/etc/smb.conf", &later);
       VELTSHAREDB *other = VELTShareDBOpen();
       bool rebuilt = other != nullptr && VELTShareDBDump(other) == 0;

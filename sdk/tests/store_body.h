@@ -12,13 +12,13 @@
 #include "user_fixture.h"
 #include "vlib/error.h"
 
-#define STORE_CHECK(condition)                                                                    \
-  do {                                                                                            \
-    if (!(condition)) {                                                                           \
+#define STORE_CHECK(condition)                                                                       \
+  do {                                                                                               \
+    if (!(condition)) {                                                                              \
       fprintf(stderr, "%s:%d: %s (velterr=0x%04X)\n", __FILE__, __LINE__, #condition, VLIBErrGet()); \
-      fflush(stderr);                                                                             \
-      return 1;                                                                                   \
-    }                                                                                             \
+      fflush(stderr);                                                                                \
+      return 1;                                                                                      \
+    }                                                                                                \
   } while (0)
 
 inline void InstallUserFiles(approot::ApplianceRoot &root, const userfixture::Files &files,

@@ -85,10 +85,11 @@ std::string BuildAndPrint(ProbeRoot &probe) {
 void CopyStore(ProbeRoot &from, ProbeRoot &to) {
   for (const char *file : kStoreFiles) {
     std::string bytes = from.root().readFile(file);
-    to.root().writeFile(file, bytes, std::string(file).find("shadow") != std::string::npos ||
-                                             std::string(file).find("smb") != std::string::npos
-                                         ? 0600
-                                         : 0644);
+    to.root().writeFile(
+        file, bytes,
+        std::string(file).find("shadow") != std::string::npos || std::string(file).find("smb") != std::string::npos
+            ? 0600
+            : 0644);
   }
 }
 

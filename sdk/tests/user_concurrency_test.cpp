@@ -24,7 +24,7 @@ namespace {
 using approot::ApplianceRoot;
 
 constexpr int kChangeLock = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB | VLIB_LOCK_EXCLUSIVE;  // 0x76
-constexpr int kReadLock = VLIB_LOCK_PW | VLIB_LOCK_SHARED;                                    // 0x15
+constexpr int kReadLock = VLIB_LOCK_PW | VLIB_LOCK_SHARED;                                      // 0x15
 
 // One change as the account API makes it: lock, open, change, dump, close.
 int Change(const std::function<int(VELTUSERDB *)> &change) {
@@ -56,11 +56,12 @@ int RenameUser(VELTUSERDB *handle, const std::string &from, const std::string &t
   snprintf(key, sizeof key, "%s", from.c_str());
   for (char *c = key; *c != '\0'; ++c) *c = static_cast<char>(toupper(*c));
   if (VELTUserDBGet(handle, key, &user) != 0) return 30;
-  int result = VELTUserAlloc(&renamed, to.c_str(), user->szPasswd, user->uid, user->gid, user->szDesc, nullptr,
-                             user->szShell, user->expireDay, user->noPasswdChange, user->szMail, user->privilege) == 0 &&
-                       VELTUserDBSet(handle, key, static_cast<int>(strlen(key)), renamed) == 0
-                   ? 0
-                   : 31;
+  int result =
+      VELTUserAlloc(&renamed, to.c_str(), user->szPasswd, user->uid, user->gid, user->szDesc, nullptr, user->szShell,
+                    user->expireDay, user->noPasswdChange, user->szMail, user->privilege) == 0 &&
+              VELTUserDBSet(handle, key, static_cast<int>(strlen(key)), renamed) == 0
+          ? 0
+          : 31;
   VELTUserFree(user);
   VELTUserFree(renamed);
   return result;
@@ -177,20 +178,24 @@ TEST(UserStoreKill, KilledDumpsAndRebuildsLeaveWholeFilesAndACompleteStore) {
           Change([&name](VELTUSERDB *handle) { return AddUser(handle, name); });
           // A newer shadow file makes the next open rebuild the store.
           if (i % 2 == 1) {
-            struct utimbuf later {time(nullptr) + i, time(nullptr) + i};
+            struct utimbuf later {
+              time(nullptr) + i, time(nullptr) + i
+            };
             utime("/etc/shadow", &later);
           }
         }
       }
-      struct timespec pause {0, (5 + 17 * round) * 1000 * 1000L};
+      struct timespec pause {
+        0, (5 + 17 * round) * 1000 * 1000L
+      };
       nanosleep(&pause, nullptr);
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
       const struct {
         const char *path;
         int fields;
-      } files[] = {{"/etc/passwd", 7}, {"/etc/shadow", 9}, {"/etc/veltuser.conf", 3},
-                   {"/usr/velt/etc/private/smbpasswd", 7}};
+      } files[] = {
+          {"/etc/passwd", 7}, {"/etc/shadow", 9}, {"/etc/veltuser.conf", 3}, {"/usr/velt/etc/private/smbpasswd", 7}};
       for (const auto &file : files) {
         FILE *stream = fopen(file.path, "r");
         STORE_CHECK(stream != nullptr);

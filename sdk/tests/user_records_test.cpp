@@ -111,8 +111,9 @@ TEST_F(UserRecords, NewUserGetsHashesThatVerifyAndTheFilesFollow) {
   std::string hash = entry.substr(strlen("Zoë Neu:"), 34);
   EXPECT_EQ(std::string(crypt("password", hash.c_str())), hash);
   EXPECT_EQ(entry.substr(strlen("Zoë Neu:") + 34), ":19675:100000:99999:7::20000:");
-  EXPECT_NE(root_.readFile("/etc/passwd").find("Zoë Neu:x:1500:100:Neu;, Zoë;; test:/var/services/homes/Zoë Neu:/bin/csh\n"),
-            std::string::npos);
+  EXPECT_NE(
+      root_.readFile("/etc/passwd").find("Zoë Neu:x:1500:100:Neu;, Zoë;; test:/var/services/homes/Zoë Neu:/bin/csh\n"),
+      std::string::npos);
   EXPECT_NE(root_.readFile("/usr/velt/etc/private/smbpasswd")
                 .find("Zoë Neu:1500:E52CAC67419A9A224A3B108F3FA6CB6D:8846F7EAEE8FB117AD06BDD830B7586C:[U          ]:"
                       "LCT-6553F100:\n"),
@@ -143,12 +144,13 @@ TEST_F(UserRecords, NewPasswordKeepsTheSaltAndRecomputesSambaHashes) {
   ExpectChange([](VELTUSERDB *handle) {
     VELTUSER *user = nullptr;
     STORE_CHECK(VELTUserDBGet(handle, "USER0000", &user) == 0);
-    STORE_CHECK(VELTUserAlloc(&user, user->szName, "password", 1026, 100, nullptr, nullptr, nullptr, -1, 0, nullptr, 0) ==
-                    -1 &&
-                VLIBErrGet() == VLIB_ERR_BAD_PARAMETER);  // strings may not point into the block
+    STORE_CHECK(
+        VELTUserAlloc(&user, user->szName, "password", 1026, 100, nullptr, nullptr, nullptr, -1, 0, nullptr, 0) == -1 &&
+        VLIBErrGet() == VLIB_ERR_BAD_PARAMETER);  // strings may not point into the block
     VELTUSER *changed = nullptr;
     STORE_CHECK(VELTUserAlloc(&changed, user->szName, "password", user->uid, user->gid, user->szDesc, user->szHome,
-                              user->szShell, user->expireDay, user->noPasswdChange, user->szMail, user->privilege) == 0);
+                              user->szShell, user->expireDay, user->noPasswdChange, user->szMail,
+                              user->privilege) == 0);
     STORE_CHECK(VELTUserDBSet(handle, "USER0000", 8, changed) == 0);
     VELTUserFree(user);
     VELTUserFree(changed);
@@ -165,12 +167,20 @@ TEST_F(UserRecords, NewPasswordKeepsTheSaltAndRecomputesSambaHashes) {
 }
 
 TEST_F(UserRecords, UnchangedPasswordWithoutSambaRecordGetsUnsetHashes) {
-  userfixture::Account &account = Account("Jos\xC3\xA9" "0002");  // the fixture gives it no Samba line
+  userfixture::Account &account = Account(
+      "Jos\xC3\xA9"
+      "0002");  // the fixture gives it no Samba line
   ASSERT_FALSE(account.hasSamba);
   ExpectChange([](VELTUSERDB *handle) {
     VELTUSER *user = nullptr;
-    STORE_CHECK(VELTUserDBGet(handle, "JOS\xC3\x89" "0002", &user) == 0);
-    STORE_CHECK(VELTUserDBSet(handle, "JOS\xC3\x89" "0002", 6, user) == 0);
+    STORE_CHECK(VELTUserDBGet(handle,
+                              "JOS\xC3\x89"
+                              "0002",
+                              &user) == 0);
+    STORE_CHECK(VELTUserDBSet(handle,
+                              "JOS\xC3\x89"
+                              "0002",
+                              6, user) == 0);
     VELTUserFree(user);
     return 0;
   });
@@ -191,8 +201,8 @@ TEST_F(UserRecords, NullPasswordLocksANewAccount) {
     return 0;
   });
   EXPECT_NE(root_.readFile("/etc/shadow").find("locked:!:19675:0:99999:7:::\n"), std::string::npos);
-  EXPECT_NE(root_.readFile("/usr/velt/etc/private/smbpasswd").find("locked:1600:" + std::string(32, 'X') + ":" +
-                                                                     std::string(32, 'X') + ":"),
+  EXPECT_NE(root_.readFile("/usr/velt/etc/private/smbpasswd")
+                .find("locked:1600:" + std::string(32, 'X') + ":" + std::string(32, 'X') + ":"),
             std::string::npos);
   ExpectPwckAccepts();
 }
@@ -204,7 +214,8 @@ TEST_F(UserRecords, RenameMovesTheRecordsAndKeepsUidSharers) {
     VELTUSER *user = nullptr, *renamed = nullptr;
     STORE_CHECK(VELTUserDBGet(handle, "O.BRIEN0006", &user) == 0);
     STORE_CHECK(VELTUserAlloc(&renamed, "obrien", user->szPasswd, user->uid, user->gid, user->szDesc, user->szHome,
-                              user->szShell, user->expireDay, user->noPasswdChange, user->szMail, user->privilege) == 0);
+                              user->szShell, user->expireDay, user->noPasswdChange, user->szMail,
+                              user->privilege) == 0);
     STORE_CHECK(VELTUserDBSet(handle, "O.BRIEN0006", 11, renamed) == 0);
     for (VELTBDB *store : {handle->pPWDName, handle->pPWDSMB, handle->pPWDVeltser, handle->pPWDShadow}) {
       void *value = nullptr;
@@ -227,13 +238,21 @@ TEST_F(UserRecords, RenameMovesTheRecordsAndKeepsUidSharers) {
 
 TEST_F(UserRecords, DeleteRemovesOnlyThatNameOfASharedUid) {
   ExpectChange([](VELTUSERDB *handle) {
-    STORE_CHECK(VELTUserDBDelete(handle, "\xCE\x95\xCE\x9B\xCE\x88\xCE\x9D\xCE\x97" "0005") == 0);
-    STORE_CHECK(VELTUserDBDelete(handle, "\xCE\x95\xCE\x9B\xCE\x88\xCE\x9D\xCE\x97" "0005") == -1 &&
+    STORE_CHECK(VELTUserDBDelete(handle,
+                                 "\xCE\x95\xCE\x9B\xCE\x88\xCE\x9D\xCE\x97"
+                                 "0005") == 0);
+    STORE_CHECK(VELTUserDBDelete(handle,
+                                 "\xCE\x95\xCE\x9B\xCE\x88\xCE\x9D\xCE\x97"
+                                 "0005") == -1 &&
                 VLIBErrGet() == VLIB_ERR_USER_NOT_FOUND);
     STORE_CHECK(VELTUserDBDelete(handle, "VELTDOM\\DOM0") == -1);
     return 0;
   });
-  std::erase_if(files_.accounts, [](const auto &a) { return a.name == "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7" "0005"; });
+  std::erase_if(files_.accounts, [](const auto &a) {
+    return a.name ==
+           "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7"
+           "0005";
+  });
   ExpectFiles();
 }
 
@@ -264,7 +283,8 @@ TEST_P(ProtectedUsers, DeleteFollowsTheUidAndGuestSupport) {
 INSTANTIATE_TEST_SUITE_P(Uids, ProtectedUsers,
                          testing::Values(ProtectedCase{"Admin", "ADMIN", "yes", VLIB_ERR_USER_UNDELETABLE},
                                          ProtectedCase{"Root", "ROOT", "no", VLIB_ERR_USER_UNDELETABLE},
-                                         ProtectedCase{"GuestWithGuestSupport", "GUEST", "yes", VLIB_ERR_USER_UNDELETABLE},
+                                         ProtectedCase{"GuestWithGuestSupport", "GUEST", "yes",
+                                                       VLIB_ERR_USER_UNDELETABLE},
                                          ProtectedCase{"GuestWithoutGuestSupport", "GUEST", "no", 0},
                                          ProtectedCase{"PlainUser", "USER0000", "yes", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -304,8 +324,8 @@ TEST_P(HostileFields, AreRefusedOrStoredWithoutChangingAnotherLine) {
   const HostileCase &c = GetParam();
   ExpectChange([&c](VELTUSERDB *handle) {
     VELTUSER *user = nullptr;
-    STORE_CHECK(VELTUserAlloc(&user, c.userName, "Secr3tPassw0rd", 2500, 100, c.desc, c.home, c.shell, -1, 0, c.mail,
-                              0) == 0);
+    STORE_CHECK(
+        VELTUserAlloc(&user, c.userName, "Secr3tPassw0rd", 2500, 100, c.desc, c.home, c.shell, -1, 0, c.mail, 0) == 0);
     int stored = VELTUserDBSet(handle, nullptr, 0, user);
     VELTUserFree(user);
     STORE_CHECK(c.refused == 0 ? stored == 0 : stored == -1 && VLIBErrGet() == c.refused);
@@ -346,8 +366,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BracketsInName", "[global]", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
         HostileCase{"PercentInName", "a%s", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
         HostileCase{"BackslashInName", "DOM\\x", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
-        HostileCase{"SixtyFiveCodePoints", kLongName.c_str(), nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
-        HostileCase{"NotUtf8", "a\xFF\xFE" "b", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
+        HostileCase{"SixtyFiveCodePoints", kLongName.c_str(), nullptr, nullptr, nullptr, nullptr,
+                    VLIB_ERR_BAD_USER_NAME},
+        HostileCase{"NotUtf8",
+                    "a\xFF\xFE"
+                    "b",
+                    nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
         HostileCase{"LeadingHyphen", "-x", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
         HostileCase{"TrailingBlank", "x ", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
         HostileCase{"GrowsWhenUpperCased", kGrowingName.c_str(), nullptr, nullptr, nullptr, nullptr, 0},
@@ -358,8 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ColonInMail", "h", nullptr, nullptr, nullptr, "a:31:b", VLIB_ERR_BAD_PARAMETER},
         HostileCase{"CarriageReturnInDescription", "h", nullptr, nullptr, "a\rb", nullptr, VLIB_ERR_BAD_PARAMETER},
         HostileCase{"DescriptionWithEveryOtherCharacter", "h", nullptr, nullptr, "\"q\": a,b [c] 50% \\ ;", nullptr, 0},
-        HostileCase{"SixtyFourCodePoints", "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
-                    "\xE4\xB8\xAD\xE4\xB8\xAD", nullptr, nullptr, nullptr, nullptr, 0},
+        HostileCase{"SixtyFourCodePoints",
+                    "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
+                    "\xE4\xB8\xAD\xE4\xB8\xAD",
+                    nullptr, nullptr, nullptr, nullptr, 0},
         HostileCase{"InnerBlank", "a b", nullptr, nullptr, nullptr, nullptr, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -371,8 +397,8 @@ TEST(UserNames, Rules) {
     std::string name;
     int valid;
   };
-  const Case cases[] = {{"alice", 1},     {chinese64, 1}, {chinese65, 0}, {"-x", 0},     {" x", 0},
-                        {"x ", 0},        {"a/b", 0},     {"a b.c-d_e", 1}, {"", 0},     {"\xC3", 0}};
+  const Case cases[] = {{"alice", 1}, {chinese64, 1}, {chinese65, 0},   {"-x", 0}, {" x", 0},
+                        {"x ", 0},    {"a/b", 0},     {"a b.c-d_e", 1}, {"", 0},   {"\xC3", 0}};
   for (const Case &c : cases) EXPECT_EQ(VELTUserNameIsValid(c.name.c_str()), c.valid) << c.name;
   EXPECT_EQ(VELTUserNameIsValid(nullptr), 0);
 }
@@ -383,7 +409,9 @@ TEST_F(UserRecords, GetByUidReadsTheDefaultStore) {
     STORE_CHECK(VELTUserGetByUid(1024, &user) == 0 && strcmp(user->szName, "admin") == 0);
     STORE_CHECK(VELTUserGetByUid(2999, &user) == -1 && VLIBErrGet() == VLIB_ERR_USER_NOT_FOUND);
     STORE_CHECK(VELTUserGetByUid(1031, &user) == 0);  // the first of the names sharing it
-    STORE_CHECK(strcmp(user->szName, "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7" "0005") == 0);
+    STORE_CHECK(strcmp(user->szName,
+                       "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7"
+                       "0005") == 0);
     VELTUserFree(user);
     return 0;
   });
@@ -392,7 +420,7 @@ TEST_F(UserRecords, GetByUidReadsTheDefaultStore) {
 
 struct FreeUidCase {
   const char *name;
-  int current;  // "#CURRENT_UID", 0 for none
+  int current;                // "#CURRENT_UID", 0 for none
   int firstTaken, lastTaken;  // uids with a record (inclusive range)
   int expected;
 };

@@ -95,7 +95,9 @@ TEST_F(UserStore, ChangedTextFileRebuildsAndTheOtherProcessReopens) {
       FILE *shadow = fopen("/etc/shadow", "a");
       fputs("zed:*:19000:0:99999:7:::\n", shadow);
       fclose(shadow);
-      struct utimbuf later {2000000000, 2000000000};
+      struct utimbuf later {
+        2000000000, 2000000000
+      };
       utime("/etc/passwd", &later);
       VELTUSERDB *other = VELTUserDBOpen();
       bool found = other != nullptr && VELTUserDBCheckExists(other, "ZED", 3, nullptr, 0) == 1;
@@ -122,14 +124,16 @@ TEST_F(UserStore, RewriteWithinTheSameSecondIsNoticed) {
     FILE *file = fopen("/etc/veltuser.conf.new", "w");
     fputs("#$_@UID__INDEX@_$1030$\nadmin:31:\n", file);
     fclose(file);
-    struct utimbuf same {before.st_atime, before.st_mtime};
+    struct utimbuf same {
+      before.st_atime, before.st_mtime
+    };
     utime("/etc/veltuser.conf.new", &same);
     rename("/etc/veltuser.conf.new", "/etc/veltuser.conf");
     STORE_CHECK(VELTUserDBCheckAndRebuild(&handle) == 1);
     void *current = nullptr;
     int size = 0;
-    STORE_CHECK(VELTBDbGet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &current,
-                           &size) == 0);
+    STORE_CHECK(
+        VELTBDbGet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &current, &size) == 0);
     STORE_CHECK(*static_cast<int *>(current) == 1030);
     free(current);
     VELTUserDBClose(handle);
@@ -178,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"WritableByOthers", "chmod 0666 /tmp/.db.user.uid.0957"},
                     DamageCase{"Truncated", "echo > /tmp/.db.user.name.0957"},
                     DamageCase{"ReplacedByALink", "ln -sf /etc/passwd /tmp/.db.user.smb.0957"},
-                    DamageCase{"LeftoverOfAnInterruptedBuild", "mkdir /tmp/.db.user.build.abc && touch /tmp/.db.user.build.abc/store.name.0957"}),
+                    DamageCase{"LeftoverOfAnInterruptedBuild",
+                               "mkdir /tmp/.db.user.build.abc && touch /tmp/.db.user.build.abc/store.name.0957"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UserStore, StoreWithoutItsSyncTimeIsNeverDumped) {
@@ -211,8 +216,10 @@ class UserStoreBuild : public UserStore, public testing::WithParamInterface<Buil
 TEST_P(UserStoreBuild, ReadsTheTextFiles) {
   const BuildCase &c = GetParam();
   root_.writeFile("/etc/passwd", files_.passwd + c.passwdLine);
-  if (c.settings != nullptr && std::string(c.settings) == "-") root_.remove("/etc/veltuser.conf");
-  else if (c.settings != nullptr) root_.writeFile("/etc/veltuser.conf", c.settings);
+  if (c.settings != nullptr && std::string(c.settings) == "-")
+    root_.remove("/etc/veltuser.conf");
+  else if (c.settings != nullptr)
+    root_.writeFile("/etc/veltuser.conf", c.settings);
   int opens = c.opens, currentUid = c.currentUid;
   ExpectBody([opens, currentUid] {
     VELTUSERDB *handle = nullptr;
@@ -224,8 +231,8 @@ TEST_P(UserStoreBuild, ReadsTheTextFiles) {
     }
     void *current = nullptr;
     int size = 0;
-    STORE_CHECK(VELTBDbGet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &current,
-                           &size) == 0);
+    STORE_CHECK(
+        VELTBDbGet(handle->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &current, &size) == 0);
     STORE_CHECK(currentUid == 0 || *static_cast<int *>(current) == currentUid);
     free(current);
     VELTUserDBClose(handle);
@@ -235,15 +242,14 @@ TEST_P(UserStoreBuild, ReadsTheTextFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, UserStoreBuild,
-    testing::Values(
-        BuildCase{"FixtureAsItIs", "", nullptr, 1, 1060},
-        BuildCase{"UidOfLettersFailsTheBuild", "bad:x:abc:100::/h:/bin/sh\n", nullptr, -1, 0},
-        BuildCase{"UidZeroIsRoot", "toor:x:0:0::/root:/bin/sh\n", nullptr, 1, 0},
-        BuildCase{"ShortLinesAndCommentsAreSkipped", "#x:x:abc:1\nnocolon\ntwo:x\n", nullptr, 1, 0},
-        BuildCase{"MissingSettingsFileFailsTheBuild", "", "-", -1, 0},
-        BuildCase{"NoIndexLineTakesTheLargestUid", "", "admin:31:\n", 1, 1060},
-        BuildCase{"IndexOutOfRangeTakesTheLargestUid", "", "#$_@UID__INDEX@_$99999$\n", 1, 1060},
-        BuildCase{"IndexInRangeIsKept", "", "#$_@UID__INDEX@_$2000$\n", 1, 2000}),
+    testing::Values(BuildCase{"FixtureAsItIs", "", nullptr, 1, 1060},
+                    BuildCase{"UidOfLettersFailsTheBuild", "bad:x:abc:100::/h:/bin/sh\n", nullptr, -1, 0},
+                    BuildCase{"UidZeroIsRoot", "toor:x:0:0::/root:/bin/sh\n", nullptr, 1, 0},
+                    BuildCase{"ShortLinesAndCommentsAreSkipped", "#x:x:abc:1\nnocolon\ntwo:x\n", nullptr, 1, 0},
+                    BuildCase{"MissingSettingsFileFailsTheBuild", "", "-", -1, 0},
+                    BuildCase{"NoIndexLineTakesTheLargestUid", "", "admin:31:\n", 1, 1060},
+                    BuildCase{"IndexOutOfRangeTakesTheLargestUid", "", "#$_@UID__INDEX@_$99999$\n", 1, 1060},
+                    BuildCase{"IndexInRangeIsKept", "", "#$_@UID__INDEX@_$2000$\n", 1, 2000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UserStore, OverlongNameIsSkippedWithALogLine) {
@@ -260,7 +266,8 @@ TEST_F(UserStore, OverlongNameIsSkippedWithALogLine) {
     return 0;
   });
   bool logged = false;
-  for (const std::string &message : root_.syslogMessages()) logged = logged || message.find("uid 2500 skipped") != std::string::npos;
+  for (const std::string &message : root_.syslogMessages())
+    logged = logged || message.find("uid 2500 skipped") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -337,8 +344,8 @@ TEST_P(UserEnumeration, ListsTheKindsOfTheMask) {
 // 40 users and admin; guest with guest support; 3 domain users.
 INSTANTIATE_TEST_SUITE_P(Masks, UserEnumeration,
                          testing::Values(EnumCase{"LocalWithGuest", 1, "yes", 42},
-                                         EnumCase{"LocalWithoutGuest", 1, "no", 41},
-                                         EnumCase{"Domain", 2, "yes", 3}, EnumCase{"Both", 3, "yes", 45},
+                                         EnumCase{"LocalWithoutGuest", 1, "no", 41}, EnumCase{"Domain", 2, "yes", 3},
+                                         EnumCase{"Both", 3, "yes", 45},
                                          EnumCase{"LocalAndDomainUsersOfShares", 5, "yes", 42},
                                          EnumCase{"NoKind", 8, "yes", -1}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -71,7 +71,8 @@ class ValidUserList : public testing::TestWithParam<Mode> {
 // Marks a store's domain list as loaded long ago.
 int MakeStale(VELTBDB *store) {
   int loaded = 1;
-  STORE_CHECK(VELTBDbSet(store, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &loaded, sizeof loaded) == 0);
+  STORE_CHECK(VELTBDbSet(store, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &loaded, sizeof loaded) ==
+              0);
   return 0;
 }
 
@@ -157,7 +158,8 @@ TEST(DomainNames, NamesTheStoredTextsCannotHoldAreLeftOut) {
     STORE_CHECK(users != nullptr && groups != nullptr);
     std::string walked;
     VELTGROUP *group = nullptr;
-    while (VELTGroupDBGetByCursor(groups, &group, VELT_GROUP_MASK_DOMAIN, 1) == 0) walked += std::string(group->szName) + "|";
+    while (VELTGroupDBGetByCursor(groups, &group, VELT_GROUP_MASK_DOMAIN, 1) == 0)
+      walked += std::string(group->szName) + "|";
     STORE_CHECK(VLIBErrGet() == VLIB_ERR_END_OF_RECORDS);
     VELTGroupFree(group);
     STORE_CHECK(walked == "VELTDOM\\a|VELTDOM\\Domain Users|VELTDOM\\x%y[z]\"q\"|");

@@ -45,8 +45,10 @@ constexpr const char *kDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev
 std::string shellQuote(std::string_view text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
@@ -86,15 +88,18 @@ void enterRoot(const fs::path &root, const RunOptions &options, bool rootIsBound
         fail(std::string("overlay ") + folder + " in the root");
       continue;
     }
-    if (mount(folder, target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) fail(std::string("bind ") + folder + " into the root");
+    if (mount(folder, target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+      fail(std::string("bind ") + folder + " into the root");
     mount(nullptr, target.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | MS_REC, nullptr);
   }
   for (const char *device : kDevices) {
     fs::path target = root / (device + 1);
-    if (mount(device, target.c_str(), nullptr, MS_BIND, nullptr) != 0) fail(std::string("bind ") + device + " into the root");
+    if (mount(device, target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      fail(std::string("bind ") + device + " into the root");
   }
   fs::path proc = root / "proc";
-  if (mount("proc", proc.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) fail("mount /proc in the root");
+  if (mount("proc", proc.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+    fail("mount /proc in the root");
   if (chroot(root.c_str()) != 0) fail("chroot into the root");
   if (chdir(options.workingFolder.c_str()) != 0) fail("chdir " + options.workingFolder);
 }
@@ -169,8 +174,10 @@ void ApplianceRoot::buildLayout() {
     makeFolder(folder);
   makeFolder("tmp", 01777);
   for (const char *folder : kLibraryFolders)
-    if (fs::is_directory(folder) && !fs::is_symlink(folder)) makeFolder(folder);
-    else if (fs::is_symlink(folder)) fs::create_symlink(fs::read_symlink(folder), hostPath(folder));
+    if (fs::is_directory(folder) && !fs::is_symlink(folder))
+      makeFolder(folder);
+    else if (fs::is_symlink(folder))
+      fs::create_symlink(fs::read_symlink(folder), hostPath(folder));
   for (const char *device : kDevices) writeFile(device, "", 0666);
   writeFile(kTestRootMarker, "appliance test root\n");
   writeFile(kCommandLog, "");
@@ -242,9 +249,7 @@ std::optional<std::string> ApplianceRoot::readFileIfExists(std::string_view inRo
   return ReadWholeFileOrEmpty(path);
 }
 
-bool ApplianceRoot::exists(std::string_view inRoot) const {
-  return fs::exists(fs::symlink_status(hostPath(inRoot)));
-}
+bool ApplianceRoot::exists(std::string_view inRoot) const { return fs::exists(fs::symlink_status(hostPath(inRoot))); }
 
 void ApplianceRoot::makeFolder(std::string_view inRoot, mode_t mode) {
   fs::path path = hostPath(inRoot);
@@ -361,8 +366,7 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
 
 // The outer child: new namespaces, then the init in them; its exit status
 // is the init's.
-void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunOptions &options,
-                                  int statusWriteEnd) {
+void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd) {
   if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS) != 0) {
     std::perror("appliance root: new mount, PID, network and UTS namespaces (the tests need root)");
     _exit(126);
@@ -437,8 +441,8 @@ RunResult ApplianceRoot::awaitRun(pid_t outer, int statusReadEnd, const RunOptio
   result.standardError = ReadWholeFileOrEmpty(folder_ / "stderr");
   if (result.timedOut) return result;
   if (!reported) {
-    throw std::runtime_error("appliance root: the run could not start: " + result.standardError +
-                             " (status " + std::to_string(WEXITSTATUS(outerStatus)) + ")");
+    throw std::runtime_error("appliance root: the run could not start: " + result.standardError + " (status " +
+                             std::to_string(WEXITSTATUS(outerStatus)) + ")");
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

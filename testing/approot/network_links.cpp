@@ -36,8 +36,10 @@ void request(int socket, unsigned long number, ifreq &argument, const std::strin
 void setFlags(int socket, const std::string &name, bool up) {
   ifreq flags = named(name);
   request(socket, SIOCGIFFLAGS, flags, "flags of");
-  if (up) flags.ifr_flags |= IFF_UP;
-  else flags.ifr_flags &= ~IFF_UP;
+  if (up)
+    flags.ifr_flags |= IFF_UP;
+  else
+    flags.ifr_flags &= ~IFF_UP;
   request(socket, SIOCSIFFLAGS, flags, "set flags of");
 }
 

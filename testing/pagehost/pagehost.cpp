@@ -57,8 +57,7 @@ struct Options {
 };
 
 using AtlAxWinInitFn = BOOL(WINAPI*)();
-using AtlAxCreateControlExFn = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**, IUnknown**, REFIID,
-                                                IUnknown*);
+using AtlAxCreateControlExFn = HRESULT(WINAPI*)(LPCOLESTR, HWND, IStream*, IUnknown**, IUnknown**, REFIID, IUnknown*);
 using AtlAxAttachControlFn = HRESULT(WINAPI*)(IUnknown*, HWND, IUnknown**);
 
 // "MS:TARGET" of --screenshot-at and --call-at.
@@ -66,8 +65,8 @@ bool ParseTimedAction(const std::wstring& value, bool screenshot, Options& optio
     const size_t colon = value.find(L':');
     if (colon == 0 || colon == std::wstring::npos || colon + 1 == value.size())
         return false;
-    options.actions.push_back({static_cast<DWORD>(_wtoi(value.substr(0, colon).c_str())), screenshot,
-                               value.substr(colon + 1)});
+    options.actions.push_back(
+        {static_cast<DWORD>(_wtoi(value.substr(0, colon).c_str())), screenshot, value.substr(colon + 1)});
     return true;
 }
 
@@ -180,9 +179,8 @@ HWND MakeHostWindow(const Options& options) {
     RegisterClassExW(&wc);
     RECT frame{0, 0, options.width, options.height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowExW(0, wc.lpszClassName, L"pagehost", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                           0, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance,
-                           nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, L"pagehost", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 // Embeds the control in the ATL container that takes over host. With
@@ -190,10 +188,10 @@ HWND MakeHostWindow(const Options& options) {
 // loads it, and then handed to the container; without, the container makes
 // it from the ProgID itself.
 HRESULT Embed(HMODULE atl, const Options& options, HWND host, IUnknown** container, IUnknown** control) {
-    auto createControl = reinterpret_cast<AtlAxCreateControlExFn>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxCreateControlEx")));
-    auto attachControl = reinterpret_cast<AtlAxAttachControlFn>(
-        reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxAttachControl")));
+    auto createControl =
+        reinterpret_cast<AtlAxCreateControlExFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxCreateControlEx")));
+    auto attachControl =
+        reinterpret_cast<AtlAxAttachControlFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxAttachControl")));
     if (!createControl || !attachControl)
         return E_NOINTERFACE;
     if (!options.hasParameters)
@@ -255,8 +253,8 @@ int wmain(int argc, wchar_t** argv) {
     OleInitialize(nullptr);
     int threadsBefore = ThreadCount();
     HMODULE atl = LoadLibraryW(L"atl.dll");
-    auto winInit = atl ? reinterpret_cast<AtlAxWinInitFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit")))
-                       : nullptr;
+    auto winInit =
+        atl ? reinterpret_cast<AtlAxWinInitFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit"))) : nullptr;
     if (!winInit || !winInit()) {
         wprintf(L"ATL container not available\n");
         return 3;

@@ -19,7 +19,8 @@ namespace {
 
 class Session {
  public:
-  Session(int fd, const Script &script, const std::string &stem) : fd_(fd), script_(script), log_(stem + ".log"), stem_(stem) {}
+  Session(int fd, const Script &script, const std::string &stem)
+      : fd_(fd), script_(script), log_(stem + ".log"), stem_(stem) {}
 
   void run() {
     if (!reply("greeting", 220, "sink ready")) return;

@@ -5,9 +5,16 @@ namespace groupfixture {
 namespace {
 
 // Name stems in several scripts, at most 11 code points with the number.
-const char *const kStems[] = {"staff",  "verkauf\xC3\xA9", "\xE9\x83\xA8\xE9\x96\x80", "team a",
-                              "\xCE\x9F\xCE\xBC\xCE\xAC\xCE\xB4\xCE\xB1", "dev.ops", "qa_", "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF",
-                              "\xE3\x81\xBF\xE3\x82\x93\xE3\x81\xAA", "x-ray"};
+const char *const kStems[] = {"staff",
+                              "verkauf\xC3\xA9",
+                              "\xE9\x83\xA8\xE9\x96\x80",
+                              "team a",
+                              "\xCE\x9F\xCE\xBC\xCE\xAC\xCE\xB4\xCE\xB1",
+                              "dev.ops",
+                              "qa_",
+                              "\xD0\x93\xD1\x80\xD1\x83\xD0\xBF",
+                              "\xE3\x81\xBF\xE3\x82\x93\xE3\x81\xAA",
+                              "x-ray"};
 
 }  // namespace
 
@@ -56,7 +63,8 @@ Files Generate(const userfixture::Files &users, int localGroups, int maxMembers,
       if (!seen) unique.push_back(member);
     }
     group.members = unique;
-    if (i % 4 == 1 && !users.domainUsers.empty()) group.members.push_back(users.domainUsers[i % users.domainUsers.size()]);
+    if (i % 4 == 1 && !users.domainUsers.empty())
+      group.members.push_back(users.domainUsers[i % users.domainUsers.size()]);
     if (i % 3 == 0) group.description = "Group " + std::to_string(i) + ", floor " + std::to_string(i % 7) + ": desks";
     files.groups.push_back(group);
   }

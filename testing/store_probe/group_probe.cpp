@@ -12,7 +12,8 @@ namespace {
 
 int Build(int users, int domainUsers, int groups) {
   groupfixture::Files files = groupfixture::Generate(userfixture::Generate(users, domainUsers, false), groups, 12, 3);
-  if (!ProbeWriteText(VELT_GROUP_FILE, files.group, 0644) || !ProbeWriteText(VELT_GROUP_DESC_FILE, files.groupDesc, 0644) ||
+  if (!ProbeWriteText(VELT_GROUP_FILE, files.group, 0644) ||
+      !ProbeWriteText(VELT_GROUP_DESC_FILE, files.groupDesc, 0644) ||
       !ProbeWriteText(VELT_DOMAIN_GROUP_FILE, files.domainGroupList, 0644))
     return 1;
   VELTGROUPDB *handle = VELTGroupDBOpen();

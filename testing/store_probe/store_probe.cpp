@@ -32,7 +32,8 @@ int Generate(int users, int domainUsers) {
   mkdir("/usr/velt", 0755);
   mkdir("/usr/velt/etc", 0755);
   mkdir("/usr/velt/etc/private", 0700);
-  bool written = ProbeWriteText("/etc/passwd", files.passwd, 0644) && ProbeWriteText("/etc/shadow", files.shadow, 0600) &&
+  bool written = ProbeWriteText("/etc/passwd", files.passwd, 0644) &&
+                 ProbeWriteText("/etc/shadow", files.shadow, 0600) &&
                  ProbeWriteText("/etc/veltuser.conf", files.settings, 0644) &&
                  ProbeWriteText("/usr/velt/etc/private/smbpasswd", files.smbpasswd, 0600) &&
                  ProbeWriteText("/usr/velt/etc/private/domain_user", files.domainUserList, 0644) &&

@@ -9,9 +9,16 @@ namespace userfixture {
 namespace {
 
 // Name stems in several scripts; a number keeps every name unique.
-const char *const kStems[] = {"user",   "m\xC3\xBCller", "Jos\xC3\xA9",       "\xE7\x94\xA8\xE6\x88\xB7",
-                              "anna maria", "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7", "o.brien", "d_ng",
-                              "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89"};
+const char *const kStems[] = {"user",
+                              "m\xC3\xBCller",
+                              "Jos\xC3\xA9",
+                              "\xE7\x94\xA8\xE6\x88\xB7",
+                              "anna maria",
+                              "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7",
+                              "o.brien",
+                              "d_ng",
+                              "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",
+                              "\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89"};
 // A stored hash of the password "fixture" for large fixtures.
 const char *const kFixedHash = "$1$fixture0$TlgoDxSF2LiI8vBcXW/tR.";
 
@@ -38,12 +45,26 @@ Files Generate(int localUsers, int domainUsers, bool realHashes) {
     return std::string(crypt(PasswordOf(name).c_str(), salt));
   };
   files.accounts = {System("root", 0, "/root", "/bin/sh"), System("daemon", 1, "/usr/sbin", "/usr/sbin/nologin"),
-                    System("bin", 2, "/bin", "/usr/sbin/nologin"), System("nobody", 99, "/nonexistent", "/usr/sbin/nologin")};
+                    System("bin", 2, "/bin", "/usr/sbin/nologin"),
+                    System("nobody", 99, "/nonexistent", "/usr/sbin/nologin")};
   auto local = [&](const std::string &name, int uid, const std::string &desc, int privilege, int index) {
-    Account account{name, uid, 100, desc, "/var/services/homes/" + name, "/bin/sh", hashOf(name, index),
-                    19000 + index % 300, index % 11 == 0 ? 100000 : 0, 99999, index % 13 == 0 ? 20000 + index : -1,
-                    privilege, index % 3 == 0 ? name + "@example.com" : "", true, index % 17 != 5,
-                    Hex32(static_cast<unsigned>(index)), Hex32(static_cast<unsigned>(index) + 7777),
+    Account account{name,
+                    uid,
+                    100,
+                    desc,
+                    "/var/services/homes/" + name,
+                    "/bin/sh",
+                    hashOf(name, index),
+                    19000 + index % 300,
+                    index % 11 == 0 ? 100000 : 0,
+                    99999,
+                    index % 13 == 0 ? 20000 + index : -1,
+                    privilege,
+                    index % 3 == 0 ? name + "@example.com" : "",
+                    true,
+                    index % 17 != 5,
+                    Hex32(static_cast<unsigned>(index)),
+                    Hex32(static_cast<unsigned>(index) + 7777),
                     0x5F000000u + static_cast<unsigned>(index)};
     if (name == "admin") account.mail.clear();
     files.accounts.push_back(account);

@@ -15,7 +15,7 @@ struct Account {
   int gid;
   std::string desc;  // as written in "/etc/passwd" (colons escaped)
   std::string home, shell;
-  std::string hash;  // MD5-crypt
+  std::string hash;                          // MD5-crypt
   int lastChange, minimum, maximum, expire;  // expire -1: none
   int privilege;
   std::string mail;

@@ -52,7 +52,8 @@ std::optional<HttpRequest> ReadRequest(int socket, std::chrono::steady_clock::ti
   std::string raw;
   char buffer[4096];
   while (!HeadComplete(raw)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || raw.size() > kMaxRequestHead) return std::nullopt;
     pollfd waiting{socket, POLLIN, 0};
     if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
@@ -81,7 +82,8 @@ std::optional<HttpRequest> ParseRequest(std::string raw) {
       if (end == std::string::npos) end = query.size();
       const std::string pair = query.substr(start, end - start);
       const size_t equals = pair.find('=');
-      if (!pair.empty()) request.query[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
+      if (!pair.empty())
+        request.query[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
       start = end + 1;
     }
   }

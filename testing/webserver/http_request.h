@@ -8,8 +8,8 @@
 #include <string>
 
 struct HttpRequest {
-  std::string raw;     // the bytes as received, up to and including the blank line
-  std::string path;    // without the leading "/" and the query
+  std::string raw;   // the bytes as received, up to and including the blank line
+  std::string path;  // without the leading "/" and the query
   std::map<std::string, std::string> query;
 
   // The parameter as a number, or fallback when it is absent or not one.

@@ -22,8 +22,10 @@ int main(int argc, char **argv) {
   };
   for (int frame = 0; frame < kFixtureFrames; ++frame) {
     const Rgb colour = FrameColour(frame);
-    if (!write(FrameFixtureName(frame), EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) { return colour; })))
+    if (!write(FrameFixtureName(frame),
+               EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) { return colour; })))
       return 1;
   }
-  return write(kQuadrantsFixture, EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, QuadrantsBlockColour)) ? 0 : 1;
+  return write(kQuadrantsFixture, EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, QuadrantsBlockColour)) ? 0
+                                                                                                                 : 1;
 }

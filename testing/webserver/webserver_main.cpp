@@ -53,11 +53,16 @@ std::optional<Options> ParseOptions(int argc, char **argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
     const std::string value = argv[i + 1];
-    if (name == "--fixtures") options.fixtures = value;
-    else if (name == "--port-file") options.portFile = value;
-    else if (name == "--request-log") options.requestLog = value;
-    else if (name == "--lifetime") options.lifetimeSeconds = std::atoi(value.c_str());
-    else return std::nullopt;
+    if (name == "--fixtures")
+      options.fixtures = value;
+    else if (name == "--port-file")
+      options.portFile = value;
+    else if (name == "--request-log")
+      options.requestLog = value;
+    else if (name == "--lifetime")
+      options.lifetimeSeconds = std::atoi(value.c_str());
+    else
+      return std::nullopt;
   }
   if (argc % 2 == 0 || options.fixtures.empty() || options.lifetimeSeconds <= 0 ||
       options.lifetimeSeconds > kMaxLifetimeSeconds)

@@ -40,18 +40,19 @@ inline void InstallSfdisk(approot::ApplianceRoot &root, const std::string &hda1L
     return out + "'";
   };
   root.remove("/sbin/sfdisk");
-  root.writeFile("/sbin/sfdisk",
-                 std::string("#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; echo; } >> ") +
-                     approot::kCommandLog + "\ncase \"$3\" in\n-N1) printf '%s' " + quoted(hda1Listing) +
-                     " ;;\n-N3) printf '%s' " + quoted(hda3Listing) + " ;;\nesac\n",
-                 0755);
+  root.writeFile(
+      "/sbin/sfdisk",
+      std::string("#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; echo; } >> ") +
+          approot::kCommandLog + "\ncase \"$3\" in\n-N1) printf '%s' " + quoted(hda1Listing) +
+          " ;;\n-N3) printf '%s' " + quoted(hda3Listing) + " ;;\nesac\n",
+      0755);
 }
 
 // The running system's files ("/etc.defaults", "/etc") and the patch
 // folder's "VERSION", as a to-be-updated appliance has them.
 inline void WriteAppliance(approot::ApplianceRoot &root, const Appliance &appliance = {}) {
   root.writeFile("/etc.defaults/veltinfo.conf", "unique=\"" + appliance.model + "\"\nsupportraid=\"" +
-                                                     (appliance.supportRaid ? "yes" : "no") + "\"\n");
+                                                    (appliance.supportRaid ? "yes" : "no") + "\"\n");
   root.writeFile("/etc/veltinfo.conf", "unique=\"" + appliance.model + "\"\n");
   root.writeFile("/etc.defaults/VERSION", "majorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"" +
                                               appliance.buildNumber + "\"\n");

@@ -63,35 +63,49 @@ TEST_P(ArmUpdater, RunsUnderQemu) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ArmUpdater,
-    testing::Values(ArmCase{"DeliverableHelp", "ARM_UPDATER", {"-h"}, 0, "A:0:      ", "Start of the updater...", kUsage},
-                    ArmCase{"DeliverableBadOption", "ARM_UPDATER", {"-x"}, 255, "A:0:      ",
-                            "updater: invalid option [x]"},
-                    ArmCase{"SimulatorRefusal", "ARM_UPDATER_SIM", {}, 12, "A:-12:      ",
-                            "szOrgCompany = [veltrion_powerpc_808q+_1hd], szNewCompany=[nestora_x86_4hd]", "",
-                            [](ApplianceRoot &root) {
-                              root.writeFile("/volume1/upd@te/VERSION",
-                                             "unique=\"nestora_x86_4hd\"\nmajorversion=\"2\"\nminorversion=\"3\"\n"
-                                             "buildphase=\"GM\"\nbuildnumber=\"900\"\nextractsize=\"1024\"\n");
-                            }},
-                    // The configuration migration is made to fail: the
-                    // update is rolled back after the flash was written.
-                    ArmCase{"SimulatorUpdate", "ARM_UPDATER_SIM", {}, 17, "C:-17:      ",
-                            "Failed to accomplish the update! (errno = 17)", "",
-                            [](ApplianceRoot &root) {
-                              updater_fixture::MakeConfigMigrationFail(root);
-                              flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
-                              flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 3));
-                            }},
-                    ArmCase{"SimulatorSingleChipRepartition", "ARM_UPDATER_SIM", {"-g"}, 0, "R:0:        ",
-                            "NEED RE-PARTITION!!", "",
-                            [](ApplianceRoot &root) {
-                              flash_fixture::Layout layout = flash_fixture::SingleChipLayout();
-                              flash_fixture::InstallSingleChip(root, layout);
-                              for (const flash_fixture::Partition &partition : layout.partitions)
-                                flash_fixture::WriteImage(
-                                    root, partition.image,
-                                    flashtest::Pattern((partition.name == "zImage" ? 70 : 1) * 0x4000, 9));
-                            }}),
+    testing::Values(
+        ArmCase{"DeliverableHelp", "ARM_UPDATER", {"-h"}, 0, "A:0:      ", "Start of the updater...", kUsage},
+        ArmCase{"DeliverableBadOption", "ARM_UPDATER", {"-x"}, 255, "A:0:      ", "updater: invalid option [x]"},
+        ArmCase{"SimulatorRefusal",
+                "ARM_UPDATER_SIM",
+                {},
+                12,
+                "A:-12:      ",
+                "szOrgCompany = [veltrion_powerpc_808q+_1hd], szNewCompany=[nestora_x86_4hd]",
+                "",
+                [](ApplianceRoot &root) {
+                  root.writeFile("/volume1/upd@te/VERSION",
+                                 "unique=\"nestora_x86_4hd\"\nmajorversion=\"2\"\nminorversion=\"3\"\n"
+                                 "buildphase=\"GM\"\nbuildnumber=\"900\"\nextractsize=\"1024\"\n");
+                }},
+        // The configuration migration is made to fail: the
+        // update is rolled back after the flash was written.
+        ArmCase{"SimulatorUpdate",
+                "ARM_UPDATER_SIM",
+                {},
+                17,
+                "C:-17:      ",
+                "Failed to accomplish the update! (errno = 17)",
+                "",
+                [](ApplianceRoot &root) {
+                  updater_fixture::MakeConfigMigrationFail(root);
+                  flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
+                  flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 3));
+                }},
+        ArmCase{"SimulatorSingleChipRepartition",
+                "ARM_UPDATER_SIM",
+                {"-g"},
+                0,
+                "R:0:        ",
+                "NEED RE-PARTITION!!",
+                "",
+                [](ApplianceRoot &root) {
+                  flash_fixture::Layout layout = flash_fixture::SingleChipLayout();
+                  flash_fixture::InstallSingleChip(root, layout);
+                  for (const flash_fixture::Partition &partition : layout.partitions)
+                    flash_fixture::WriteImage(root, partition.image,
+                                              flashtest::Pattern((partition.name == "zImage" ? 70 : 1) * 0x4000, 9));
+                }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

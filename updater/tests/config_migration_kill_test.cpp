@@ -36,7 +36,8 @@ const std::vector<OldFile> kOldFiles = {
     {"/etc/shadow", "root:*:10933:0:99999:7:::\nadmin:*:10933:0:99999:7:::\n", false},
     {"/etc/group", "root:x:0:\nusers:x:100:admin,alice\n", false},
     {"/etc/veltinfo.conf", "MTUValue=\"1500\"\neventtest=\"1\"\nunique=\"x\"\n", false},
-    {"/etc/crontab", "0\t3\t*\t*\t*\troot\t/usr/velt/pgsql/bin/vacuumdb -a\n30\t1\t*\t*\t*\troot\t/usr/sbin/ntpdate\n", true},
+    {"/etc/crontab", "0\t3\t*\t*\t*\troot\t/usr/velt/pgsql/bin/vacuumdb -a\n30\t1\t*\t*\t*\troot\t/usr/sbin/ntpdate\n",
+     true},
     {"/usr/velt/etc/smb.conf", "[global]\n\tworkgroup = W\n[public]\n\tftp write only = yes\n", true},
 };
 

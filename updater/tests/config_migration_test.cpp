@@ -90,8 +90,9 @@ TEST(ConfigMigration, AFailedRemovalFailsTheMigrationButTheLaterStepsRun) {
                         f.removeEventTestKey = 1;
                       }),
             255);
-  EXPECT_THAT(root.syslogMessages(), Contains(MatchesRegex("updater:[0-9]+\\(UPDTUpdateConfig\\) Failed to update "
-                                                           "\\[/usr/velt/etc/rc.atalk\\], errno=\\([0-9]+\\)\\[.*\\]")));
+  EXPECT_THAT(root.syslogMessages(),
+              Contains(MatchesRegex("updater:[0-9]+\\(UPDTUpdateConfig\\) Failed to update "
+                                    "\\[/usr/velt/etc/rc.atalk\\], errno=\\([0-9]+\\)\\[.*\\]")));
   EXPECT_FALSE(root.exists("/usr/velt/etc/manutil.conf"));
   EXPECT_EQ(root.readFile(kVeltInfo), "");
 }
@@ -119,7 +120,9 @@ TEST(SavedConfig, CopiesFirstThenRemovesTheBootFiles) {
   root.writeFile("/writeable/logs/messages", "boot\n");
   root.writeFile("/etc/rc", "#!/bin/sh\n");
   root.writeFile("/etc/fstab", "/dev/hda1 / ext3\n");
-  EXPECT_EQ(RunConfig(root, [](UpdateFlags &) {}, /*saveOldConfig=*/true), 0);
+  EXPECT_EQ(RunConfig(
+                root, [](UpdateFlags &) {}, /*saveOldConfig=*/true),
+            0);
   EXPECT_EQ(root.readFileIfExists("/volume1/s@vedconfig/network"), "ip=1\n");
   EXPECT_EQ(root.readFileIfExists("/volume1/s@vedconfig/messages"), "boot\n");
   EXPECT_FALSE(root.exists("/etc/rc"));
@@ -131,7 +134,9 @@ TEST(SavedConfig, EmptyFoldersAreNoFailure) {
   root.makeFolder("/writeable/configs");
   root.makeFolder("/writeable/logs");
   root.writeFile("/etc/rc", "#!/bin/sh\n");
-  EXPECT_EQ(RunConfig(root, [](UpdateFlags &) {}, /*saveOldConfig=*/true), 0);
+  EXPECT_EQ(RunConfig(
+                root, [](UpdateFlags &) {}, /*saveOldConfig=*/true),
+            0);
   EXPECT_TRUE(root.exists("/volume1/s@vedconfig"));
   EXPECT_FALSE(root.exists("/etc/rc"));
 }
@@ -142,7 +147,9 @@ TEST(SavedConfig, AFailedCopyKeepsTheBootFiles) {
   // No logs folder: its copy fails.
   root.writeFile("/etc/rc", "#!/bin/sh\n");
   root.writeFile("/etc/fstab", "/dev/hda1 / ext3\n");
-  EXPECT_EQ(RunConfig(root, [](UpdateFlags &) {}, /*saveOldConfig=*/true), 255);
+  EXPECT_EQ(RunConfig(
+                root, [](UpdateFlags &) {}, /*saveOldConfig=*/true),
+            255);
   EXPECT_TRUE(root.exists("/etc/rc"));
   EXPECT_TRUE(root.exists("/etc/fstab"));
   EXPECT_THAT(root.syslogMessages(), Contains(HasSubstr("Failed to execute szCmd=[/bin/cp -a /writeable/logs/. "
@@ -224,15 +231,14 @@ TEST_P(MtuKeys, FollowTheRunningBuild) {
   EXPECT_EQ(root.readFile(kVeltInfo), param.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, MtuKeys,
-    testing::Values(MtuCase{"Jumbo9000At300", 300, "MTUValue=\"9000\"\n", "eth0_mtu=\"8000\"\n"},
-                    MtuCase{"Jumbo4074At300", 300, "MTUValue=\"4074\"\n", "eth0_mtu=\"4000\"\n"},
-                    MtuCase{"OtherAt300", 300, "MTUValue=\"1500\"\n", "eth0_mtu=\"1500\"\n"},
-                    MtuCase{"Jumbo9000At500", 500, "MTUValue=\"9000\"\n", "eth0_mtu=\"9000\"\n"},
-                    MtuCase{"EmptyAt500", 500, "MTUValue=\"\"\nx=\"1\"\n", "x=\"1\"\n"},
-                    MtuCase{"At548", 548, "MTUValue=\"9000\"\n", "MTUValue=\"9000\"\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, MtuKeys,
+                         testing::Values(MtuCase{"Jumbo9000At300", 300, "MTUValue=\"9000\"\n", "eth0_mtu=\"8000\"\n"},
+                                         MtuCase{"Jumbo4074At300", 300, "MTUValue=\"4074\"\n", "eth0_mtu=\"4000\"\n"},
+                                         MtuCase{"OtherAt300", 300, "MTUValue=\"1500\"\n", "eth0_mtu=\"1500\"\n"},
+                                         MtuCase{"Jumbo9000At500", 500, "MTUValue=\"9000\"\n", "eth0_mtu=\"9000\"\n"},
+                                         MtuCase{"EmptyAt500", 500, "MTUValue=\"\"\nx=\"1\"\n", "x=\"1\"\n"},
+                                         MtuCase{"At548", 548, "MTUValue=\"9000\"\n", "MTUValue=\"9000\"\n"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The bond takes the MTU the appliance keeps for eth0, not the 1500 set
 // while the flash was written.
@@ -339,7 +345,8 @@ void ExpectAccountFilesSound(ApplianceRoot &root) {
 
 TEST(MailServiceAccounts, MissingAccountsAreAddedOnTopOnce) {
   ApplianceRoot root;
-  root.writeFile("/etc/passwd", "root:x:0:0:root:/root:/bin/sh\npostfix:x:125:125:Postfix User:/nonexist:/sbin/nologin\n");
+  root.writeFile("/etc/passwd",
+                 "root:x:0:0:root:/root:/bin/sh\npostfix:x:125:125:Postfix User:/nonexist:/sbin/nologin\n");
   root.writeFile("/etc/shadow", "root:*:10933:0:99999:7:::\npostfix:*:10933:0:99999:7:::\n", 0600);
   root.writeFile("/etc/group", "root:x:0:\nmaildrop:x:126:\n");
   RunConfig(root, [](UpdateFlags &f) { f.mailServiceAccounts = 1; });

@@ -28,15 +28,18 @@ class CopyAndVerify : public testing::Test {
 
 TEST_F(CopyAndVerify, RefusesEmptyLengthsAndChunks) {
   root.writeFile("/image", "x");
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              std::string results;
-              for (int result : {UPDTCopyFile("/image", "/dev/mtd1", 0, 16), UPDTCopyFile("/image", "/dev/mtd1", 1, 0),
-                                 UPDTCopyFile(nullptr, "/dev/mtd1", 1, 16), UPDTVerifyFile("/image", "/dev/mtd1", 0, 16),
-                                 UPDTVerifyFile("/image", nullptr, 1, 16), UPDTCopyFile("/missing", "/dev/mtd1", 1, 16)})
-                results += std::to_string(result);
-              return results;
-            }),
-            "-1-1-1-1-1-1");
+  EXPECT_EQ(
+      flashtest::Probe(root,
+                       [] {
+                         std::string results;
+                         for (int result :
+                              {UPDTCopyFile("/image", "/dev/mtd1", 0, 16), UPDTCopyFile("/image", "/dev/mtd1", 1, 0),
+                               UPDTCopyFile(nullptr, "/dev/mtd1", 1, 16), UPDTVerifyFile("/image", "/dev/mtd1", 0, 16),
+                               UPDTVerifyFile("/image", nullptr, 1, 16), UPDTCopyFile("/missing", "/dev/mtd1", 1, 16)})
+                           results += std::to_string(result);
+                         return results;
+                       }),
+      "-1-1-1-1-1-1");
   EXPECT_THAT(root.syslogMessages(), Contains(HasSubstr("(UPDTCopyFile) open [/missing] error: (2)")));
 }
 
@@ -64,11 +67,12 @@ TEST_F(CopyAndVerify, NothingPlannedReportsTheStartOfTheRangeInsteadOfDividingBy
 
 TEST_F(CopyAndVerify, AShortImageIsLoggedAndCopiedAsFarAsItGoes) {
   root.writeFile("/image", "abcde");
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              gTotalBytes = 100;
-              std::string copied = std::to_string(UPDTCopyFile("/image", "/dev/mtd1", 8, 2));
-              return copied + std::to_string(UPDTVerifyFile("/image", "/dev/mtd1", 8, 2));
-            }),
+  EXPECT_EQ(flashtest::Probe(root,
+                             [] {
+                               gTotalBytes = 100;
+                               std::string copied = std::to_string(UPDTCopyFile("/image", "/dev/mtd1", 8, 2));
+                               return copied + std::to_string(UPDTVerifyFile("/image", "/dev/mtd1", 8, 2));
+                             }),
             "00");
   EXPECT_EQ(chip.read(kBase, 6), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 0xFF}));
   EXPECT_THAT(root.syslogMessages(), Contains(HasSubstr("read file [/image] only 5 bytes, 8 bytes needed")));
@@ -79,11 +83,13 @@ TEST_F(CopyAndVerify, ADifferenceNamesTheChunkWhereItWasFound) {
   chip.write(kBase, image);
   image[0x2100] ^= 1;
   flash_fixture::WriteImage(root, "zImage", image);
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              gTotalBytes = 0x6000;
-              return std::to_string(UPDTVerifyFile("/volume1/upd@te/zImage", "/dev/mtd1", 0x3000, 0x1000));
-            }),
-            "-1");
+  EXPECT_EQ(
+      flashtest::Probe(root,
+                       [] {
+                         gTotalBytes = 0x6000;
+                         return std::to_string(UPDTVerifyFile("/volume1/upd@te/zImage", "/dev/mtd1", 0x3000, 0x1000));
+                       }),
+      "-1");
   EXPECT_THAT(root.syslogMessages(),
               Contains(HasSubstr("compare file [/volume1/upd@te/zImage] vs [/dev/mtd1] error at offset 0x2000")));
 }
@@ -91,11 +97,12 @@ TEST_F(CopyAndVerify, ADifferenceNamesTheChunkWhereItWasFound) {
 TEST_F(CopyAndVerify, WritingOverUnerasedFlashFailsTheVerify) {
   chip.write(kBase, std::vector<uint8_t>(16, 0x0F));
   root.writeFile("/image", std::string(16, '\xF0'));
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              gTotalBytes = 32;
-              std::string copied = std::to_string(UPDTCopyFile("/image", "/dev/mtd1", 16, 16));
-              return copied + " " + std::to_string(UPDTVerifyFile("/image", "/dev/mtd1", 16, 16));
-            }),
+  EXPECT_EQ(flashtest::Probe(root,
+                             [] {
+                               gTotalBytes = 32;
+                               std::string copied = std::to_string(UPDTCopyFile("/image", "/dev/mtd1", 16, 16));
+                               return copied + " " + std::to_string(UPDTVerifyFile("/image", "/dev/mtd1", 16, 16));
+                             }),
             "0 -1");
 }
 

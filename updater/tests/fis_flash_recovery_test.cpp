@@ -35,7 +35,9 @@ class FlashRecovery : public testing::Test {
     before_ = chip_->image();
   }
   // The real updater doing a normal update.
-  updater_fixture::UpdaterRun RunUpdate() { return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot}); }
+  updater_fixture::UpdaterRun RunUpdate() {
+    return updater_fixture::RunUpdater(root_, {updater_fixture::kUpdaterInRoot});
+  }
   // The update as the main flow runs it; the exit status is its result.
   int RunFisUpdate() {
     return root_
@@ -88,7 +90,8 @@ TEST_P(LastPartitionFails, RollsEveryPartitionBack) {
   flash_fixture::WriteImage(root_, "zImage", flashtest::Pattern(0x7000, 1));
   flash_fixture::WriteImage(root_, "rd.bin", flashtest::Pattern(0x7000, 2));
   flash_fixture::WriteImage(root_, GetParam().file, flashtest::Pattern(0x800, 3));
-  for (uint32_t attempt = 1; attempt <= 3; ++attempt) chip_->failNth(flashsim::OpKind::Write, GetParam().device, attempt);
+  for (uint32_t attempt = 1; attempt <= 3; ++attempt)
+    chip_->failNth(flashsim::OpKind::Write, GetParam().device, attempt);
 
   updater_fixture::UpdaterRun run = RunUpdate();
   EXPECT_EQ(run.result.exitStatus, 20);
@@ -140,8 +143,7 @@ TEST_P(LeftoverCopies, AreNotUsedByAGroupUpdate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, LeftoverCopies,
-                         testing::Values(LeftoverCase{"Stale", std::string(0x10000, 'S')},
-                                         LeftoverCase{"Empty", ""},
+                         testing::Values(LeftoverCase{"Stale", std::string(0x10000, 'S')}, LeftoverCase{"Empty", ""},
                                          LeftoverCase{"Short", std::string(48, 'x')}),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -204,13 +206,12 @@ TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, AfterAnInterruptedUpdate,
-    // The configuration migration is made to fail: the update that goes on
-    // after the restore ends with its code and a rollback.
-    testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, false, 17, true},
-                    InterruptedCase{"GroupUpdateTouchesNothing", true, false, 15, false},
-                    InterruptedCase{"CopyNotAsRecorded", false, true, 15, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, AfterAnInterruptedUpdate,
+                         // The configuration migration is made to fail: the update that goes on
+                         // after the restore ends with its code and a rollback.
+                         testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, false, 17, true},
+                                         InterruptedCase{"GroupUpdateTouchesNothing", true, false, 15, false},
+                                         InterruptedCase{"CopyNotAsRecorded", false, true, 15, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -52,12 +52,13 @@ TEST_F(DirectoryRepair, RewritesTheBuiltInDirectoryAndLocksItAgain) {
 
 TEST_F(DirectoryRepair, AFailedUpdatePutsTheOldDirectoryBack) {
   std::vector<uint8_t> damaged = DirectoryNow();
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              flash_fixture::EnterPatchFolder(true);
-              std::string steps = std::to_string(RecoverFISDirTable_808QPlus_V284());
-              steps += " " + std::to_string(UPDTRestoreRepairedFISDir());
-              return steps + " " + std::to_string(UPDTRestoreRepairedFISDir());  // only once
-            }),
+  EXPECT_EQ(flashtest::Probe(root,
+                             [] {
+                               flash_fixture::EnterPatchFolder(true);
+                               std::string steps = std::to_string(RecoverFISDirTable_808QPlus_V284());
+                               steps += " " + std::to_string(UPDTRestoreRepairedFISDir());
+                               return steps + " " + std::to_string(UPDTRestoreRepairedFISDir());  // only once
+                             }),
             "0 0 0");
   EXPECT_EQ(DirectoryNow(), damaged);
   EXPECT_TRUE(chip.locked(DirectoryAddress()));
@@ -65,10 +66,11 @@ TEST_F(DirectoryRepair, AFailedUpdatePutsTheOldDirectoryBack) {
 
 TEST_F(DirectoryRepair, AFailedEraseStillLocksTheDirectory) {
   chip.failNth(flashsim::OpKind::Erase, 5, 1);
-  EXPECT_EQ(flashtest::Probe(root, [] {
-              flash_fixture::EnterPatchFolder(true);
-              return std::to_string(RecoverFISDirTable_808QPlus_V284());
-            }),
+  EXPECT_EQ(flashtest::Probe(root,
+                             [] {
+                               flash_fixture::EnterPatchFolder(true);
+                               return std::to_string(RecoverFISDirTable_808QPlus_V284());
+                             }),
             "-1");
   EXPECT_TRUE(chip.image() == before);
   EXPECT_TRUE(chip.locked(DirectoryAddress()));

@@ -119,11 +119,11 @@ TEST_F(FisFlashing, TheArmBuildFlashesTheSameChip) {
 
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   const Layout &l = layout_;
-  EXPECT_TRUE(chip_->image() ==
-              Expected({{"zImage", l["zImage"].offset, 0xA000, zImage},
-                        {"rd.gz", l["rd.gz"].offset + 0x2000, 0x8000, flash_fixture::OldData(l, l["rd.gz"])},
-                        {"AllLib.tgz", l["AllLib.tgz"].offset + 0x2000, 0xE000,
-                         flash_fixture::OldData(l, l["AllLib.tgz"])}}));
+  EXPECT_TRUE(
+      chip_->image() ==
+      Expected({{"zImage", l["zImage"].offset, 0xA000, zImage},
+                {"rd.gz", l["rd.gz"].offset + 0x2000, 0x8000, flash_fixture::OldData(l, l["rd.gz"])},
+                {"AllLib.tgz", l["AllLib.tgz"].offset + 0x2000, 0xE000, flash_fixture::OldData(l, l["AllLib.tgz"])}}));
 }
 
 TEST_F(FisFlashing, TheSimulatorBuildRefusesToStartOutsideATestRoot) {
@@ -146,7 +146,8 @@ TEST_F(FisFlashing, AVerifyThatFailsOnceIsTriedAgain) {
   EXPECT_EQ(run.result.exitStatus, 0);
   EXPECT_TRUE(chip_->image() == Expected({InPlace("zImage", zImage)}));
   EXPECT_THAT(run.syslog, Contains(HasSubstr("Try to Verify MTD Partition(/dev/mtd1), [0/3]...")));
-  EXPECT_THAT(run.syslog, Contains(HasSubstr("compare file [/volume1/upd@te/zImage] vs [/dev/mtd1] error at offset 0x2000")));
+  EXPECT_THAT(run.syslog,
+              Contains(HasSubstr("compare file [/volume1/upd@te/zImage] vs [/dev/mtd1] error at offset 0x2000")));
   EXPECT_THAT(run.syslog, Contains(HasSubstr("Try to Erase MTD Partition(/dev/mtd1), [1/3]...")));
   EXPECT_THAT(run.syslog, Contains(HasSubstr("Try to Verify MTD Partition(/dev/mtd1), [1/3]...")));
   EXPECT_THAT(run.syslog, Not(Contains(HasSubstr("[2/3]"))));
@@ -200,14 +201,14 @@ TEST_P(PlanThatDoesNotFit, FailsWithThePlanningCodeBeforeAnyFlashIsTouched) {
   EXPECT_FALSE(JournalHas("0x40084D16"));  // no partition moved
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Plans, PlanThatDoesNotFit,
-    testing::Values(UnfitCase{"LargerThanTheFlash", false, 0x2F000, 0, "exceeds flash size limit"},
-                    UnfitCase{"NoPartitionToSpare", true, 0xD0001, 0, "negative balance"},
-                    // The low-end table is not in flash order: growing zImage
-                    // in place would run into "vendor".
-                    UnfitCase{"MovesIntoAFixedPartition", true, 0xD0001, 0x10000, "[zImage] and [vendor] overlap"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plans, PlanThatDoesNotFit,
+                         testing::Values(UnfitCase{"LargerThanTheFlash", false, 0x2F000, 0, "exceeds flash size limit"},
+                                         UnfitCase{"NoPartitionToSpare", true, 0xD0001, 0, "negative balance"},
+                                         // The low-end table is not in flash order: growing zImage
+                                         // in place would run into "vendor".
+                                         UnfitCase{"MovesIntoAFixedPartition", true, 0xD0001, 0x10000,
+                                                   "[zImage] and [vendor] overlap"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Images too large for a 32-bit file size: the plan must still see the whole
 // size, also in the 32-bit appliance build (run under qemu when it is set),
@@ -337,20 +338,22 @@ INSTANTIATE_TEST_SUITE_P(Folders, PatchFolderInCommands,
 TEST_F(FisFlashing, LockingAllLeavesTheBootLoaderSettingsAndTheDirectoryAlone) {
   Install(flash_fixture::StandardLayout(), false);
   chip_->setAllLocks(false);
-  EXPECT_EQ(flashtest::Probe(root_, [] {
-              UPDTChooseFlashLayout(0);
-              return std::to_string(UPDTLockAll(1));
-            }),
+  EXPECT_EQ(flashtest::Probe(root_,
+                             [] {
+                               UPDTChooseFlashLayout(0);
+                               return std::to_string(UPDTLockAll(1));
+                             }),
             "0");
   for (const flash_fixture::Partition &partition : layout_.partitions) {
     bool settings = partition.name == "RedBoot Config" || partition.name == "FIS Directory";
     EXPECT_EQ(chip_->locked(Address(partition.name)), !settings) << partition.name;
   }
   chip_->failNth(flashsim::OpKind::Request, 2, 3);  // the unlock request on rd.gz
-  EXPECT_EQ(flashtest::Probe(root_, [] {
-              UPDTChooseFlashLayout(0);
-              return std::to_string(UPDTLockAll(0));
-            }),
+  EXPECT_EQ(flashtest::Probe(root_,
+                             [] {
+                               UPDTChooseFlashLayout(0);
+                               return std::to_string(UPDTLockAll(0));
+                             }),
             "-1");
   EXPECT_FALSE(chip_->locked(Address("zImage")));
   EXPECT_TRUE(chip_->locked(Address("rd.gz")));

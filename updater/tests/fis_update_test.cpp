@@ -56,7 +56,9 @@ TEST_F(FisUpdate, FailedMigrationRollsTheFlashBackAndRemovesTheWorkFolder) {
   EXPECT_THAT(syslog, Contains(MatchesRegex("updater:[0-9]+\\(UPDTUpdateConfig\\) Failed to update "
                                             "\\[/usr/velt/etc/manutil.conf\\].*")));
   EXPECT_EQ(std::count_if(syslog.begin(), syslog.end(),
-                          [](const std::string &line) { return line.find("Turn on the reinstall library flag") != std::string::npos; }),
+                          [](const std::string &line) {
+                            return line.find("Turn on the reinstall library flag") != std::string::npos;
+                          }),
             2);
   EXPECT_TRUE(chip_->image() == before_);
   EXPECT_FALSE(root_.exists(kWorkFolder));
@@ -81,8 +83,9 @@ TEST_F(FisUpdate, PortRangeStepThatFailsStopsBeforeTheFlashIsTouched) {
   root_.makeFolder("/etc/veltinfo.conf");
   auto result = Run(/*portRangeStep=*/true);
   EXPECT_EQ(result.exitStatus, 21);
-  EXPECT_THAT(root_.syslogMessages(), Contains(MatchesRegex("updater:[0-9]+\\(UpdateFTPPassivePortRange\\) "
-                                                            "VLIBFileGetKeyValue\\(SZF_VELT_INFO, SZK_FTP_LOW_PORT\\) fail")));
+  EXPECT_THAT(root_.syslogMessages(),
+              Contains(MatchesRegex("updater:[0-9]+\\(UpdateFTPPassivePortRange\\) "
+                                    "VLIBFileGetKeyValue\\(SZF_VELT_INFO, SZK_FTP_LOW_PORT\\) fail")));
   EXPECT_FALSE(root_.exists("/tmp/update.progress"));
   EXPECT_TRUE(chip_->image() == before_);
   EXPECT_FALSE(root_.exists(kWorkFolder));

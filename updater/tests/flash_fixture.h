@@ -43,7 +43,9 @@ struct Layout {
 
 // The standard edition in 4 KiB blocks, in flash order with no gaps.
 inline Layout StandardLayout() {
-  return {0xFF000000, 0x2E000, 0x1000,
+  return {0xFF000000,
+          0x2E000,
+          0x1000,
           {{"zImage", "zImage", 1, 0x00000, 0x8000, 0x5000},
            {"rd.gz", "rd.bin", 2, 0x08000, 0x8000, 0x6000},
            {"AllLib.tgz", "AllLib.tgz", 3, 0x10000, 0x10000, 0x3000},
@@ -57,7 +59,9 @@ inline Layout StandardLayout() {
 // The low-end edition as its boot loader lays it out: 2 MiB in 64 KiB
 // blocks, the table order unlike the flash order, one unused block.
 inline Layout LowEndLayout() {
-  return {0xFFE00000, 0x200000, 0x10000,
+  return {0xFFE00000,
+          0x200000,
+          0x10000,
           {{"RedBoot", "RedBoot.msys", 0, 0x100000, 0x40000, 0x3A448},
            {"zImage", "zImage", 1, 0x000000, 0xD0000, 0xC5EDA},
            {"rd.gz", "rd.bin", 2, 0x140000, 0xB0000, 0xAEE2C},
@@ -111,7 +115,8 @@ inline void PowerOnAgain(flashsim::Chip &chip, const Layout &layout) {
   const Partition &directory = DirectoryPartition(layout);
   std::vector<uint8_t> table = chip.read(layout.chipBase + directory.offset, directory.size);
   for (size_t at = 0; at + 256 <= table.size() && table[at] != 0xFF; at += 256) {
-    std::string name(reinterpret_cast<const char *>(&table[at]), strnlen(reinterpret_cast<const char *>(&table[at]), 16));
+    std::string name(reinterpret_cast<const char *>(&table[at]),
+                     strnlen(reinterpret_cast<const char *>(&table[at]), 16));
     uint32_t base, size;
     std::memcpy(&base, &table[at + 16], 4);
     std::memcpy(&size, &table[at + 24], 4);
@@ -177,10 +182,14 @@ inline Layout SingleChipLayout() {
     const char *name, *image;
     uint32_t blocks, dataLength;
   };
-  const Part parts[] = {{"RedBoot", "RedBoot.msys", 16, 0x3A448},    {"zImage", "zImage", 64, 0xC5EDA},
-                        {"rd.gz", "rd.bin", 96, 0x12C000},           {"AllLib.tgz", "AllLib.tgz", 736, 0x200000},
-                        {"vendor", "vendor", 16, 0x10000},           {"veltcfg", "veltcfg", 16, 0x8000},
-                        {"RedBoot Config", "RedBoot Config", 8, 0x1000}, {"FIS Directory", "FIS Directory", 15, 0x600}};
+  const Part parts[] = {{"RedBoot", "RedBoot.msys", 16, 0x3A448},
+                        {"zImage", "zImage", 64, 0xC5EDA},
+                        {"rd.gz", "rd.bin", 96, 0x12C000},
+                        {"AllLib.tgz", "AllLib.tgz", 736, 0x200000},
+                        {"vendor", "vendor", 16, 0x10000},
+                        {"veltcfg", "veltcfg", 16, 0x8000},
+                        {"RedBoot Config", "RedBoot Config", 8, 0x1000},
+                        {"FIS Directory", "FIS Directory", 15, 0x600}};
   Layout layout{0, 967 * kBlock, kBlock, {}};
   uint32_t offset = 0;
   int device = 0;

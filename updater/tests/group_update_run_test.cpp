@@ -112,8 +112,7 @@ TEST_P(GroupUpdateFromRamdisk, MarksTheNormalShutdownOnTheMountedSystemPartition
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_TRUE(root_.exists("/tmpRoot/.NormalShutdown"));
   EXPECT_FALSE(root_.exists("/.NormalShutdown"));
-  EXPECT_THAT(root_.recordedCommands(),
-              ElementsAre("/bin/get_key_value /etc.defaults/veltinfo.conf supportraid"));
+  EXPECT_THAT(root_.recordedCommands(), ElementsAre("/bin/get_key_value /etc.defaults/veltinfo.conf supportraid"));
   // The shell's own mount runs (a stand-in cannot take its place); the root
   // has no such device, so it names the one it tried.
   EXPECT_THAT(result.standardError, HasSubstr(GetParam().systemPartition));
@@ -240,18 +239,17 @@ TEST_P(DriverBuffer, DecidesWhetherTheUpdateGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, DriverBuffer,
-    testing::Values(
-        DriverBufferCase{"Busy", EBUSY, 0, 23, "A:-23:      ",
-                         "extramsg=\"Please reboot the system and upgrade immediately.\"\n"},
-        DriverBufferCase{"KernelWithoutTheCall", ENOSYS, 0, 0, kDoneProgress, nullptr},
-        DriverBufferCase{"FreeFailureIsOnlyLogged", 0, EINVAL, 0, kDoneProgress, nullptr}),
+    testing::Values(DriverBufferCase{"Busy", EBUSY, 0, 23, "A:-23:      ",
+                                     "extramsg=\"Please reboot the system and upgrade immediately.\"\n"},
+                    DriverBufferCase{"KernelWithoutTheCall", ENOSYS, 0, 0, kDoneProgress, nullptr},
+                    DriverBufferCase{"FreeFailureIsOnlyLogged", 0, EINVAL, 0, kDoneProgress, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct MtuCase {
   const char *name;
-  const char *supportMtu;  // factory "supportMTU", null: absent
-  const char *eth0Mtu;     // "eth0_mtu", null: absent
-  int speed;               // of eth0, Mb/s
+  const char *supportMtu;            // factory "supportMTU", null: absent
+  const char *eth0Mtu;               // "eth0_mtu", null: absent
+  int speed;                         // of eth0, Mb/s
   std::vector<std::string> applied;  // the kernel's MTU requests
 };
 
@@ -295,13 +293,11 @@ TEST_P(Eth0Mtu, IsLoweredAndPutBackByTheArmBuild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, Eth0Mtu,
-    testing::Values(MtuCase{"JumboOnGigabit", "yes", "9000", 1000,
-                            {"SIOCSIFMTU eth0 1500 ok", "SIOCSIFMTU eth0 9000 ok"}},
-                    MtuCase{"JumboOnFastEthernetIsOnlyStored", "YES", "9000", 100, {}},
-                    MtuCase{"Already1500", "yes", "1500", 1000, {}},
-                    MtuCase{"ModelWithoutMtu", "no", "9000", 1000, {}},
-                    MtuCase{"NoSupportKey", nullptr, "9000", 1000, {}},
-                    MtuCase{"NoStoredMtu", "yes", nullptr, 1000, {}}),
+    testing::Values(
+        MtuCase{"JumboOnGigabit", "yes", "9000", 1000, {"SIOCSIFMTU eth0 1500 ok", "SIOCSIFMTU eth0 9000 ok"}},
+        MtuCase{"JumboOnFastEthernetIsOnlyStored", "YES", "9000", 100, {}},
+        MtuCase{"Already1500", "yes", "1500", 1000, {}}, MtuCase{"ModelWithoutMtu", "no", "9000", 1000, {}},
+        MtuCase{"NoSupportKey", nullptr, "9000", 1000, {}}, MtuCase{"NoStoredMtu", "yes", nullptr, 1000, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GroupUpdate, SingleChipFlashTakesItsOwnPath) {

@@ -35,7 +35,8 @@ struct ChipContent {
   std::vector<std::optional<flashsim::Window>> windows;
 
   ChipContent(const flashsim::Chip &chip, const Layout &layout) : image(chip.image()) {
-    for (const flash_fixture::Partition &partition : layout.partitions) windows.push_back(chip.window(partition.device));
+    for (const flash_fixture::Partition &partition : layout.partitions)
+      windows.push_back(chip.window(partition.device));
   }
   bool operator==(const ChipContent &) const = default;
 };

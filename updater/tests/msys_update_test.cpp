@@ -85,7 +85,8 @@ class SingleChip : public testing::Test {
   }
   bool JournalHas(const std::string &text) {
     auto journal = chip_->journal();
-    return std::any_of(journal.begin(), journal.end(), [&](const std::string &l) { return l.find(text) != std::string::npos; });
+    return std::any_of(journal.begin(), journal.end(),
+                       [&](const std::string &l) { return l.find(text) != std::string::npos; });
   }
 
   Layout layout_ = flash_fixture::SingleChipLayout();
@@ -161,24 +162,24 @@ TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsB
   EXPECT_EQ(run.entries.back(), "C:-17:");
   // Partitions without an image get only the blocks of their data from the
   // saved copy: the shrunk "AllLib.tgz" is not overrun.
-  EXPECT_THAT(DdCommands(run, "UPDTMSysDoPatch"),
-              ElementsAreArray({"/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot' of='/dev/mtd0' bs=16384 count=15]",
-                                "/bin/dd if='zImage' of='/dev/mtd1' bs=16384]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_rd.gz' of='/dev/mtd2' bs=16384 count=75]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_AllLib.tgz' of='/dev/mtd3' bs=16384 count=128]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_vendor' of='/dev/mtd4' bs=16384 count=4]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_veltcfg' of='/dev/mtd5' bs=16384 count=2]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot Config' of='/dev/mtd6' bs=16384 count=1]",
-                                "/bin/dd if='/volume1/upd@te/b@ckup/mtd_FIS Directory' of='/dev/mtd7' bs=16384 count=1]"}));
+  EXPECT_THAT(
+      DdCommands(run, "UPDTMSysDoPatch"),
+      ElementsAreArray({"/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot' of='/dev/mtd0' bs=16384 count=15]",
+                        "/bin/dd if='zImage' of='/dev/mtd1' bs=16384]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_rd.gz' of='/dev/mtd2' bs=16384 count=75]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_AllLib.tgz' of='/dev/mtd3' bs=16384 count=128]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_vendor' of='/dev/mtd4' bs=16384 count=4]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_veltcfg' of='/dev/mtd5' bs=16384 count=2]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot Config' of='/dev/mtd6' bs=16384 count=1]",
+                        "/bin/dd if='/volume1/upd@te/b@ckup/mtd_FIS Directory' of='/dev/mtd7' bs=16384 count=1]"}));
   EXPECT_THAT(DdCommands(run, "UPDTMSysRollBack"), testing::SizeIs(8));
   // Backup 30 to 65, writing 65 + 5i for all eight, the migration's stage,
   // and the rollback's 65 + 5i again; the final entry keeps the stage C.
   EXPECT_THAT(run.entries,
-              ElementsAreArray({"A:0:",   "A:10:",  "A:100:", "P:0:",   "P:10:",  "P:20:",  "P:30:",  "P:35:",
-                                "P:40:",  "P:45:",  "P:50:",  "P:55:",  "P:60:",  "P:65:",  "P:60:",  "P:65:",
-                                "P:70:",  "P:75:",  "P:80:",  "P:85:",  "P:90:",  "P:95:",  "P:100:", "P:100:",
-                                "C:0:",   "P:65:",  "P:70:",  "P:75:",  "P:80:",  "P:85:",  "P:90:",  "P:95:",
-                                "P:100:", "C:-17:"}));
+              ElementsAreArray({"A:0:",  "A:10:", "A:100:", "P:0:",  "P:10:",  "P:20:",  "P:30:", "P:35:", "P:40:",
+                                "P:45:", "P:50:", "P:55:",  "P:60:", "P:65:",  "P:60:",  "P:65:", "P:70:", "P:75:",
+                                "P:80:", "P:85:", "P:90:",  "P:95:", "P:100:", "P:100:", "C:0:",  "P:65:", "P:70:",
+                                "P:75:", "P:80:", "P:85:",  "P:90:", "P:95:",  "P:100:", "C:-17:"}));
   EXPECT_TRUE(chip_->image() == before);
   EXPECT_EQ(Blocks(), kOldBlocks);
   EXPECT_FALSE(root_.exists(kWorkFolder));
@@ -212,17 +213,17 @@ TEST_P(RefusedPlan, StopsBeforeAnyWrite) {
 
 // Every partition filled to its last block needs 967 blocks: the whole chip.
 std::vector<std::pair<std::string, uint32_t>> FullChip(uint32_t extraForZImage) {
-  return {{"RedBoot", 16},    {"zImage", 64 + extraForZImage}, {"rd.gz", 96},          {"AllLib.tgz", 736},
-          {"vendor", 16},     {"veltcfg", 16},                 {"RedBoot Config", 8}, {"FIS Directory", 15}};
+  return {{"RedBoot", 16}, {"zImage", 64 + extraForZImage}, {"rd.gz", 96},        {"AllLib.tgz", 736}, {"vendor", 16},
+          {"veltcfg", 16}, {"RedBoot Config", 8},           {"FIS Directory", 15}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, RefusedPlan,
-    testing::Values(
-        RefusedPlanCase{"NeedsOneBlockMoreThanTheChip", FullChip(1), 19,
-                        "the binary size exceeds flash size limit\\(total = 968 blocks\\)$", false},
-        // A fixed partition takes a block in the balancing but keeps its size.
-        RefusedPlanCase{"FixedPartitionOutgrown", {{"vendor", 17}}, 19, "\\[vendor\\] holds 0x00044000 bytes", false}),
+    testing::Values(RefusedPlanCase{"NeedsOneBlockMoreThanTheChip", FullChip(1), 19,
+                                    "the binary size exceeds flash size limit\\(total = 968 blocks\\)$", false},
+                    // A fixed partition takes a block in the balancing but keeps its size.
+                    RefusedPlanCase{
+                        "FixedPartitionOutgrown", {{"vendor", 17}}, 19, "\\[vendor\\] holds 0x00044000 bytes", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SingleChip, PlanOfExactlyTheWholeChipIsWritten) {
@@ -278,36 +279,87 @@ TEST_P(Failure, LeavesTheChipAsItWas) {
 
 using flashsim::OpKind;
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, Failure,
-    testing::Values(
-        FailureCase{"TableCannotBeRead", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 1); },
-                    18, "P:-18:", "fail to get partition information, errno = 5$", true, false},
-        FailureCase{"BackupFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Read, 3, 1); }, 15,
-                    "P:-15:", "^UPDTMSysUpdate\\([0-9]+\\): fail to backup old patch info $", true, true},
-        FailureCase{"MigrationFails", {}, 60, nullptr, 17, "C:-17:",
-                    "\\(UPDTUpdateConfig\\) Failed to update \\[/usr/velt/etc/manutil.conf\\]",
-                    true, false},
-        FailureCase{"WriteFails", {}, 60, [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20,
-                    "P:-20:", "^UPDTMSysUpdate\\([0-9]+\\): fail to patch new binaries!!$", true, false},
-        FailureCase{"WriteFailsAfterRepartitioning", {}, 70,
-                    [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20, "P:-20:",
-                    "fail to patch new binaries!!$", true, false},
-        // The format erased the chip before the partition request failed.
-        FailureCase{"PartitionRequestFails", {}, 70, [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 3); },
-                    20, "P:-20:", "failed to partition, errno = 5$", true, false},
-        FailureCase{"GroupUpdateWriteFailsWithoutRollback", {"-g"}, 60,
-                    [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); }, 20, "P:-20:",
-                    "fail to patch new binaries!!$", false, false},
-        // The rollback cannot write "rd.gz" back either: everything else is
-        // restored, and the saved copies stay for a restore by hand.
-        FailureCase{"RollbackFails", {}, 60,
-                    [](flashsim::Chip &chip) {
-                      chip.failNth(OpKind::Write, 2, 1);
-                      chip.failNth(OpKind::Write, 2, 2);
-                    },
-                    20, "P:-20:", "work folder kept for recovery: \\[/volume1/upd@te/b@ckup\\]$", false, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Failure,
+                         testing::Values(FailureCase{"TableCannotBeRead",
+                                                     {},
+                                                     60,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 1); },
+                                                     18,
+                                                     "P:-18:",
+                                                     "fail to get partition information, errno = 5$",
+                                                     true,
+                                                     false},
+                                         FailureCase{"BackupFails",
+                                                     {},
+                                                     60,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Read, 3, 1); },
+                                                     15,
+                                                     "P:-15:",
+                                                     "^UPDTMSysUpdate\\([0-9]+\\): fail to backup old patch info $",
+                                                     true,
+                                                     true},
+                                         FailureCase{
+                                             "MigrationFails",
+                                             {},
+                                             60,
+                                             nullptr,
+                                             17,
+                                             "C:-17:",
+                                             "\\(UPDTUpdateConfig\\) Failed to update \\[/usr/velt/etc/manutil.conf\\]",
+                                             true,
+                                             false},
+                                         FailureCase{"WriteFails",
+                                                     {},
+                                                     60,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); },
+                                                     20,
+                                                     "P:-20:",
+                                                     "^UPDTMSysUpdate\\([0-9]+\\): fail to patch new binaries!!$",
+                                                     true,
+                                                     false},
+                                         FailureCase{"WriteFailsAfterRepartitioning",
+                                                     {},
+                                                     70,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); },
+                                                     20,
+                                                     "P:-20:",
+                                                     "fail to patch new binaries!!$",
+                                                     true,
+                                                     false},
+                                         // The format erased the chip before the partition request failed.
+                                         FailureCase{"PartitionRequestFails",
+                                                     {},
+                                                     70,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Request, 0, 3); },
+                                                     20,
+                                                     "P:-20:",
+                                                     "failed to partition, errno = 5$",
+                                                     true,
+                                                     false},
+                                         FailureCase{"GroupUpdateWriteFailsWithoutRollback",
+                                                     {"-g"},
+                                                     60,
+                                                     [](flashsim::Chip &chip) { chip.failNth(OpKind::Write, 2, 1); },
+                                                     20,
+                                                     "P:-20:",
+                                                     "fail to patch new binaries!!$",
+                                                     false,
+                                                     false},
+                                         // The rollback cannot write "rd.gz" back either: everything else is
+                                         // restored, and the saved copies stay for a restore by hand.
+                                         FailureCase{"RollbackFails",
+                                                     {},
+                                                     60,
+                                                     [](flashsim::Chip &chip) {
+                                                       chip.failNth(OpKind::Write, 2, 1);
+                                                       chip.failNth(OpKind::Write, 2, 2);
+                                                     },
+                                                     20,
+                                                     "P:-20:",
+                                                     "work folder kept for recovery: \\[/volume1/upd@te/b@ckup\\]$",
+                                                     false,
+                                                     true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SingleChip, LowEndEditionTableIsRefusedBeforeAnyWrite) {
   Appliance appliance;

@@ -34,13 +34,13 @@ inline const fs::path kFixtures = UPDATER_FIXTURES;
 // line: the database (start script, dump, statements through su), the
 // media indexer, the network script a bond change restarts, the event log.
 inline const std::vector<std::string> kStandIns = {
-    "/bin/su", "/usr/velt/pgsql/bin/pg_dump", "/usr/velt/bin/veltindex", "/usr/velt/etc/rc.d/S20pgsql.sh",
+    "/bin/su",         "/usr/velt/pgsql/bin/pg_dump", "/usr/velt/bin/veltindex", "/usr/velt/etc/rc.d/S20pgsql.sh",
     "/etc/rc.network", "/usr/velt/bin/veltlogset1"};
 
 // Folders of the root holding the appliance's settings and data (the patch
 // folder excepted): what a fixture tree describes.
-inline const std::vector<std::string> kSettingsFolders = {"/etc", "/etc.defaults", "/usr/velt/etc", "/var/services",
-                                                          "/var/packages", "/writeable", "/volume1", "/sys"};
+inline const std::vector<std::string> kSettingsFolders = {
+    "/etc", "/etc.defaults", "/usr/velt/etc", "/var/services", "/var/packages", "/writeable", "/volume1", "/sys"};
 
 // One file, folder or symbolic link of a tree.
 struct Entry {
@@ -209,10 +209,10 @@ inline flashsim::Chip InstallOldAppliance(approot::ApplianceRoot &root, const st
   for (const std::string &program : kStandIns) root.installStandIn(program);
   root.installStandIn("/usr/velt/pgsql/bin/pg_dump", 0, "-- dump\n");
   constexpr uint32_t kUp = IFF_UP | IFF_RUNNING;
-  netsim::WriteState(root.hostPath(netsim::kFolder),
-                     {netsim::Interface("lo", kUp | IFF_LOOPBACK, "127.0.0.1"),
-                      netsim::Interface("eth0", kUp | IFF_SLAVE), netsim::Interface("eth1", kUp | IFF_SLAVE),
-                      netsim::Interface("bond0", kUp | IFF_MASTER, "192.168.1.10")});
+  netsim::WriteState(
+      root.hostPath(netsim::kFolder),
+      {netsim::Interface("lo", kUp | IFF_LOOPBACK, "127.0.0.1"), netsim::Interface("eth0", kUp | IFF_SLAVE),
+       netsim::Interface("eth1", kUp | IFF_SLAVE), netsim::Interface("bond0", kUp | IFF_MASTER, "192.168.1.10")});
   flashsim::Chip chip = flash_fixture::InstallChip(root, flash_fixture::StandardLayout());
   flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(0x5000, 3));
   return chip;
@@ -222,8 +222,9 @@ inline flashsim::Chip InstallOldAppliance(approot::ApplianceRoot &root, const st
 // updater). Old builds leave the flash driver's buffer alone and may then be
 // updated only soon after a boot: the run has a time namespace of its own in
 // which the system has been up a minute.
-inline updater_fixture::UpdaterRun RunSoonAfterBoot(
-    approot::ApplianceRoot &root, const std::vector<std::string> &command = {updater_fixture::kUpdaterInRoot}) {
+inline updater_fixture::UpdaterRun RunSoonAfterBoot(approot::ApplianceRoot &root,
+                                                    const std::vector<std::string> &command = {
+                                                        updater_fixture::kUpdaterInRoot}) {
   constexpr const char *kUnshare = "/usr/bin/unshare";
   root.installProgram(kUnshare, kUnshare);
   std::ifstream uptime("/proc/uptime");

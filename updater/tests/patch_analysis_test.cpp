@@ -118,8 +118,10 @@ TEST_P(Refusal, StopsBeforeTheFlashWithItsCode) {
   EXPECT_THAT(run.syslog, Contains(failure));
   EXPECT_THAT(run.updateLog, HasSubstr("\t" + failure + "\n"));
   EXPECT_THAT(run.updateLog, Not(HasSubstr("Upgrade from version")));
-  if (param.roomMessage) EXPECT_EQ(root.readFileIfExists(kMessage).value_or("none"), kRoomMessage);
-  else EXPECT_FALSE(root.exists(kMessage));
+  if (param.roomMessage)
+    EXPECT_EQ(root.readFileIfExists(kMessage).value_or("none"), kRoomMessage);
+  else
+    EXPECT_FALSE(root.exists(kMessage));
 
   std::map<std::string, std::string> after = Snapshot(root);
   if (!param.changedFile.empty()) {
@@ -146,102 +148,177 @@ std::function<void(Appliance &)> EarlyModel(const char *build = "261") {
   };
 }
 void MakeWriteable(ApplianceRoot &root) { root.makeFolder("/writeable"); }
-std::string WriteableOf(const char *size) { return std::string("mount -t tmpfs -o size=") + size + " tmpfs /writeable"; }
+std::string WriteableOf(const char *size) {
+  return std::string("mount -t tmpfs -o size=") + size + " tmpfs /writeable";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, Refusal,
     testing::Values(
         // The patch's own "VERSION".
-        RefusalCase{"PatchVersionMissing", nullptr, [](ApplianceRoot &root) { root.remove(kPatchVersion); }, 7,
+        RefusalCase{"PatchVersionMissing",
+                    nullptr,
+                    [](ApplianceRoot &root) { root.remove(kPatchVersion); },
+                    7,
                     {"ErrUPDTIAnalyze_WholeSystem\\([0-9]+\\): the file \\[/volume1/upd@te/VERSION\\]$"}},
-        RefusalCase{"PatchVersionEmpty", nullptr, [](ApplianceRoot &root) { root.writeFile(kPatchVersion, ""); }, 7,
+        RefusalCase{"PatchVersionEmpty",
+                    nullptr,
+                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, ""); },
+                    7,
                     {"the file \\[/volume1/upd@te/VERSION\\]"}},
-        RefusalCase{"PatchVersionNotReadableByOwner", nullptr,
+        RefusalCase{"PatchVersionNotReadableByOwner",
+                    nullptr,
                     [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900"), 0200); },
-                    7, {"the file \\[/volume1/upd@te/VERSION\\]"}},
-        RefusalCase{"PatchVersionIsAFolder", nullptr,
+                    7,
+                    {"the file \\[/volume1/upd@te/VERSION\\]"}},
+        RefusalCase{"PatchVersionIsAFolder",
+                    nullptr,
                     [](ApplianceRoot &root) {
                       root.remove(kPatchVersion);
                       root.makeFolder(kPatchVersion);
                       root.writeFile(std::string(kPatchVersion) + "/x", "x");
                     },
-                    7, {"the file \\[/volume1/upd@te/VERSION\\]"}},
+                    7,
+                    {"the file \\[/volume1/upd@te/VERSION\\]"}},
         // The running system.
-        RefusalCase{"RunningModelMissing", nullptr,
+        RefusalCase{"RunningModelMissing",
+                    nullptr,
                     [](ApplianceRoot &root) { root.writeFile("/etc.defaults/veltinfo.conf", "supportraid=\"no\"\n"); },
-                    8, {}},
+                    8,
+                    {}},
         RefusalCase{"RunningModelTooLong", [](Appliance &a) { a.model = std::string(33, 'm'); }, nullptr, 8, {}},
-        RefusalCase{"RunningMajorMissing", nullptr,
+        RefusalCase{"RunningMajorMissing",
+                    nullptr,
                     [](ApplianceRoot &root) {
-                      root.writeFile("/etc.defaults/VERSION", "minorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
+                      root.writeFile("/etc.defaults/VERSION",
+                                     "minorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
                     },
-                    6, {"ErrUPDTIAnalyze_WholeSystem\\([0-9]+\\): fail to read major version$"}},
-        RefusalCase{"RunningMinorMissing", nullptr,
+                    6,
+                    {"ErrUPDTIAnalyze_WholeSystem\\([0-9]+\\): fail to read major version$"}},
+        RefusalCase{"RunningMinorMissing",
+                    nullptr,
                     [](ApplianceRoot &root) {
-                      root.writeFile("/etc.defaults/VERSION", "majorversion=\"2\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
+                      root.writeFile("/etc.defaults/VERSION",
+                                     "majorversion=\"2\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
                     },
-                    6, {"fail to read minor version$"}},
-        RefusalCase{"RunningBuildPhaseTooLong", nullptr,
+                    6,
+                    {"fail to read minor version$"}},
+        RefusalCase{"RunningBuildPhaseTooLong",
+                    nullptr,
                     [](ApplianceRoot &root) {
                       root.writeFile("/etc.defaults/VERSION", "majorversion=\"2\"\nminorversion=\"3\"\nbuildphase=\"" +
                                                                   std::string(17, 'p') + "\"\nbuildnumber=\"700\"\n");
                     },
-                    6, {"fail to read buildphase$"}},
-        RefusalCase{"RunningBuildOfNineDigits", [](Appliance &a) { a.buildNumber = "100000000"; }, nullptr, 6,
+                    6,
+                    {"fail to read buildphase$"}},
+        RefusalCase{"RunningBuildOfNineDigits",
+                    [](Appliance &a) { a.buildNumber = "100000000"; },
+                    nullptr,
+                    6,
                     {"fail to read buildnumber$"}},
-        RefusalCase{"RunningBuildNotANumber", [](Appliance &a) { a.buildNumber = "GM"; }, nullptr, 6,
+        RefusalCase{"RunningBuildNotANumber",
+                    [](Appliance &a) { a.buildNumber = "GM"; },
+                    nullptr,
+                    6,
                     {"buildnumber or major version == 0$"}},
         // The patch.
-        RefusalCase{"PatchModelMissing", nullptr,
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText("", "2", "900")); }, 9, {}},
-        RefusalCase{"PatchMajorMissing", nullptr,
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "", "900")); }, 7,
+        RefusalCase{"PatchModelMissing",
+                    nullptr,
+                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText("", "2", "900")); },
+                    9,
+                    {}},
+        RefusalCase{"PatchMajorMissing",
+                    nullptr,
+                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "", "900")); },
+                    7,
                     {"fail to read new major version$"}},
-        RefusalCase{"PatchBuildOfNineDigits", [](Appliance &a) { a.patchBuildNumber = "100000000"; }, nullptr, 7,
+        RefusalCase{"PatchBuildOfNineDigits",
+                    [](Appliance &a) { a.patchBuildNumber = "100000000"; },
+                    nullptr,
+                    7,
                     {"fail to read new build number$"}},
-        RefusalCase{"PatchExtractSizeMissing", nullptr,
+        RefusalCase{"PatchExtractSizeMissing",
+                    nullptr,
                     [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900", "")); },
-                    7, {"fail to get patch size$"}},
-        RefusalCase{"PatchBuildZero", [](Appliance &a) { a.patchBuildNumber = "0"; }, nullptr, 7,
+                    7,
+                    {"fail to get patch size$"}},
+        RefusalCase{"PatchBuildZero",
+                    [](Appliance &a) { a.patchBuildNumber = "0"; },
+                    nullptr,
+                    7,
                     {"buildnumber or major version == 0$"}},
         // Whether the patch is meant for this appliance.
-        RefusalCase{"PatchMajorBelowTwo", nullptr,
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "1", "900")); }, 13,
+        RefusalCase{"PatchMajorBelowTwo",
+                    nullptr,
+                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "1", "900")); },
+                    13,
                     {"^updater:[0-9]+ orgMajorVersion=2$"}},
-        RefusalCase{"RunningMajorBelowTwo", nullptr,
+        RefusalCase{"RunningMajorBelowTwo",
+                    nullptr,
                     [](ApplianceRoot &root) {
-                      root.writeFile("/etc.defaults/VERSION",
-                                     "majorversion=\"1\"\nminorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
+                      root.writeFile(
+                          "/etc.defaults/VERSION",
+                          "majorversion=\"1\"\nminorversion=\"3\"\nbuildphase=\"GM\"\nbuildnumber=\"700\"\n");
                     },
-                    13, {"orgMajorVersion=1$"}},
-        RefusalCase{"SameBuild", [](Appliance &a) { a.patchBuildNumber = "700"; }, nullptr, 10,
+                    13,
+                    {"orgMajorVersion=1$"}},
+        RefusalCase{"SameBuild",
+                    [](Appliance &a) { a.patchBuildNumber = "700"; },
+                    nullptr,
+                    10,
                     {"orgBuildNumber = 700, newBuildNumber=700$"}},
-        RefusalCase{"OlderBuild", [](Appliance &a) { a.patchBuildNumber = "699"; }, nullptr, 10,
+        RefusalCase{"OlderBuild",
+                    [](Appliance &a) { a.patchBuildNumber = "699"; },
+                    nullptr,
+                    10,
                     {"orgBuildNumber = 700, newBuildNumber=699$"}},
-        RefusalCase{"OtherModel", nullptr,
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText("nestora_x86_4hd", "2", "900")); },
-                    12,
-                    {"szOrgCompany = \\[veltrion_powerpc_808q\\+_1hd\\], szNewCompany=\\[nestora_x86_4hd\\]$"}},
+        RefusalCase{
+            "OtherModel",
+            nullptr,
+            [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText("nestora_x86_4hd", "2", "900")); },
+            12,
+            {"szOrgCompany = \\[veltrion_powerpc_808q\\+_1hd\\], szNewCompany=\\[nestora_x86_4hd\\]$"}},
         // Room on the system partition: a measured shortage tells the user,
         // a failed query does not.
-        RefusalCase{"SystemPartitionTooSmall", nullptr,
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900", "2480128")); },
-                    16, {"System Partition is not sufficient. \\(2490367 < 2490368\\)$"}, true},
-        RefusalCase{"PartitionQueryFails", [](Appliance &a) { a.hda1Listing = ""; }, nullptr, 16,
+        RefusalCase{
+            "SystemPartitionTooSmall",
+            nullptr,
+            [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900", "2480128")); },
+            16,
+            {"System Partition is not sufficient. \\(2490367 < 2490368\\)$"},
+            true},
+        RefusalCase{"PartitionQueryFails",
+                    [](Appliance &a) { a.hda1Listing = ""; },
+                    nullptr,
+                    16,
                     {"^updater:[0-9]+ RCPartitionConfigs\\(/dev/hda1\\) failed$"}},
-        RefusalCase{"RaidQueryFails", [](Appliance &a) { a.supportRaid = true; }, nullptr, 16,
+        RefusalCase{"RaidQueryFails",
+                    [](Appliance &a) { a.supportRaid = true; },
+                    nullptr,
+                    16,
                     {"^updater:[0-9]+ Failed to get RAID info, err=-1, errno=0x"}},
-        RefusalCase{"ResizedPartitionTooSmall",
-                    [](Appliance &a) {
-                      a.hda1Listing = "/dev/hda1 63 273104 273042 83 Linux\n";
-                      a.hda3Listing = "/dev/hda3 1333332 9960000 8626669 fd Linux raid\n";
-                    },
-                    [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900", "351192")); },
-                    16, {"System Partition is not sufficient. \\(361431 < 361432\\)$"}, true},
+        RefusalCase{
+            "ResizedPartitionTooSmall",
+            [](Appliance &a) {
+              a.hda1Listing = "/dev/hda1 63 273104 273042 83 Linux\n";
+              a.hda3Listing = "/dev/hda3 1333332 9960000 8626669 fd Linux raid\n";
+            },
+            [](ApplianceRoot &root) { root.writeFile(kPatchVersion, VersionText(kModel, "2", "900", "351192")); },
+            16,
+            {"System Partition is not sufficient. \\(361431 < 361432\\)$"},
+            true},
         // Early single-disk models.
-        RefusalCase{"EarlyModelWriteableBelowTwoMiB", EarlyModel(), MakeWriteable, 16, {}, false, "/etc/veltinfo.conf",
-                    "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"reiserfs\"\n", WriteableOf("1536k")},
-        RefusalCase{"EarlyModelDefaultFsCannotBeRecorded", EarlyModel(),
+        RefusalCase{"EarlyModelWriteableBelowTwoMiB",
+                    EarlyModel(),
+                    MakeWriteable,
+                    16,
+                    {},
+                    false,
+                    "/etc/veltinfo.conf",
+                    "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"reiserfs\"\n",
+                    WriteableOf("1536k")},
+        RefusalCase{"EarlyModelDefaultFsCannotBeRecorded",
+                    EarlyModel(),
                     [](ApplianceRoot &root) {
                       MakeWriteable(root);
                       root.remove("/etc/veltinfo.conf");
@@ -253,7 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"^updater:[0-9]+\\(ErrUPDTIAnalyze_WholeSystem\\): can not get \\[defaultfs\\] in "
                      "\\[/etc/veltinfo.conf\\]$",
                      "can not set \\[defaultfs=ext3\\] to /etc/veltinfo.conf$"},
-                    false, "", "", WriteableOf("4m")}),
+                    false,
+                    "",
+                    "",
+                    WriteableOf("4m")}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Patches the analysis lets through: the run goes on to the flash driver
@@ -306,48 +386,114 @@ constexpr const char *kRepairWrite = "write mtd5 at 0x0 1536";
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, Accepted,
-    testing::Values(
-        AcceptedCase{"ModelsDifferInCaseAndRoomIsExact", [](Appliance &a) { a.buildNumber = "350"; },
-                     [](ApplianceRoot &root) {
-                       root.writeFile(kPatchVersion, VersionText("VELTRION_POWERPC_808Q+_1HD", "2", "900", "2480127"));
-                     },
-                     "", false, 24, "Upgrade from version 2.3.GM.350 to version 2.3.GM.900", {}, {"syscall 405"}},
-        AcceptedCase{"Build351UsesTheDriverBuffer", [](Appliance &a) { a.buildNumber = "351"; }, nullptr, "", false,
-                     23, "Upgrade from version 2.3.GM.351 to version 2.3.GM.900", {"syscall 405 1"}, {}},
-        AcceptedCase{"FormatTextsInVersionStayText", [](Appliance &a) { a.buildNumber = "350"; },
-                     [](ApplianceRoot &root) {
-                       root.writeFile(kPatchVersion, "unique=\"veltrion_powerpc_808q+_1hd\"\nmajorversion=\"2\"\n"
-                                                     "minorversion=\"%n%n\"\nbuildphase=\"%s%s%s%n\"\n"
-                                                     "buildnumber=\"900\"\nextractsize=\"1024\"\n");
-                     },
-                     "", false, 24, "Upgrade from version 2.3.GM.350 to version 2.%n%n.%s%s%s%n.900", {}, {}},
-        AcceptedCase{"EarlyModelRecordsTheFactoryDefaultFs", EarlyModel(),
-                     [](ApplianceRoot &root) {
-                       MakeWriteable(root);
-                       root.writeFile("/etc.defaults/veltinfo.conf",
-                                      "unique=\"veltrion_ixp420_1hd\"\nsupportraid=\"no\"\ndefaultfs=\"ext3\"\n");
-                     },
-                     WriteableOf("2m"), false, 24, "Upgrade from version 2.3.GM.261 to version 2.3.GM.900", {}, {},
-                     "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"ext3\"\n"},
-        AcceptedCase{"EarlyModelKeepsItsDefaultFs", EarlyModel(),
-                     [](ApplianceRoot &root) {
-                       MakeWriteable(root);
-                       root.writeFile("/etc/veltinfo.conf", "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"ext2\"\n");
-                     },
-                     WriteableOf("2m"), false, 24, "Upgrade from version 2.3.GM.261 to version 2.3.GM.900", {}, {}},
-        AcceptedCase{"EarlyModelWithoutWriteableRecordsNothing", EarlyModel(), nullptr, "", false, 24,
-                     "Upgrade from version 2.3.GM.261 to version 2.3.GM.900", {}, {}},
-        AcceptedCase{"LaterBuildOfAnEarlyModelSkipsWriteable", EarlyModel("262"), MakeWriteable,
-                     WriteableOf("1536k"), false, 24, "Upgrade from version 2.3.GM.262 to version 2.3.GM.900", {}, {}},
-        AcceptedCase{"Build284OfTheLowEndModelRepairsTheDirectory", [](Appliance &a) { a.buildNumber = "284"; },
-                     nullptr, kLowEndBoard, true, -1, "Upgrade from version 2.3.GM.284 to version 2.3.GM.900",
-                     {kRepairWrite}, {"syscall 405"}},
-        AcceptedCase{"Build283OfTheLowEndModelKeepsTheDirectory", [](Appliance &a) { a.buildNumber = "283"; },
-                     nullptr, kLowEndBoard, true, -1, "Upgrade from version 2.3.GM.283 to version 2.3.GM.900", {},
-                     {kRepairWrite}},
-        AcceptedCase{"Build284OfTheStandardEditionKeepsTheDirectory", [](Appliance &a) { a.buildNumber = "284"; },
-                     nullptr, "", false, 24, "Upgrade from version 2.3.GM.284 to version 2.3.GM.900", {},
-                     {kRepairWrite}}),
+    testing::Values(AcceptedCase{"ModelsDifferInCaseAndRoomIsExact",
+                                 [](Appliance &a) { a.buildNumber = "350"; },
+                                 [](ApplianceRoot &root) {
+                                   root.writeFile(kPatchVersion,
+                                                  VersionText("VELTRION_POWERPC_808Q+_1HD", "2", "900", "2480127"));
+                                 },
+                                 "",
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.350 to version 2.3.GM.900",
+                                 {},
+                                 {"syscall 405"}},
+                    AcceptedCase{"Build351UsesTheDriverBuffer",
+                                 [](Appliance &a) { a.buildNumber = "351"; },
+                                 nullptr,
+                                 "",
+                                 false,
+                                 23,
+                                 "Upgrade from version 2.3.GM.351 to version 2.3.GM.900",
+                                 {"syscall 405 1"},
+                                 {}},
+                    AcceptedCase{"FormatTextsInVersionStayText",
+                                 [](Appliance &a) { a.buildNumber = "350"; },
+                                 [](ApplianceRoot &root) {
+                                   root.writeFile(kPatchVersion,
+                                                  "unique=\"veltrion_powerpc_808q+_1hd\"\nmajorversion=\"2\"\n"
+                                                  "minorversion=\"%n%n\"\nbuildphase=\"%s%s%s%n\"\n"
+                                                  "buildnumber=\"900\"\nextractsize=\"1024\"\n");
+                                 },
+                                 "",
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.350 to version 2.%n%n.%s%s%s%n.900",
+                                 {},
+                                 {}},
+                    AcceptedCase{"EarlyModelRecordsTheFactoryDefaultFs",
+                                 EarlyModel(),
+                                 [](ApplianceRoot &root) {
+                                   MakeWriteable(root);
+                                   root.writeFile(
+                                       "/etc.defaults/veltinfo.conf",
+                                       "unique=\"veltrion_ixp420_1hd\"\nsupportraid=\"no\"\ndefaultfs=\"ext3\"\n");
+                                 },
+                                 WriteableOf("2m"),
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.261 to version 2.3.GM.900",
+                                 {},
+                                 {},
+                                 "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"ext3\"\n"},
+                    AcceptedCase{"EarlyModelKeepsItsDefaultFs",
+                                 EarlyModel(),
+                                 [](ApplianceRoot &root) {
+                                   MakeWriteable(root);
+                                   root.writeFile("/etc/veltinfo.conf",
+                                                  "unique=\"veltrion_ixp420_1hd\"\ndefaultfs=\"ext2\"\n");
+                                 },
+                                 WriteableOf("2m"),
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.261 to version 2.3.GM.900",
+                                 {},
+                                 {}},
+                    AcceptedCase{"EarlyModelWithoutWriteableRecordsNothing",
+                                 EarlyModel(),
+                                 nullptr,
+                                 "",
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.261 to version 2.3.GM.900",
+                                 {},
+                                 {}},
+                    AcceptedCase{"LaterBuildOfAnEarlyModelSkipsWriteable",
+                                 EarlyModel("262"),
+                                 MakeWriteable,
+                                 WriteableOf("1536k"),
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.262 to version 2.3.GM.900",
+                                 {},
+                                 {}},
+                    AcceptedCase{"Build284OfTheLowEndModelRepairsTheDirectory",
+                                 [](Appliance &a) { a.buildNumber = "284"; },
+                                 nullptr,
+                                 kLowEndBoard,
+                                 true,
+                                 -1,
+                                 "Upgrade from version 2.3.GM.284 to version 2.3.GM.900",
+                                 {kRepairWrite},
+                                 {"syscall 405"}},
+                    AcceptedCase{"Build283OfTheLowEndModelKeepsTheDirectory",
+                                 [](Appliance &a) { a.buildNumber = "283"; },
+                                 nullptr,
+                                 kLowEndBoard,
+                                 true,
+                                 -1,
+                                 "Upgrade from version 2.3.GM.283 to version 2.3.GM.900",
+                                 {},
+                                 {kRepairWrite}},
+                    AcceptedCase{"Build284OfTheStandardEditionKeepsTheDirectory",
+                                 [](Appliance &a) { a.buildNumber = "284"; },
+                                 nullptr,
+                                 "",
+                                 false,
+                                 24,
+                                 "Upgrade from version 2.3.GM.284 to version 2.3.GM.900",
+                                 {},
+                                 {kRepairWrite}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,10 +29,10 @@ constexpr const char *kConfigBackup = "/var/services/NetBackup/daily/configbacku
 constexpr const char *kMovedConfigBackup = "/var/services/NetBackup/daily/@app/configbackup.dss";
 
 // The files the steps rewrite, and whether one step alone does.
-const std::map<std::string, bool> kRewritten = {
-    {"/etc/veltinfo.conf", false},    {"/etc/crontab", false},          {"/etc/rsyncd.conf", true},
-    {"/etc/rsyncd.secrets", true},    {"/etc/group", true},             {"/etc/veltlocalbkp.conf", true},
-    {"/etc/veltnetbkp.conf", true}};
+const std::map<std::string, bool> kRewritten = {{"/etc/veltinfo.conf", false}, {"/etc/crontab", false},
+                                                {"/etc/rsyncd.conf", true},    {"/etc/rsyncd.secrets", true},
+                                                {"/etc/group", true},          {"/etc/veltlocalbkp.conf", true},
+                                                {"/etc/veltnetbkp.conf", true}};
 
 std::string Read(const std::string &path) { return ReadWholeFile(path).value_or(kAbsent); }
 

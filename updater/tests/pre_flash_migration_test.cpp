@@ -66,17 +66,16 @@ TEST_P(FtpPassivePortRange, KeepsAtMost128PortsAndChangesNothingItCannotRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, FtpPassivePortRange,
-    testing::Values(
-        PortRangeCase{"Exactly128", "ftplowport=\"55536\"\nftphighport=\"55663\"\n", 0, nullptr},
-        PortRangeCase{"Narrower", "ftplowport=\"55536\"\nftphighport=\"55600\"\n", 0, nullptr},
-        PortRangeCase{"OneTooMany", "ftplowport=\"55536\"\nftphighport=\"55664\"\n", 0,
-                      "ftplowport=\"55536\"\nftphighport=\"55663\"\n"},
-        PortRangeCase{"Wide", "ftplowport=\"1024\"\nftphighport=\"65535\"\n", 0,
-                      "ftplowport=\"1024\"\nftphighport=\"1151\"\n"},
-        PortRangeCase{"LowAbsent", "ftphighport=\"65535\"\n", 0, nullptr},
-        PortRangeCase{"HighAbsent", "ftplowport=\"1024\"\n", 0, nullptr},
-        PortRangeCase{"LowNotANumber", "ftplowport=\"auto\"\nftphighport=\"65535\"\n", 0, nullptr},
-        PortRangeCase{"HighNotANumber", "ftplowport=\"1024\"\nftphighport=\"65535x\"\n", 0, nullptr}),
+    testing::Values(PortRangeCase{"Exactly128", "ftplowport=\"55536\"\nftphighport=\"55663\"\n", 0, nullptr},
+                    PortRangeCase{"Narrower", "ftplowport=\"55536\"\nftphighport=\"55600\"\n", 0, nullptr},
+                    PortRangeCase{"OneTooMany", "ftplowport=\"55536\"\nftphighport=\"55664\"\n", 0,
+                                  "ftplowport=\"55536\"\nftphighport=\"55663\"\n"},
+                    PortRangeCase{"Wide", "ftplowport=\"1024\"\nftphighport=\"65535\"\n", 0,
+                                  "ftplowport=\"1024\"\nftphighport=\"1151\"\n"},
+                    PortRangeCase{"LowAbsent", "ftphighport=\"65535\"\n", 0, nullptr},
+                    PortRangeCase{"HighAbsent", "ftplowport=\"1024\"\n", 0, nullptr},
+                    PortRangeCase{"LowNotANumber", "ftplowport=\"auto\"\nftphighport=\"65535\"\n", 0, nullptr},
+                    PortRangeCase{"HighNotANumber", "ftplowport=\"1024\"\nftphighport=\"65535x\"\n", 0, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FtpPassivePortRangeFailure, UnreadableSettingsStopTheUpdate) {
@@ -121,21 +120,21 @@ TEST_P(RsyncdConf, TurnsChrootOffOnceAndClosesTheSecrets) {
 
 INSTANTIATE_TEST_SUITE_P(
     Confs, RsyncdConf,
-    testing::Values(RsyncdConfCase{"Inserted", "uid = root\nlock file = /var/run/rsyncd.lock\n[NetBackup]\n",
-                                   "uid = root\nlock file = /var/run/rsyncd.lock\nuse chroot = no\n[NetBackup]\n", 0644},
-                    RsyncdConfCase{"AlreadyThere", "use chroot = no\nlock file = /x\n", "use chroot = no\nlock file = /x\n",
-                                   0644},
-                    RsyncdConfCase{"NoLockFileLine", "uid = root\n", "uid = root\n", 0644}),
+    testing::Values(
+        RsyncdConfCase{"Inserted", "uid = root\nlock file = /var/run/rsyncd.lock\n[NetBackup]\n",
+                       "uid = root\nlock file = /var/run/rsyncd.lock\nuse chroot = no\n[NetBackup]\n", 0644},
+        RsyncdConfCase{"AlreadyThere", "use chroot = no\nlock file = /x\n", "use chroot = no\nlock file = /x\n", 0644},
+        RsyncdConfCase{"NoLockFileLine", "uid = root\n", "uid = root\n", 0644}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RsyncdSecrets, EveryKeptSecretIsBase64AndTheFileStaysPrivate) {
   ApplianceRoot root;
   root.writeFile("/etc/rsyncd.secrets",
-                 "root|c2VjcmV0AA==\n"           // Base64 already: unchanged
-                 "  admin|plain words  \n"       // trimmed, then encoded with its NUL
-                 "rsync:$1$ab$hash|pa:ss\n"      // the account part holds a crypt hash
-                 "no separator here\n"           // dropped
-                 "empty|\n",                     // an empty secret is valid Base64
+                 "root|c2VjcmV0AA==\n"       // Base64 already: unchanged
+                 "  admin|plain words  \n"   // trimmed, then encoded with its NUL
+                 "rsync:$1$ab$hash|pa:ss\n"  // the account part holds a crypt hash
+                 "no separator here\n"       // dropped
+                 "empty|\n",                 // an empty secret is valid Base64
                  0666);
   RunStep(root, [] {
     CheckAndUpdateRsyncdSecrets();
@@ -235,17 +234,15 @@ TEST_P(CodepageKey, BecomesTheLanguageCode) {
   EXPECT_EQ(root.readFile(kVeltInfo), std::string("codepage=\"") + param.language + "\"\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CodepageKey,
-                         testing::Values(CodepageCase{"Polish", "852", "plk"}, CodepageCase{"Russian", "866", "rus"},
-                                         CodepageCase{"Japanese", "932", "jpn"},
-                                         CodepageCase{"SimplifiedChinese", "936", "chs"},
-                                         CodepageCase{"Korean", "949", "krn"},
-                                         CodepageCase{"TraditionalChinese", "950", "cht"},
-                                         CodepageCase{"Turkish", "1254", "trk"}, CodepageCase{"Western", "850", "enu"},
-                                         CodepageCase{"Absent", nullptr, "enu"}, CodepageCase{"Empty", "", "enu"},
-                                         CodepageCase{"AlreadyChinese", "chs", "chs"},
-                                         CodepageCase{"AlreadyEnglish", "enu", "enu"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, CodepageKey,
+    testing::Values(CodepageCase{"Polish", "852", "plk"}, CodepageCase{"Russian", "866", "rus"},
+                    CodepageCase{"Japanese", "932", "jpn"}, CodepageCase{"SimplifiedChinese", "936", "chs"},
+                    CodepageCase{"Korean", "949", "krn"}, CodepageCase{"TraditionalChinese", "950", "cht"},
+                    CodepageCase{"Turkish", "1254", "trk"}, CodepageCase{"Western", "850", "enu"},
+                    CodepageCase{"Absent", nullptr, "enu"}, CodepageCase{"Empty", "", "enu"},
+                    CodepageCase{"AlreadyChinese", "chs", "chs"}, CodepageCase{"AlreadyEnglish", "enu", "enu"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- USB backup to local backup --------------------------------------------
 
@@ -420,14 +417,12 @@ TEST_P(PgsqlDatabases, RunsTheStatementsOfTheRunningBuild) {
 INSTANTIATE_TEST_SUITE_P(
     Builds, PgsqlDatabases,
     testing::Values(DatabaseCase{"Build400", 400, Join({{kDrop}, Dumps(), {kIndex}})},
-                    DatabaseCase{"Build401", 401,
-                                 Join({{kPhotoTime, kPhotoAdmin, kVideoComment, kVideoDesc, kDrop},
-                                       Dumps(),
-                                       {kIndex}})},
+                    DatabaseCase{
+                        "Build401", 401,
+                        Join({{kPhotoTime, kPhotoAdmin, kVideoComment, kVideoDesc, kDrop}, Dumps(), {kIndex}})},
                     DatabaseCase{"Build425", 425, Join({{kVideoComment, kVideoDesc, kDrop}, Dumps(), {kIndex}})},
                     DatabaseCase{"Build482", 482, Join({{kDrop}, Dumps(), {kIndex}})},
-                    DatabaseCase{"Build868", 868, Join({Dumps(), {kIndex}})},
-                    DatabaseCase{"Build883", 883, {kIndex}}),
+                    DatabaseCase{"Build868", 868, Join({Dumps(), {kIndex}})}, DatabaseCase{"Build883", 883, {kIndex}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PgsqlDatabaseDumps, HostileVolumeNamesStayOnePath) {

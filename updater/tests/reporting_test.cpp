@@ -157,7 +157,7 @@ TEST(UpdateLog, LinesAreStampedAndANullTextIsDropped) {
 
 struct TruncateCase {
   const char *name;
-  int bytes;           // -1: no log
+  int bytes;  // -1: no log
   bool expectEmptied;
 };
 
@@ -170,9 +170,10 @@ TEST_P(UpdateLogTruncate, EmptiesOnlyALogPastTheLimit) {
   const TruncateCase &param = GetParam();
   if (param.bytes >= 0) root.writeFile(kUpdateLogFile, std::string(param.bytes, 'x'));
   ASSERT_EQ(root.runBody([] {
-              UPDTLogTruncate();
-              return 0;
-            }).exitStatus,
+                  UPDTLogTruncate();
+                  return 0;
+                })
+                .exitStatus,
             0);
   if (param.bytes < 0) {
     EXPECT_FALSE(root.exists(kUpdateLogFile));
@@ -183,8 +184,7 @@ TEST_P(UpdateLogTruncate, EmptiesOnlyALogPastTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UpdateLogTruncate,
                          testing::Values(TruncateCase{"AtTheLimit", 10000, false},
-                                         TruncateCase{"OneByteOver", 10001, true},
-                                         TruncateCase{"Missing", -1, false}),
+                                         TruncateCase{"OneByteOver", 10001, true}, TruncateCase{"Missing", -1, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Execute, OnlyANormalExitWithStatusZeroSucceeds) {
@@ -227,9 +227,9 @@ TEST(ResultNames, CodesMapToTheirNames) {
   struct {
     int code;
     const char *name;
-  } const cases[] = {{0, "upgrade_success"},       {1, "error_dirop"},  {3, "error_dirop"},
+  } const cases[] = {{0, "upgrade_success"},       {1, "error_dirop"},    {3, "error_dirop"},
                      {4, "error_bootmediaop"},     {12, "error_company"}, {15, "error_update_unknown"},
-                     {22, "error_update_unknown"}, {23, "error_memory"}, {24, "error_reboot"}};
+                     {22, "error_update_unknown"}, {23, "error_memory"},  {24, "error_reboot"}};
   for (const auto &c : cases) EXPECT_STREQ(SzUPDTResultName(c.code), c.name) << c.code;
   EXPECT_EQ(SzUPDTResultName(25), nullptr);
   EXPECT_EQ(SzUPDTResultName(kBadOptionStatus), nullptr);

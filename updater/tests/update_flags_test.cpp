@@ -38,8 +38,10 @@ const std::vector<FlagRange> kTable = {
     {"removeJumboFrameScript", kOldest, 251, FLAG(removeJumboFrameScript)},
     {"lowerMtuValue", kOldest, 308, FLAG(lowerMtuValue)},
     {"ftpPassivePortRange", kOldest, 659, FLAG(ftpPassivePortRange)},
-    {"photoTables.photo", 401, 424, [](const UpdateFlags &f) { return (f.photoTables & kPhotoTablesPhoto) != 0 ? 1 : 0; }},
-    {"photoTables.video", 401, 481, [](const UpdateFlags &f) { return (f.photoTables & kPhotoTablesVideo) != 0 ? 1 : 0; }},
+    {"photoTables.photo", 401, 424,
+     [](const UpdateFlags &f) { return (f.photoTables & kPhotoTablesPhoto) != 0 ? 1 : 0; }},
+    {"photoTables.video", 401, 481,
+     [](const UpdateFlags &f) { return (f.photoTables & kPhotoTablesVideo) != 0 ? 1 : 0; }},
     {"dropMediaServerDatabase", kOldest, 867, FLAG(dropMediaServerDatabase)},
     {"dumpDatabases", kOldest, 882, FLAG(dumpDatabases)},
     {"rsyncdConf", kOldest, 483, FLAG(rsyncdConf)},
@@ -131,15 +133,15 @@ TEST_P(Bond0MtuFlag, IsSetOnlyForAnUnsetBond0) {
   EXPECT_EQ(result.exitStatus, param.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Appliances, Bond0MtuFlag,
-    testing::Values(BondCase{"BondWithoutItsMtu", 865, {"bond0"}, "eth0_mtu=\"9000\"\n", 1},
-                    BondCase{"BondWithAnEmptyMtu", 865, {"bond0"}, "bond0_mtu=\"\"\n", 1},
-                    BondCase{"NewerBuild", 866, {"bond0"}, "eth0_mtu=\"9000\"\n", 0},
-                    BondCase{"MtuAlreadyStored", 865, {"bond0"}, "bond0_mtu=\"9000\"\n", 0},
-                    BondCase{"NoBond", 865, {"eth0"}, "eth0_mtu=\"9000\"\n", 0},
-                    BondCase{"BondBesideAnotherPort", 865, {"bond0", "eth2"}, "eth0_mtu=\"9000\"\n", 0},
-                    BondCase{"AnotherBondName", 865, {"bond1"}, "eth0_mtu=\"9000\"\n", 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Appliances, Bond0MtuFlag,
+                         testing::Values(BondCase{"BondWithoutItsMtu", 865, {"bond0"}, "eth0_mtu=\"9000\"\n", 1},
+                                         BondCase{"BondWithAnEmptyMtu", 865, {"bond0"}, "bond0_mtu=\"\"\n", 1},
+                                         BondCase{"NewerBuild", 866, {"bond0"}, "eth0_mtu=\"9000\"\n", 0},
+                                         BondCase{"MtuAlreadyStored", 865, {"bond0"}, "bond0_mtu=\"9000\"\n", 0},
+                                         BondCase{"NoBond", 865, {"eth0"}, "eth0_mtu=\"9000\"\n", 0},
+                                         BondCase{
+                                             "BondBesideAnotherPort", 865, {"bond0", "eth2"}, "eth0_mtu=\"9000\"\n", 0},
+                                         BondCase{"AnotherBondName", 865, {"bond1"}, "eth0_mtu=\"9000\"\n", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

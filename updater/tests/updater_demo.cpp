@@ -31,7 +31,8 @@ std::string Trimmed(std::string text) {
 }
 
 bool WorthShowing(const std::string &line) {
-  for (const char *mark : {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is", "szOrgCompany"})
+  for (const char *mark :
+       {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is", "szOrgCompany"})
     if (line.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -95,8 +96,10 @@ void ShowChanges(const old_appliance::Tree &before, const old_appliance::Tree &a
       continue;
     }
     const old_appliance::Entry &entry = now->second;
-    if (was == before.end()) std::printf("   %s: new\n", path.c_str());
-    else std::printf("   %s:\n", path.c_str());
+    if (was == before.end())
+      std::printf("   %s: new\n", path.c_str());
+    else
+      std::printf("   %s:\n", path.c_str());
     if (was == before.end() || was->second.mode != entry.mode || was->second.uid != entry.uid ||
         was->second.gid != entry.gid)
       std::printf("      mode %04o, owner %u:%u\n", entry.mode, entry.uid, entry.gid);
@@ -133,8 +136,9 @@ void RunDemo() {
   flash_fixture::WriteImage(root, "rd.bin", flashtest::Pattern(0x6000, 2));
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/hda1.tgz", "system archive\n");
 
-  std::printf("Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition, the settings\n"
-              "of updater/tests/fixtures/old-appliance\n");
+  std::printf(
+      "Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition, the settings\n"
+      "of updater/tests/fixtures/old-appliance\n");
   std::printf("Patch folder %s: build 900, new zImage and rd.bin, system archive hda1.tgz\n",
               updater_fixture::kPatchFolder);
   std::printf("Boot flash: simulated RedBoot flash with eight partitions\n");

@@ -54,13 +54,13 @@ TEST_P(UptimeRule, DemandsARecentRestartOnlyWhereItApplies) {
     EXPECT_FALSE(root.exists(kMessageFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Uptimes, UptimeRule,
-    testing::Values(UptimeCase{"ExactlyTheLimit", 300, false, false, UPGRADE_SUCCESS},
-                    UptimeCase{"OneSecondOver", 301, false, false, UPGRADE_ERR_REBOOT_NEEDED},
-                    UptimeCase{"UptimeUnreadable", std::nullopt, false, false, UPGRADE_ERR_REBOOT_NEEDED},
-                    UptimeCase{"LowEndEdition", 301, true, false, UPGRADE_SUCCESS},
-                    UptimeCase{"InstallerRamdisk", 301, false, true, UPGRADE_SUCCESS}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Uptimes, UptimeRule,
+                         testing::Values(UptimeCase{"ExactlyTheLimit", 300, false, false, UPGRADE_SUCCESS},
+                                         UptimeCase{"OneSecondOver", 301, false, false, UPGRADE_ERR_REBOOT_NEEDED},
+                                         UptimeCase{"UptimeUnreadable", std::nullopt, false, false,
+                                                    UPGRADE_ERR_REBOOT_NEEDED},
+                                         UptimeCase{"LowEndEdition", 301, true, false, UPGRADE_SUCCESS},
+                                         UptimeCase{"InstallerRamdisk", 301, false, true, UPGRADE_SUCCESS}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -76,89 +76,211 @@ bool Gone(const ApplianceRoot &root, const char *path) { return !root.exists(pat
 
 // Written as build ranges, apart from the updater's own table.
 const std::vector<Step> kSteps = {
-    {"rc.atalk", kOldest, 107, {"/usr/velt/etc/rc.atalk"}, {},
+    {"rc.atalk",
+     kOldest,
+     107,
+     {"/usr/velt/etc/rc.atalk"},
+     {},
      [](const ApplianceRoot &r, auto &) { return Gone(r, "/usr/velt/etc/rc.atalk"); }},
-    {"papd.conf", kOldest, 210, {"/usr/velt/etc/papd.conf"}, {},
+    {"papd.conf",
+     kOldest,
+     210,
+     {"/usr/velt/etc/papd.conf"},
+     {},
      [](const ApplianceRoot &r, auto &) { return Gone(r, "/usr/velt/etc/papd.conf"); }},
-    {"ftp accounts", kOldest, 229, kAccounts, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/passwd").find("anonymous:x:21:") != std::string::npos; }},
-    {"profile", kOldest, 250, {"/etc/profile"}, {}, [](const ApplianceRoot &r, auto &) { return Gone(r, "/etc/profile"); }},
-    {"jumbo frame script", kOldest, 251, {"/usr/velt/etc/rc.d/S78JumboFrame.sh"}, {},
+    {"ftp accounts",
+     kOldest,
+     229,
+     kAccounts,
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/etc/passwd").find("anonymous:x:21:") != std::string::npos;
+     }},
+    {"profile",
+     kOldest,
+     250,
+     {"/etc/profile"},
+     {},
+     [](const ApplianceRoot &r, auto &) { return Gone(r, "/etc/profile"); }},
+    {"jumbo frame script",
+     kOldest,
+     251,
+     {"/usr/velt/etc/rc.d/S78JumboFrame.sh"},
+     {},
      [](const ApplianceRoot &r, auto &) { return Gone(r, "/usr/velt/etc/rc.d/S78JumboFrame.sh"); }},
     // The analysis keeps the early single-disk model's own settings.
-    {"saved configuration", kOldest, 261,
+    {"saved configuration",
+     kOldest,
+     261,
      {"/etc/rc", "/etc/fstab", "/volume1/s@vedconfig", "/volume1/s@vedconfig/network", "/volume1/s@vedconfig/messages"},
      {},
      [](const ApplianceRoot &r, auto &) { return r.exists("/volume1/s@vedconfig/network") && Gone(r, "/etc/rc"); }},
-    {"MTU lowered", kOldest, 308, {kVeltInfo}, {},
+    {"MTU lowered",
+     kOldest,
+     308,
+     {kVeltInfo},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("=\"4000\"") != std::string::npos; }},
-    {"MTU to eth0", kOldest, 547, {kVeltInfo}, {},
+    {"MTU to eth0",
+     kOldest,
+     547,
+     {kVeltInfo},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("MTUValue=") == std::string::npos; }},
-    {"FTP passive ports", kOldest, 659, {kVeltInfo}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("ftphighport=\"55663\"") != std::string::npos; }},
-    {"photo tables", 401, 424, {}, With({"/bin/su -l admin -c /usr/velt/pgsql/bin/psql photo -c 'ALTER"}, kDatabaseCommands),
+    {"FTP passive ports",
+     kOldest,
+     659,
+     {kVeltInfo},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, kVeltInfo).find("ftphighport=\"55663\"") != std::string::npos;
+     }},
+    {"photo tables",
+     401,
+     424,
+     {},
+     With({"/bin/su -l admin -c /usr/velt/pgsql/bin/psql photo -c 'ALTER"}, kDatabaseCommands),
      [](auto &, const auto &c) { return AnyCommand(c, "ALTER TABLE photo_image"); }},
-    {"video tables", 401, 481, {},
+    {"video tables",
+     401,
+     481,
+     {},
      With({"/bin/su -l admin -c /usr/velt/pgsql/bin/psql photo -c 'CREATE"}, kDatabaseCommands),
      [](auto &, const auto &c) { return AnyCommand(c, "CREATE TABLE video_comment"); }},
-    {"media-server database", kOldest, 867, {}, With({"/bin/su -l admin -c /usr/velt/pgsql/bin/dropdb mediaserver"}, kDatabaseCommands),
+    {"media-server database",
+     kOldest,
+     867,
+     {},
+     With({"/bin/su -l admin -c /usr/velt/pgsql/bin/dropdb mediaserver"}, kDatabaseCommands),
      [](auto &, const auto &c) { return AnyCommand(c, "dropdb mediaserver"); }},
-    {"database dumps", kOldest, 882,
+    {"database dumps",
+     kOldest,
+     882,
      {"/volume1/.@pgsql_upgrade", "/volume1/.@pgsql_upgrade/photo.sql", "/volume1/.@pgsql_upgrade/download.sql",
       "/volume1/.@pgsql_upgrade/surveillance.sql", "/volume1/.@pgsql_upgrade/roundcubemail.sql"},
      With({"/usr/velt/pgsql/bin/pg_dump -C -o -U admin "}, kDatabaseCommands),
      [](const ApplianceRoot &r, auto &) { return r.exists("/volume1/.@pgsql_upgrade/photo.sql"); }},
-    {"rsyncd.conf", kOldest, 483, {"/etc/rsyncd.conf", "/etc/rsyncd.secrets"}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/rsyncd.conf").find("use chroot = no") != std::string::npos; }},
-    {"rsync secrets", kOldest, 552, {"/etc/rsyncd.secrets"}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/rsyncd.secrets").find("plain secret") == std::string::npos; }},
-    {"smmsp group", kOldest, 555, {"/etc/group"}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/group").find("smmsp:x:25:mail,admin,nobody\n") != std::string::npos; }},
-    {"USB backup", kOldest, 681, {"/etc/veltlocalbkp.conf", kVeltInfo, "/etc/crontab"}, {},
+    {"rsyncd.conf",
+     kOldest,
+     483,
+     {"/etc/rsyncd.conf", "/etc/rsyncd.secrets"},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/etc/rsyncd.conf").find("use chroot = no") != std::string::npos;
+     }},
+    {"rsync secrets",
+     kOldest,
+     552,
+     {"/etc/rsyncd.secrets"},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/etc/rsyncd.secrets").find("plain secret") == std::string::npos;
+     }},
+    {"smmsp group",
+     kOldest,
+     555,
+     {"/etc/group"},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/etc/group").find("smmsp:x:25:mail,admin,nobody\n") != std::string::npos;
+     }},
+    {"USB backup",
+     kOldest,
+     681,
+     {"/etc/veltlocalbkp.conf", kVeltInfo, "/etc/crontab"},
+     {},
      [](const ApplianceRoot &r, auto &) { return r.exists("/etc/veltlocalbkp.conf"); }},
-    {"@eaDir permissions", kOldest, 702, {"/var/services/photo/trip/@eaDir", "/var/services/photo/trip/@eaDir/thumb.jpg"}, {},
+    {"@eaDir permissions",
+     kOldest,
+     702,
+     {"/var/services/photo/trip/@eaDir", "/var/services/photo/trip/@eaDir/thumb.jpg"},
+     {},
      [](const ApplianceRoot &r, auto &) {
        struct stat status {};
-       return stat(r.hostPath("/var/services/photo/trip/@eaDir").c_str(), &status) == 0 && (status.st_mode & 07777) == 0777;
+       return stat(r.hostPath("/var/services/photo/trip/@eaDir").c_str(), &status) == 0 &&
+              (status.st_mode & 07777) == 0777;
      }},
-    {"user homes", kOldest, 770, {"/etc/passwd"}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/passwd").find("/var/services/homes/alice") != std::string::npos; }},
-    {"veltuser.conf", kOldest, 770, {"/etc/veltuser.conf"}, {},
+    {"user homes",
+     kOldest,
+     770,
+     {"/etc/passwd"},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/etc/passwd").find("/var/services/homes/alice") != std::string::npos;
+     }},
+    {"veltuser.conf",
+     kOldest,
+     770,
+     {"/etc/veltuser.conf"},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/veltuser.conf") != "alice:3:\n"; }},
-    {"mail-service accounts", kOldest, 775, kAccounts, {},
+    {"mail-service accounts",
+     kOldest,
+     775,
+     kAccounts,
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, "/etc/group").find("postfix:x:125:") != std::string::npos; }},
-    {"NetBackup sets", kOldest, 770,
+    {"NetBackup sets",
+     kOldest,
+     770,
      {"/etc/veltnetbkp.conf", "/var/services/NetBackup/daily/configbackup.dss", "/var/services/NetBackup/daily/@app",
       "/var/services/NetBackup/daily/@app/configbackup.dss"},
      {},
      [](const ApplianceRoot &r, auto &) { return r.exists("/var/services/NetBackup/daily/@app/configbackup.dss"); }},
-    {"code pages", kOldest, 807, {kVeltInfo}, {},
+    {"code pages",
+     kOldest,
+     807,
+     {kVeltInfo},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("codepage=\"chs\"") != std::string::npos; }},
-    {"bond0 MTU", kOldest, 865, {kVeltInfo}, {},
+    {"bond0 MTU",
+     kOldest,
+     865,
+     {kVeltInfo},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("bond0_mtu=") != std::string::npos; }},
-    {"FTP write-only flag", kOldest, 867, {"/usr/velt/etc/smb.conf"}, {},
-     [](const ApplianceRoot &r, auto &) { return Read(r, "/usr/velt/etc/smb.conf").find("ftp disable list") != std::string::npos; }},
-    {"bond mode", kOldest, 886,
+    {"FTP write-only flag",
+     kOldest,
+     867,
+     {"/usr/velt/etc/smb.conf"},
+     {},
+     [](const ApplianceRoot &r, auto &) {
+       return Read(r, "/usr/velt/etc/smb.conf").find("ftp disable list") != std::string::npos;
+     }},
+    {"bond mode",
+     kOldest,
+     886,
      {"/etc/sysconfig/network-scripts/ifcfg-bond0", "/etc/sysconfig/network-scripts/ifcfg-eth0",
       "/etc/sysconfig/network-scripts/ifcfg-eth1"},
      {"/etc/rc.network "},
      [](const ApplianceRoot &r, auto &) {
        return Read(r, "/etc/sysconfig/network-scripts/ifcfg-bond0").find("mode=active-backup") != std::string::npos;
      }},
-    {"FTP deny list", kOldest, 886, {"/etc/hosts.deny", "/etc/veltIPs.deny", kVeltInfo, "/etc/veltlog.conf"}, {},
+    {"FTP deny list",
+     kOldest,
+     886,
+     {"/etc/hosts.deny", "/etc/veltIPs.deny", kVeltInfo, "/etc/veltlog.conf"},
+     {},
      [](const ApplianceRoot &r, auto &) { return r.exists("/etc/veltIPs.deny"); }},
-    {"SqueezeCenter messages", kOldest, 887, {"/var/packages/SqueezeCenter/target/MySQL/errmsg.sys"}, {},
+    {"SqueezeCenter messages",
+     kOldest,
+     887,
+     {"/var/packages/SqueezeCenter/target/MySQL/errmsg.sys"},
+     {},
      [](const ApplianceRoot &r, auto &) {
        return std::filesystem::is_symlink(r.hostPath("/var/packages/SqueezeCenter/target/MySQL/errmsg.sys"));
      }},
-    {"eventtest", kOldest, 902, {kVeltInfo}, {},
+    {"eventtest",
+     kOldest,
+     902,
+     {kVeltInfo},
+     {},
      [](const ApplianceRoot &r, auto &) { return Read(r, kVeltInfo).find("eventtest=") == std::string::npos; }},
 };
 
 // Changed or run by every update: the files every build removes or
 // filters; the analysis's look at the RAID setting and the system disk.
-const std::vector<std::string> kAlwaysChanged = {"/usr/velt/etc/manutil.conf", "/usr/velt/etc/php.ini",
-                                                 "/etc/crontab"};
+const std::vector<std::string> kAlwaysChanged = {"/usr/velt/etc/manutil.conf", "/usr/velt/etc/php.ini", "/etc/crontab"};
 const std::vector<std::string> kAlwaysRun = {"/bin/get_key_value /etc.defaults/veltinfo.conf supportraid",
                                              "/sbin/sfdisk "};
 
@@ -310,9 +432,9 @@ TEST_P(OldApplianceTree, EveryFileEqualsItsExpectedCopyWithOwnerAndMode) {
   const time_t start = std::time(nullptr);
   UpdaterRun run = RunSoonAfterBoot(root_, command);
   ExpectCompleted(run);
-  EXPECT_EQ(old_appliance::TreeDifferences(old_appliance::FixtureTree(GetParam().expected),
-                                           SettingsAfterRun(root_, start)),
-            "");
+  EXPECT_EQ(
+      old_appliance::TreeDifferences(old_appliance::FixtureTree(GetParam().expected), SettingsAfterRun(root_, start)),
+      "");
   ExpectSettingsReadable(root_);
 }
 
@@ -371,7 +493,8 @@ TEST(SecondRunOfAnOldBuild, CopiesUserMadeFtpAccountsAgainUnderTheNextFreeName) 
       {"/etc/shadow", "ftp2:\\$1\\$ftpsaltx\\$012345678901234567890\\.:[0-9]+:0:99999:7:::\n"},
       {"/etc/veltuser.conf", "ftp2:11:\n"},
       {"/usr/velt/etc/private/smbpasswd",
-       "ftp2:1032:E52CAC67419A9A22F96F6C5BB3E6B1A4:32ED87BDB5FDC5E9CBA88547376818D4:\\[U          \\]:LCT-[0-9A-F]{8}:\n"}};
+       "ftp2:1032:E52CAC67419A9A22F96F6C5BB3E6B1A4:32ED87BDB5FDC5E9CBA88547376818D4:\\[U          "
+       "\\]:LCT-[0-9A-F]{8}:\n"}};
   std::vector<std::string> changed = old_appliance::ChangedPaths(first, again);
   EXPECT_EQ(changed, (std::vector<std::string>{"/etc/group", "/etc/passwd", "/etc/shadow", "/etc/veltuser.conf",
                                                "/usr/velt/etc/private/smbpasswd"}));
@@ -447,9 +570,9 @@ TEST_P(HostileNames, FilesLandRightAndOnlyTheUpdatesCommandsRun) {
   ExpectOnlyCommandsOf(BuildCase{"", 200}, root.recordedCommands());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, HostileNames,
-    testing::Values(HostileCase{"Blank", "a b"}, HostileCase{"Quote", "it's"},
-                    HostileCase{"Semicolon", "a;touch x;"}, HostileCase{"CommandSubstitution", "$(touch x)"},
-                    HostileCase{"FormatDirectives", "%n%s", "%n%n", "%s%s%s%n"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, HostileNames,
+                         testing::Values(HostileCase{"Blank", "a b"}, HostileCase{"Quote", "it's"},
+                                         HostileCase{"Semicolon", "a;touch x;"},
+                                         HostileCase{"CommandSubstitution", "$(touch x)"},
+                                         HostileCase{"FormatDirectives", "%n%s", "%n%n", "%s%s%s%n"}),
+                         [](const auto &info) { return std::string(info.param.name); });

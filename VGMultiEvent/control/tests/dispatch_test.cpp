@@ -13,8 +13,8 @@ namespace {
 
 class MultiEventDispatch : public MultiEventFixture {};
 
-constexpr DISPID kCookie = 1, kSetCurrentEventInfo = 2, kSetNextEventInfo = 3, kGetProgressTime = 4,
-                 kGetViewIdx = 5, kPlay = 6, kStop = 7, kSetBtnHintStr = 8, kGetRate = 9, kSetRate = 10;
+constexpr DISPID kCookie = 1, kSetCurrentEventInfo = 2, kSetNextEventInfo = 3, kGetProgressTime = 4, kGetViewIdx = 5,
+                 kPlay = 6, kStop = 7, kSetBtnHintStr = 8, kGetRate = 9, kSetRate = 10;
 
 struct Member {
     const wchar_t* name;
@@ -53,10 +53,9 @@ std::vector<VARIANT> EventInfoArguments(bool scriptStyle) {
             v.iVal = static_cast<SHORT>(value);
         return v;
     };
-    return {number(0, VT_UI4),  Text(L"Door"),      Text(L"127.0.0.1"),    number(80, VT_UI4),
-            Text(L"id=7f3a"),   number(0, VT_UI4),  Text(L"Motion"),       number(0, VT_UI4),
-            number(1000, VT_UI4), number(1005, VT_UI4), number(50, VT_UI4), number(0, VT_UI4),
-            number(1, VT_UI4),  number(-1, VT_I2)};
+    return {number(0, VT_UI4),  Text(L"Door"),     Text(L"127.0.0.1"), number(80, VT_UI4),   Text(L"id=7f3a"),
+            number(0, VT_UI4),  Text(L"Motion"),   number(0, VT_UI4),  number(1000, VT_UI4), number(1005, VT_UI4),
+            number(50, VT_UI4), number(0, VT_UI4), number(1, VT_UI4),  number(-1, VT_I2)};
 }
 
 // A script's port number too large for UI4.
@@ -256,8 +255,8 @@ TEST_F(MultiEventDispatch, SetRateHandsThePagesValueToTheDialogWhichClampsIt) {
     Placed placed = Place(control);
     HWND dialog = DialogWindow(control);
     ASSERT_NE(dialog, nullptr);
-    g_dialogProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordRate)));
+    g_dialogProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordRate)));
 
     struct Case {
         const char* what;

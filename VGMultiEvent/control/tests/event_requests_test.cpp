@@ -66,9 +66,9 @@ HRESULT SetCurrentEvent(IDispatch* control, const Record& r) {
     VariantInit(&port);
     port.vt = VT_UI4;
     port.ulVal = static_cast<ULONG>(r.port < 0 ? test_server::Port() : r.port);
-    std::vector<VARIANT> args = {Long(0),     TextOf(r.cameraName), TextOf(r.ip),  port,     TextOf(r.cookie),
-                                 Long(20),    TextOf(r.eventName),  Long(0),       Long(1000), Long(1005),
-                                 Long(50),    Long(0),              Long(1),       Long(0)};
+    std::vector<VARIANT> args = {
+        Long(0), TextOf(r.cameraName), TextOf(r.ip), port,     TextOf(r.cookie), Long(20), TextOf(r.eventName),
+        Long(0), Long(1000),           Long(1005),   Long(50), Long(0),          Long(1),  Long(0)};
     const HRESULT hr = Call(control, kSetCurrentEventInfo, DISPATCH_METHOD, args);
     for (VARIANT& v : args)
         VariantClear(&v);

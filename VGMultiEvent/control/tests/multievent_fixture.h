@@ -89,4 +89,3 @@ protected:
 
     HMODULE module_ = nullptr;
 };
-

@@ -33,8 +33,8 @@ constexpr PanelOffset kPanelControls[] = {
 }  // namespace
 
 CRect DialogLayout::CtrlRect(int kind) const {
-    const int panel = 2 * viewWidth + 33;                                // P
-    const int bottomFrame = 2 * (viewHeight + captionHeight) + 21;       // B
+    const int panel = 2 * viewWidth + 33;                           // P
+    const int bottomFrame = 2 * (viewHeight + captionHeight) + 21;  // B
     switch (kind) {
     case kPanelKind:
         return CRect(panel, 0, panel + kPanelWidth, kPanelHeight);

@@ -1,6 +1,5 @@
 #include "dialog_fixture.h"
 
-
 #include <algorithm>
 
 int EventRecorder::Count(const std::string& name) const {
@@ -103,8 +102,8 @@ RecordingPlayer* DialogFixture::player(int index) {
 }
 
 void DialogFixture::GiveEvent(int viewIndex, unsigned int startSeconds, int hasAudio, unsigned int eventID) {
-    dialog_->SetEventInfo(TRUE, static_cast<unsigned int>(viewIndex), L"camera", L"127.0.0.1", 80, L"secret",
-                          eventID, L"event", 0, startSeconds, startSeconds + 60, 300, 1, 0, hasAudio);
+    dialog_->SetEventInfo(TRUE, static_cast<unsigned int>(viewIndex), L"camera", L"127.0.0.1", 80, L"secret", eventID,
+                          L"event", 0, startSeconds, startSeconds + 60, 300, 1, 0, hasAudio);
 }
 
 void DialogFixture::PlayEvents(std::initializer_list<unsigned int> startSeconds) {

@@ -129,14 +129,12 @@ TEST(MainDialogInputTest, WheelZoomsTheSelectedViewOneStepPerMessage) {
         int zoom;
     };
     const Case cases[] = {
-        {60, 100, 100, TRUE, 1},      // less than a notch: consumed, unchanged
-        {240, 100, 100, TRUE, 2},     // two notches: one step
-        {120, 100, 100, TRUE, 3},
-        {-120, 100, 100, TRUE, 2},
-        {-600, 100, 100, TRUE, 1},
-        {-120, 100, 100, TRUE, 1},    // not below 1
-        {120, 400, 100, FALSE, 1},    // another view: not for the dialog
-        {120, 700, 100, FALSE, 1},    // the panel
+        {60, 100, 100, TRUE, 1},   // less than a notch: consumed, unchanged
+        {240, 100, 100, TRUE, 2},  // two notches: one step
+        {120, 100, 100, TRUE, 3},  {-120, 100, 100, TRUE, 2},
+        {-600, 100, 100, TRUE, 1}, {-120, 100, 100, TRUE, 1},  // not below 1
+        {120, 400, 100, FALSE, 1},                             // another view: not for the dialog
+        {120, 700, 100, FALSE, 1},                             // the panel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.delta << " at " << c.x);

@@ -45,19 +45,19 @@ TEST(MainDialogLayoutTest, ClientAreaAndChildrenFollowTheViewSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DialogFixture f(c.width, c.height, c.captions ? std::initializer_list<const wchar_t*>{L"sync_player_label"}
-                                                      : std::initializer_list<const wchar_t*>{});
+        DialogFixture f(c.width, c.height,
+                        c.captions ? std::initializer_list<const wchar_t*>{L"sync_player_label"}
+                                   : std::initializer_list<const wchar_t*>{});
         CMainDialog& dialog = f.dialog();
         EXPECT_EQ(c.captions ? 23 : 0, dialog.CaptionHeight());
         EXPECT_EQ(c.client, ClientSize(dialog));
 
         // The 19 children in the order they are made, each at its kind's
         // rectangle; the views follow with their rectangles.
-        const int kinds[] = {kLeftFrameKind,  kTopFrameKind,    kRightFrameKind,   kBottomFrameKind,
-                             kPanelKind,      kTimeDisplayKind, kZoomLabelKind,    kVolumeSliderKind,
-                             kZoomSliderKind, kPlayPauseKind,   kPlayPauseKind,    kStopKind,
-                             kSnapshotKind,   kZoomInKind,      kZoomOutKind,      kVolumeUpKind,
-                             kVolumeDownKind, kFasterKind,      kSlowerKind};
+        const int kinds[] = {kLeftFrameKind,   kTopFrameKind,   kRightFrameKind,   kBottomFrameKind, kPanelKind,
+                             kTimeDisplayKind, kZoomLabelKind,  kVolumeSliderKind, kZoomSliderKind,  kPlayPauseKind,
+                             kPlayPauseKind,   kStopKind,       kSnapshotKind,     kZoomInKind,      kZoomOutKind,
+                             kVolumeUpKind,    kVolumeDownKind, kFasterKind,       kSlowerKind};
         HWND child = GetWindow(dialog, GW_CHILD);
         for (int kind : kinds) {
             SCOPED_TRACE(kind);
@@ -88,11 +88,11 @@ TEST(MainDialogLayoutTest, ChildrenHaveTheirIdsStatesRangesAndRegions) {
         bool region;  // transparent buttons are cut to their picture
     };
     const Case cases[] = {
-        {IDC_PLAY, true, true, true},          {IDC_PAUSE, false, true, true},
-        {IDC_STOP, true, false, false},        {IDC_SNAPSHOT, true, false, false},
-        {IDC_ZOOM_IN, true, false, false},     {IDC_ZOOM_OUT, true, false, false},
-        {IDC_VOLUME_UP, true, false, false},   {IDC_VOLUME_DOWN, true, false, false},
-        {IDC_FASTER, true, false, true},       {IDC_SLOWER, true, false, true},
+        {IDC_PLAY, true, true, true},           {IDC_PAUSE, false, true, true},
+        {IDC_STOP, true, false, false},         {IDC_SNAPSHOT, true, false, false},
+        {IDC_ZOOM_IN, true, false, false},      {IDC_ZOOM_OUT, true, false, false},
+        {IDC_VOLUME_UP, true, false, false},    {IDC_VOLUME_DOWN, true, false, false},
+        {IDC_FASTER, true, false, true},        {IDC_SLOWER, true, false, true},
         {IDC_VOLUME_SLIDER, true, true, false}, {IDC_ZOOM_SLIDER, true, true, false},
     };
     for (const Case& c : cases) {

@@ -55,7 +55,10 @@ TEST(MainDialogLifecycleTest, DestructionSavesTheVolumeAndEndsEveryThread) {
         dialog.SetVolume(75);
         dialog.DestroyWindow();
         // The window's destruction saved the volume already.
-        EXPECT_EQ(std::string("7\0" "5\0", 4), ReadWholeFileOrEmpty(scratch.settingsFolder() / L"volume.ini"));
+        EXPECT_EQ(std::string("7\0"
+                              "5\0",
+                              4),
+                  ReadWholeFileOrEmpty(scratch.settingsFolder() / L"volume.ini"));
         EXPECT_EQ(nullptr, dialog.View(0));
     }
     EXPECT_TRUE(PumpUntil([&] { return ThreadCount() <= baseline; }, 3000)) << ThreadCount() << " > " << baseline;
@@ -64,7 +67,10 @@ TEST(MainDialogLifecycleTest, DestructionSavesTheVolumeAndEndsEveryThread) {
 TEST(MainDialogLifecycleTest, VolumeIsLoadedAtStartUp) {
     ScratchSettings scratch;
     std::filesystem::create_directories(scratch.settingsFolder());
-    std::ofstream(scratch.settingsFolder() / L"volume.ini", std::ios::binary).write("3\0" "0\0", 4);
+    std::ofstream(scratch.settingsFolder() / L"volume.ini", std::ios::binary)
+        .write("3\0"
+               "0\0",
+               4);
     EventRecorder events;
     RecordingPlayers players;
     CMainDialog dialog(&events, &players);

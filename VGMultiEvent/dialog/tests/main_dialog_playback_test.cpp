@@ -142,8 +142,8 @@ TEST(MainDialogPlaybackTest, PageThatAnswersInsideSearchEventPlays) {
 
 TEST(MainDialogPlaybackTest, SharedTimeIsTheEarliestNonZeroViewTime) {
     struct ViewSetup {
-        int state;          // -1: no event
-        unsigned start;     // seconds, for a ready view
+        int state;                // -1: no event
+        unsigned start;           // seconds, for a ready view
         unsigned long long time;  // view time, for a playing, stopped or finished view
     };
     struct Case {
@@ -153,10 +153,8 @@ TEST(MainDialogPlaybackTest, SharedTimeIsTheEarliestNonZeroViewTime) {
     };
     const unsigned long long none = kNoTime;
     const Case cases[] = {
-        {"ready 100 s and 40 s, playing at 50 s",
-         {{1, 100, 0}, {1, 40, 0}, {2, 0, 50000}, {-1, 0, 0}}, 40000},
-        {"the 40 s view finished",
-         {{1, 100, 0}, {4, 0, 40000}, {2, 0, 50000}, {-1, 0, 0}}, 50000},
+        {"ready 100 s and 40 s, playing at 50 s", {{1, 100, 0}, {1, 40, 0}, {2, 0, 50000}, {-1, 0, 0}}, 40000},
+        {"the 40 s view finished", {{1, 100, 0}, {4, 0, 40000}, {2, 0, 50000}, {-1, 0, 0}}, 50000},
         {"a stopped view counts", {{3, 0, 7000}, {1, 9, 0}, {-1, 0, 0}, {-1, 0, 0}}, 7000},
         {"start 0 never counts", {{1, 0, 0}, {1, 3, 0}, {-1, 0, 0}, {-1, 0, 0}}, 3000},
         {"the 32-bit product wraps", {{1, 4294968, 0}, {1, 4000000, 0}, {-1, 0, 0}, {-1, 0, 0}}, 704},
@@ -231,8 +229,13 @@ TEST(MainDialogPlaybackTest, RateStaysWithinOneEighthAndEight) {
         int exponent;
         int rate;
     };
-    const Case cases[] = {{2, 2, 4}, {static_cast<WPARAM>(-2), -2, -4}, {7, 3, 8},
-                          {static_cast<WPARAM>(-9), -3, -8}, {0x80000000u, -3, -8}, {31, 3, 8}, {0, 0, 1}};
+    const Case cases[] = {{2, 2, 4},
+                          {static_cast<WPARAM>(-2), -2, -4},
+                          {7, 3, 8},
+                          {static_cast<WPARAM>(-9), -3, -8},
+                          {0x80000000u, -3, -8},
+                          {31, 3, 8},
+                          {0, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exponent);
         dialog.SendMessage(WM_SET_RATE_EXPONENT, c.sent);

@@ -42,9 +42,8 @@ TEST(TimeAndRateTest, RateValueOfAnExponent) {
         int rate;
     };
     const Case cases[] = {
-        {0, 1},  {1, 2},   {2, 4},   {3, 8},  {-1, -2}, {-2, -4}, {-3, -8},
-        {4, 8},  {31, 8},  {32, 8},  {INT_MAX, 8},
-        {-4, -8}, {-32, -8}, {INT_MIN, -8},
+        {0, 1}, {1, 2},  {2, 4},  {3, 8},       {-1, -2}, {-2, -4},  {-3, -8},
+        {4, 8}, {31, 8}, {32, 8}, {INT_MAX, 8}, {-4, -8}, {-32, -8}, {INT_MIN, -8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exponent);

@@ -44,20 +44,20 @@ const std::string kLongestUrl(2031, 'u');
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, HttpRequestTest,
-    testing::Values(
-        RequestCase{"cookie", "a/b.cgi?x=1", "", "", "id=42", "GET /a/b.cgi?x=1 HTTP/1.0\r\nCookie: id=42\r\n\r\n"},
-        RequestCase{"no_cookie", "a", "", "", "", "GET /a HTTP/1.0\r\n\r\n"},
-        RequestCase{"leading_slashes", "//a", "", "", "", "GET /a HTTP/1.0\r\n\r\n"},
-        RequestCase{"user_without_password", "a", "admin", "", "", "GET /a HTTP/1.0\r\n\r\n"},
-        RequestCase{"basic_auth", "a", "admin", "secret", "c",
-                    "GET /a HTTP/1.0\r\nCookie: c\r\nAuthorization: Basic YWRtaW46c2VjcmV0\r\n\r\n"},
-        RequestCase{"longest_url", kLongestUrl, "", "", "", "GET /" + kLongestUrl + " HTTP/1.0\r\n\r\n"},
-        RequestCase{"url_too_long", kLongestUrl + "u", "", "", "", ""},
-        RequestCase{"cookie_too_long", "a", "", "", std::string(2038, 'c'), ""},
-        RequestCase{"url_with_crlf", "a HTTP/1.0\r\nX-Evil: 1\r\n\r\nGET /b", "", "", "", ""},
-        RequestCase{"cookie_with_lf", "a", "", "", "id=1\nX-Evil: 1", ""},
-        RequestCase{"cookie_with_nul", "a", "", "", std::string("id=1\0x", 6), ""},
-        RequestCase{"user_with_cr", "a", "ad\rmin", "pw", "", ""}),
+    testing::Values(RequestCase{"cookie", "a/b.cgi?x=1", "", "", "id=42",
+                                "GET /a/b.cgi?x=1 HTTP/1.0\r\nCookie: id=42\r\n\r\n"},
+                    RequestCase{"no_cookie", "a", "", "", "", "GET /a HTTP/1.0\r\n\r\n"},
+                    RequestCase{"leading_slashes", "//a", "", "", "", "GET /a HTTP/1.0\r\n\r\n"},
+                    RequestCase{"user_without_password", "a", "admin", "", "", "GET /a HTTP/1.0\r\n\r\n"},
+                    RequestCase{"basic_auth", "a", "admin", "secret", "c",
+                                "GET /a HTTP/1.0\r\nCookie: c\r\nAuthorization: Basic YWRtaW46c2VjcmV0\r\n\r\n"},
+                    RequestCase{"longest_url", kLongestUrl, "", "", "", "GET /" + kLongestUrl + " HTTP/1.0\r\n\r\n"},
+                    RequestCase{"url_too_long", kLongestUrl + "u", "", "", "", ""},
+                    RequestCase{"cookie_too_long", "a", "", "", std::string(2038, 'c'), ""},
+                    RequestCase{"url_with_crlf", "a HTTP/1.0\r\nX-Evil: 1\r\n\r\nGET /b", "", "", "", ""},
+                    RequestCase{"cookie_with_lf", "a", "", "", "id=1\nX-Evil: 1", ""},
+                    RequestCase{"cookie_with_nul", "a", "", "", std::string("id=1\0x", 6), ""},
+                    RequestCase{"user_with_cr", "a", "ad\rmin", "pw", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct StatusCase {
@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"closed_at_once", "", kHttpConnection, 0},
                     StatusCase{"lf_only", "HTTP/1.0 200 OK\nContent-Type: a\n\n", kHttpOk, 200},
                     StatusCase{"separators_only_header", "HTTP/1.0 200 OK\r\n: ;=\r\n\r\n", kHttpBadCall, 200},
-                    StatusCase{"content_type_without_value", "HTTP/1.0 200 OK\r\nContent-Type:\r\n\r\n",
-                               kHttpBadCall, 200},
+                    StatusCase{"content_type_without_value", "HTTP/1.0 200 OK\r\nContent-Type:\r\n\r\n", kHttpBadCall,
+                               200},
                     StatusCase{"other_header_without_value", "HTTP/1.0 200 OK\r\nPragma:\r\n\r\n", kHttpOk, 200}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -216,9 +216,13 @@ TEST(VGSocketShutdownTest, RefusesLaterConnects) {
 }
 
 TEST(Base64EncodeTest, EncodesWithPadding) {
-  const std::pair<const char *, const char *> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  const std::pair<const char *, const char *> cases[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"foobar", "Zm9vYmFy"},
+                                                         {"\xff\xfe", "//4="}};
   for (const auto &[text, expected] : cases) {
     char *encoded = Base64Encode(text);
     ASSERT_NE(encoded, nullptr);

@@ -37,10 +37,14 @@ std::string Part(const std::string &picture, Layout layout) {
   const std::string length = "Content-Length: " + std::to_string(picture.size()) + "\r\n";
   const std::string type = "Content-Type: Image/JPEG\r\n";
   switch (layout) {
-    case Layout::LengthFirst: return length + type + "\r\n" + picture + "\r\n--myboundary\r\n";
-    case Layout::TypeFirst: return type + length + "\r\n" + picture + "\r\n--myboundary\r\n";
-    case Layout::TypeOnlyCrLf: return type + "\r\n" + picture + "\r\n--myboundary\r\n";
-    case Layout::TypeOnlyLf: return "Content-Type: image/jpeg\n\n" + picture + "\n--myboundary\n";
+    case Layout::LengthFirst:
+      return length + type + "\r\n" + picture + "\r\n--myboundary\r\n";
+    case Layout::TypeFirst:
+      return type + length + "\r\n" + picture + "\r\n--myboundary\r\n";
+    case Layout::TypeOnlyCrLf:
+      return type + "\r\n" + picture + "\r\n--myboundary\r\n";
+    case Layout::TypeOnlyLf:
+      return "Content-Type: image/jpeg\n\n" + picture + "\n--myboundary\n";
   }
   return {};
 }
@@ -90,12 +94,11 @@ TEST_P(MjpegFrameTest, DeliversEachPictureWholeAndInOrder) {
   EXPECT_EQ(server.requests.size(), 1u) << "one connection serves the whole stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, MjpegFrameTest,
-    testing::Values(FrameCase{Layout::LengthFirst, 65536}, FrameCase{Layout::TypeFirst, 65536},
-                    FrameCase{Layout::TypeOnlyCrLf, 65536}, FrameCase{Layout::TypeOnlyLf, 65536},
-                    FrameCase{Layout::TypeOnlyCrLf, 1}, FrameCase{Layout::TypeOnlyCrLf, 13},
-                    FrameCase{Layout::LengthFirst, 5}));
+INSTANTIATE_TEST_SUITE_P(Layouts, MjpegFrameTest,
+                         testing::Values(FrameCase{Layout::LengthFirst, 65536}, FrameCase{Layout::TypeFirst, 65536},
+                                         FrameCase{Layout::TypeOnlyCrLf, 65536}, FrameCase{Layout::TypeOnlyLf, 65536},
+                                         FrameCase{Layout::TypeOnlyCrLf, 1}, FrameCase{Layout::TypeOnlyCrLf, 13},
+                                         FrameCase{Layout::LengthFirst, 5}));
 
 // Pictures without Content-Length stay in the receive buffer until they are
 // handed out, so a long stream makes the buffer move its unread bytes to
@@ -161,17 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, MjpegOpenTest,
     testing::Values(
         OpenCase{"blank_after_semicolon", Reply(kMultipart, OnePart("--myboundary")), kMjpegOk},
-        OpenCase{"no_blank", Reply("multipart/x-mixed-replace;boundary=myboundary", OnePart("--myboundary")),
+        OpenCase{"no_blank", Reply("multipart/x-mixed-replace;boundary=myboundary", OnePart("--myboundary")), kMjpegOk},
+        OpenCase{"leading_dashes", Reply("multipart/x-mixed-replace; boundary=--myboundary", OnePart("--myboundary")),
                  kMjpegOk},
-        OpenCase{"leading_dashes",
-                 Reply("multipart/x-mixed-replace; boundary=--myboundary", OnePart("--myboundary")), kMjpegOk},
         OpenCase{"inner_dash", Reply("multipart/x-mixed-replace; boundary=my-boundary", OnePart("--my-boundary")),
                  kMjpegOk},
         OpenCase{"single_picture_type", Reply("image/jpeg", "JPEG"), kMjpegNotMultipart},
         OpenCase{"capitals", Reply("Multipart/X-Mixed-Replace; boundary=b", OnePart("--b")), kMjpegNotMultipart},
         OpenCase{"no_boundary_parameter", Reply("multipart/x-mixed-replace", OnePart("--b")), kMjpegNotMultipart},
-        OpenCase{"other_parameter", Reply("multipart/x-mixed-replace; charset=b", OnePart("--b")),
-                 kMjpegNotMultipart},
+        OpenCase{"other_parameter", Reply("multipart/x-mixed-replace; charset=b", OnePart("--b")), kMjpegNotMultipart},
         OpenCase{"boundary_too_long", Reply("multipart/x-mixed-replace; boundary=" + std::string(510, 'b'), ""),
                  kMjpegNotMultipart},
         OpenCase{"no_content_type", "HTTP/1.0 200 OK\r\n\r\n" + OnePart("--b"), kMjpegBadReply},
@@ -254,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MjpegStreamTest, CopyAfterAFailedReadHandsOutNothing) {
   MemoryServer server;
   const std::string picture = Picture(0, MjpegStream::kFrameBufferSize + 1000);
-  server.reply = Reply(kMultipart, "--myboundary\r\n" + Part(picture, Layout::TypeFirst) + Lines(30, "X-Header: 1\r\n"));
+  server.reply =
+      Reply(kMultipart, "--myboundary\r\n" + Part(picture, Layout::TypeFirst) + Lines(30, "X-Header: 1\r\n"));
   Stream stream(server);
   std::vector<char> destination(kDestinationSize);
   char type[MjpegStream::kPartTypeOutSize];
@@ -323,9 +325,10 @@ TEST(MjpegStreamTest, BadArgumentsAndMissingContext) {
 }
 
 TEST(MjpegStreamTest, StartUpFailureOfTheNetworkLayerIsAConnectionFailure) {
-  MjpegStream *stream = MjpegStream::Create("h", 80, "u", "", "", "", [](const std::string &, int) -> std::unique_ptr<StreamConnection> {
-    throw std::runtime_error("Could not start WSA");
-  });
+  MjpegStream *stream =
+      MjpegStream::Create("h", 80, "u", "", "", "", [](const std::string &, int) -> std::unique_ptr<StreamConnection> {
+        throw std::runtime_error("Could not start WSA");
+      });
   char type[MjpegStream::kPartTypeOutSize];
   uint32_t length = 0;
   EXPECT_EQ(stream->ReadFrame(type, &length), kMjpegConnection);

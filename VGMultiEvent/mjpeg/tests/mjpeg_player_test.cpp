@@ -125,9 +125,8 @@ TEST_F(MjpegPlayerTest, RequestsAfterPlaySeekAndRateAreExact) {
     EXPECT_EQ("GET /surveillance/cgi/event.cgi?action=player_set_rate&timestamp=1234&rate=4"
               "&cookie=tag%3Dseek%3B%20parts%3D100000&isCrossSite=0 HTTP/1.1\r\n",
               rate.substr(0, rate.find("\r\n") + 2));
-    for (const char* header :
-         {"\r\nAccept: text/plain, text/html, text/htm\r\n", "\r\nAccept-Charset: utf-8\r\n",
-          "\r\nCookie: tag=seek; parts=100000\r\n"})
+    for (const char* header : {"\r\nAccept: text/plain, text/html, text/htm\r\n", "\r\nAccept-Charset: utf-8\r\n",
+                               "\r\nCookie: tag=seek; parts=100000\r\n"})
         EXPECT_NE(std::string::npos, rate.find(header)) << header << " in\n" << rate;
 
     ASSERT_TRUE(player.Seek(20));
@@ -143,9 +142,14 @@ TEST_F(MjpegPlayerTest, RateChangesOnlyWhenTheApplianceConfirms) {
         BOOL result;
         int stored;
     } rows[] = {
-        {L"reply=success", false, 4, 1, 4},  {L"reply=failed", false, 4, 0, 2}, {L"status=500", false, 4, 0, 2},
-        {L"status=404", false, -4, 0, 2},    {L"", true, 4, 0, 2},              {L"reply=close", false, 4, 0, 2},
-        {L"reply=success", false, 0, 1, 1},  {L"id=1\r\nX-Evil: 1", false, 4, 0, 2},
+        {L"reply=success", false, 4, 1, 4},
+        {L"reply=failed", false, 4, 0, 2},
+        {L"status=500", false, 4, 0, 2},
+        {L"status=404", false, -4, 0, 2},
+        {L"", true, 4, 0, 2},
+        {L"reply=close", false, 4, 0, 2},
+        {L"reply=success", false, 0, 1, 1},
+        {L"id=1\r\nX-Evil: 1", false, 4, 0, 2},
     };
     for (const Row& row : rows) {
         CEventInfo event;
@@ -223,18 +227,12 @@ TEST_F(MjpegPlayerTest, StepsAndSeeksFollowTheStateAndTheFrameCount) {
         int state;
         int frame;  // -1: not checked (the player runs)
     } rows[] = {
-        {kPlay, -1, 0, 1, CMediaPlayer::kPlaying, -1},
-        {kForward, -1, 0, 0, CMediaPlayer::kPlaying, -1},
-        {kBackward, -1, 0, 0, CMediaPlayer::kPlaying, -1},
-        {kPause, -1, 0, 1, CMediaPlayer::kPaused, -1},
-        {kBackward, 0, 0, 0, CMediaPlayer::kPaused, 0},
-        {kForward, 18, 0, 1, CMediaPlayer::kPaused, 19},
-        {kForward, -1, 0, 0, CMediaPlayer::kStopped, 20},
-        {kForward, -1, 0, 0, CMediaPlayer::kStopped, 20},
-        {kPause, -1, 0, 1, CMediaPlayer::kStopped, 20},
-        {kSeek, -1, 20, 0, CMediaPlayer::kStopped, 20},
-        {kSeek, -1, 3, 1, CMediaPlayer::kPlaying, -1},
-        {kPause, -1, 0, 1, CMediaPlayer::kPaused, -1},
+        {kPlay, -1, 0, 1, CMediaPlayer::kPlaying, -1},     {kForward, -1, 0, 0, CMediaPlayer::kPlaying, -1},
+        {kBackward, -1, 0, 0, CMediaPlayer::kPlaying, -1}, {kPause, -1, 0, 1, CMediaPlayer::kPaused, -1},
+        {kBackward, 0, 0, 0, CMediaPlayer::kPaused, 0},    {kForward, 18, 0, 1, CMediaPlayer::kPaused, 19},
+        {kForward, -1, 0, 0, CMediaPlayer::kStopped, 20},  {kForward, -1, 0, 0, CMediaPlayer::kStopped, 20},
+        {kPause, -1, 0, 1, CMediaPlayer::kStopped, 20},    {kSeek, -1, 20, 0, CMediaPlayer::kStopped, 20},
+        {kSeek, -1, 3, 1, CMediaPlayer::kPlaying, -1},     {kPause, -1, 0, 1, CMediaPlayer::kPaused, -1},
         {kBackward, 6, 0, 1, CMediaPlayer::kPaused, 5},
     };
     int index = 0;
@@ -243,11 +241,21 @@ TEST_F(MjpegPlayerTest, StepsAndSeeksFollowTheStateAndTheFrameCount) {
             player.m_nFrame = static_cast<unsigned>(row.presetFrame);
         BOOL result = 0;
         switch (row.action) {
-        case kPlay: result = player.Play(); break;
-        case kPause: result = player.Pause(); break;
-        case kForward: result = player.StepForward(); break;
-        case kBackward: result = player.StepBackward(); break;
-        case kSeek: result = player.Seek(row.seekTo); break;
+        case kPlay:
+            result = player.Play();
+            break;
+        case kPause:
+            result = player.Pause();
+            break;
+        case kForward:
+            result = player.StepForward();
+            break;
+        case kBackward:
+            result = player.StepBackward();
+            break;
+        case kSeek:
+            result = player.Seek(row.seekTo);
+            break;
         }
         EXPECT_EQ(row.result, result) << "row " << index;
         EXPECT_EQ(row.state, player.GetState()) << "row " << index;

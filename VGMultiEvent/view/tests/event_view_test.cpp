@@ -27,7 +27,8 @@ constexpr unsigned long long kStartMs = kStart * 1000ull;
 CWnd& Parent() {
     static CWnd* parent = [] {
         auto* wnd = new CWnd;
-        wnd->CreateEx(0, L"views", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(-2000, -2000, -1600, -1700), nullptr, 0);
+        wnd->CreateEx(0, L"views", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(-2000, -2000, -1600, -1700), nullptr,
+                      0);
         return wnd;
     }();
     return *parent;
@@ -83,8 +84,8 @@ TEST(ScaleRateTest, MovesTheRateByPowersOfTwo) {
         int rate, k, expected;
     };
     const Case cases[] = {
-        {1, -1, -2}, {4, -3, -2}, {-2, -1, -4}, {2, -1, 1},  {1, 0, 1},   {1, 2, 4},
-        {-8, 1, -4}, {-4, 2, 1},  {3, -1, 1},   {-3, 1, 1},  {0, 1, 2},   {2, -5, -16},
+        {1, -1, -2}, {4, -3, -2}, {-2, -1, -4}, {2, -1, 1}, {1, 0, 1}, {1, 2, 4},
+        {-8, 1, -4}, {-4, 2, 1},  {3, -1, 1},   {-3, 1, 1}, {0, 1, 2}, {2, -5, -16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScaleRate(c.rate, c.k), c.expected) << "rate " << c.rate << " k " << c.k;
@@ -100,12 +101,21 @@ TEST_F(EventViewTest, StartsOnTheFirstTickAtItsStartAndNotBefore) {
     };
     const Case cases[] = {
         {"motion JPEG one ms early", 0, -1, CEventView::kReady, {}},
-        {"motion JPEG at the start", 0, 0, CEventView::kPlaying,
+        {"motion JPEG at the start",
+         0,
+         0,
+         CEventView::kPlaying,
          {"mjpeg.SetRect shown", "mpeg4.SetRect hidden", "mjpeg.SetSource 7", "mjpeg.Play"}},
         {"MPEG-4 one ms early", 1, -1, CEventView::kReady, {}},
-        {"MPEG-4 at the start", 1, 0, CEventView::kPlaying,
+        {"MPEG-4 at the start",
+         1,
+         0,
+         CEventView::kPlaying,
          {"mpeg4.SetRect shown", "mjpeg.SetRect hidden", "mpeg4.SetSource 7", "mpeg4.Play"}},
-        {"MPEG-4 past the start", 1, 2500, CEventView::kPlaying,
+        {"MPEG-4 past the start",
+         1,
+         2500,
+         CEventView::kPlaying,
          {"mpeg4.SetRect shown", "mjpeg.SetRect hidden", "mpeg4.SetSource 7", "mpeg4.Play"}},
     };
     Place();
@@ -462,8 +472,8 @@ TEST_F(EventViewTest, VolumeReachesOnlyAPlayingEventWithSound) {
     view.SyncToTime(kStartMs, 1);
     Calls();
     view.OnThreadTimer();
-    EXPECT_THAT(Calls(), ElementsAre("mjpeg.SetRect shown", "mpeg4.SetRect hidden", "mjpeg.SetSource 7",
-                                     "mjpeg.Play", "mjpeg.SetMute 0", "mjpeg.SetVolume 60"));
+    EXPECT_THAT(Calls(), ElementsAre("mjpeg.SetRect shown", "mpeg4.SetRect hidden", "mjpeg.SetSource 7", "mjpeg.Play",
+                                     "mjpeg.SetMute 0", "mjpeg.SetVolume 60"));
     EXPECT_TRUE(view.SetVolume(0));
     EXPECT_THAT(Calls(), ElementsAre("mjpeg.SetMute 1", "mjpeg.SetVolume 0"));
 }

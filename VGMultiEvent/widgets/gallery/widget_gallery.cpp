@@ -90,9 +90,9 @@ BOOL WidgetGallery::OnEraseBkgnd(CDC* dc) {
 void WidgetGallery::PaintAll() {
     // Siblings overlap (the panel lies under its buttons, the rings around
     // the play button): paint from the bottom up.
-    CWnd* order[] = {this,     &leftFrame, &topFrame,  &rightFrame, &bottomFrame, &caption, &panel,
-                     &time,    &volume,    &zoom,      &zoomLabel,  &play,        &stop,    &snapshot,
-                     &zoomIn,  &zoomOut,   &volumeUp,  &volumeDown, &faster,      &slower};
+    CWnd* order[] = {this,    &leftFrame, &topFrame, &rightFrame, &bottomFrame, &caption, &panel,
+                     &time,   &volume,    &zoom,     &zoomLabel,  &play,        &stop,    &snapshot,
+                     &zoomIn, &zoomOut,   &volumeUp, &volumeDown, &faster,      &slower};
     for (CWnd* wnd : order) {
         wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }

@@ -36,7 +36,7 @@ TEST(RegionFromBitmapTest, ToleranceReachesSixteenAboveEachChannel) {
         {kRed, RGB(255, 16, 16), false},
         {kRed, RGB(255, 17, 0), true},
         {kRed, RGB(255, 0, 17), true},
-        {kRed, RGB(254, 0, 0), true},         // below the colour's value
+        {kRed, RGB(254, 0, 0), true},             // below the colour's value
         {RGB(250, 0, 0), RGB(255, 0, 0), false},  // 250 + 16 caps at 255
         {RGB(0, 0, 0), RGB(16, 16, 16), false},
         {RGB(0, 0, 0), RGB(17, 16, 16), true},
@@ -47,8 +47,7 @@ TEST(RegionFromBitmapTest, ToleranceReachesSixteenAboveEachChannel) {
         HBITMAP bitmap = Picture(2, 1, [&](int x, int) { return x == 0 ? c.pixel : c.transparent; });
         HRGN region = RegionFromBitmap(bitmap, c.transparent);
         ASSERT_NE(nullptr, region);
-        EXPECT_EQ(c.inRegion, PtInRegion(region, 0, 0) != FALSE)
-            << std::hex << c.transparent << " / " << c.pixel;
+        EXPECT_EQ(c.inRegion, PtInRegion(region, 0, 0) != FALSE) << std::hex << c.transparent << " / " << c.pixel;
         EXPECT_FALSE(PtInRegion(region, 1, 0));
         DeleteObject(region);
         DeleteObject(bitmap);

@@ -108,12 +108,12 @@ TEST_F(SliderTest, MouseTellsTheParentAboutPressDragAndRelease) {
     EXPECT_EQ(15, slider.GetPos());
     Move(42);  // no move of the thumb, no note
     EXPECT_TRUE(Posted().empty());
-    Move(52);  // grip 2: centre 50 → trunc(44 / 71 x 29 + 1) = 18
-    Move(53);  // centre 51 → 19
+    Move(52);   // grip 2: centre 50 → trunc(44 / 71 x 29 + 1) = 18
+    Move(53);   // centre 51 → 19
     Move(200);  // past the end: clamped to the last centre, 78
-    EXPECT_EQ((std::vector<::Posted>{Note(WM_SLIDER_MOVING, 18), Note(WM_SLIDER_MOVING, 19),
-                                     Note(WM_SLIDER_MOVING, 30)}),
-              Posted());
+    EXPECT_EQ(
+        (std::vector<::Posted>{Note(WM_SLIDER_MOVING, 18), Note(WM_SLIDER_MOVING, 19), Note(WM_SLIDER_MOVING, 30)}),
+        Posted());
     Release(200);
     EXPECT_EQ((std::vector<::Posted>{Note(WM_SLIDER_RELEASED, 30)}), Posted());
     Move(10);  // no drag: nothing
@@ -128,9 +128,9 @@ TEST_F(SliderTest, KeysMoveWithinTheRangeAndReportARelease) {
         UINT key;
         int position;
     } cases[] = {
-        {VK_PRIOR, 0},    // 10 - 20 stops at the minimum
-        {VK_NEXT, 20},    {VK_NEXT, 40}, {VK_END, 100}, {VK_RIGHT, 100}, {VK_LEFT, 99},
-        {VK_UP, 98},      {VK_DOWN, 99}, {VK_HOME, 0},
+        {VK_PRIOR, 0},  // 10 - 20 stops at the minimum
+        {VK_NEXT, 20}, {VK_NEXT, 40}, {VK_END, 100}, {VK_RIGHT, 100},
+        {VK_LEFT, 99}, {VK_UP, 98},   {VK_DOWN, 99}, {VK_HOME, 0},
     };
     for (const Case& c : cases) {
         Key(c.key);

@@ -26,11 +26,8 @@ TEST_F(StaticTextTest, SameFaceAndHeightKeepTheFont) {
         int weight;
         bool newFont;
     } cases[] = {
-        {L"Arial", 14, FW_NORMAL, true},
-        {L"Arial", 14, FW_BOLD, false},  // weight alone is ignored
-        {L"Arial", 16, FW_BOLD, true},
-        {L"Tahoma", 16, FW_BOLD, true},
-        {L"Tahoma", 16, FW_NORMAL, false},
+        {L"Arial", 14, FW_NORMAL, true}, {L"Arial", 14, FW_BOLD, false},  // weight alone is ignored
+        {L"Arial", 16, FW_BOLD, true},   {L"Tahoma", 16, FW_BOLD, true}, {L"Tahoma", 16, FW_NORMAL, false},
     };
     for (const Case& c : cases) {
         HFONT before = label.GetFontHandle();

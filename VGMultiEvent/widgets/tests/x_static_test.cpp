@@ -118,8 +118,8 @@ TEST_F(XStaticTest, DroppedFilesReplaceTheBackgroundOnlyForOneBitmap) {
 
 TEST_F(XStaticTest, TimeDisplayDrawsItsTextOnItsBitmap) {
     CxStatic time;
-    ASSERT_TRUE(time.Create(L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, CRect(10, 120, 107, 143),
-                            window, 6));
+    ASSERT_TRUE(
+        time.Create(L"", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_CENTERIMAGE, CRect(10, 120, 107, 143), window, 6));
     time.SetBitmap(204);
     time.m_crText = kWhite;
     time.SetFont(L"Arial", 16, FW_NORMAL);

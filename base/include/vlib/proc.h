@@ -3,9 +3,9 @@
 #pragma once
 
 struct VELTTIMEDATE {
-  int year;    // four digits
-  int month;   // 1 to 12
-  int day;     // 1 to 31
+  int year;   // four digits
+  int month;  // 1 to 12
+  int day;    // 1 to 31
   int hour;
   int minute;
   int second;
@@ -16,8 +16,8 @@ struct VELTTIMEDATE {
 // silent standard streams, and waits for it. Returns its exit status (255
 // when it could not be executed), or -1 with VLIB_ERR_CHILD when fork or the
 // wait failed or the program was killed by a signal.
-int VELTProcExec(const char *path, const char *arg1 = nullptr, const char *arg2 = nullptr,
-                 const char *arg3 = nullptr, const char *arg4 = nullptr);
+int VELTProcExec(const char *path, const char *arg1 = nullptr, const char *arg2 = nullptr, const char *arg3 = nullptr,
+                 const char *arg4 = nullptr);
 // The number at the start of a pid file ("%u\n"): 0 when it holds none, -1
 // for a NULL path or a file that cannot be opened.
 int VELTPidFileRead(const char *path);

@@ -23,8 +23,8 @@ int ErrVLIBFileAddSection(const char *file, const char *section, VLIBSZHASH *has
 // lines stay); with flags bit 0x1 the section is written anew in place of
 // its header, named newName (NULL: the old name), from hash. 1 when found,
 // 0 with VLIB_ERR_NOT_FOUND when not, -1.
-int VLIBFileModifySection(const char *file, const char *section, const char *newName, VLIBSZHASH *hash,
-                          int flags, const char *format);
+int VLIBFileModifySection(const char *file, const char *section, const char *newName, VLIBSZHASH *hash, int flags,
+                          const char *format);
 // VLIBFileModifySection with flags 0x1 (a NULL hash is refused).
 int ErrVLIBFileSetSection(const char *file, const char *section, const char *newName, VLIBSZHASH *hash,
                           const char *format);

@@ -44,11 +44,11 @@ char *SzBase64EncodeOneLine(const unsigned char *data, int length);
 // The constants the scrambler derives its tables from. They hide a stored
 // password from a casual look; they are not a secret.
 struct VELTSTRCRYPTSETTING {
-  char keyText[10];   // 9 characters, fed to crypt()
-  char salt[3];       // 2 characters of crypt()'s traditional DES form
-  uint32_t start;     // start value of the accumulator
+  char keyText[10];  // 9 characters, fed to crypt()
+  char salt[3];      // 2 characters of crypt()'s traditional DES form
+  uint32_t start;    // start value of the accumulator
   uint32_t multiplier;
-  uint32_t modulus;   // at most 0x10000
+  uint32_t modulus;  // at most 0x10000
 };
 extern const VELTSTRCRYPTSETTING VELT_STR_CRYPT_DEFAULT_SETTING;
 // Replaces the setting in force (NULL restores the default); -1 with 0x0D00

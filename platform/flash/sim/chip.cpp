@@ -8,8 +8,7 @@ namespace flashsim {
 namespace {
 
 uint64_t offsetOf(const StateRecord &state, uint32_t address, uint32_t length) {
-  if (!insideChip(state, address, length))
-    throw std::out_of_range("flash simulator: address outside the chip");
+  if (!insideChip(state, address, length)) throw std::out_of_range("flash simulator: address outside the chip");
   return uint64_t{address} - state.chipBase;
 }
 

@@ -71,8 +71,8 @@ int failWith(int error) {
 
 // Checks a {start, length} range of a device for erase and lock requests and
 // gives its first block and block count.
-bool blockRange(const Session &session, const WindowRecord &window, const erase_info_user &range,
-                size_t &firstBlock, size_t &blocks) {
+bool blockRange(const Session &session, const WindowRecord &window, const erase_info_user &range, size_t &firstBlock,
+                size_t &blocks) {
   uint32_t block = session.view().eraseBlock;
   if (uint64_t{range.start} + range.length > window.size) return false;
   uint64_t first = chipOffset(session, window, range.start);
@@ -184,9 +184,7 @@ ssize_t programSingleChip(Session &session, int device, uint64_t offset, uint64_
   return static_cast<ssize_t>(count);
 }
 
-bool changesTheChip(uint32_t request) {
-  return request != MEMGETINFO && request != MTD_VENDOR_READ_CHIP_TABLE;
-}
+bool changesTheChip(uint32_t request) { return request != MEMGETINFO && request != MTD_VENDOR_READ_CHIP_TABLE; }
 
 }  // namespace
 
@@ -253,8 +251,7 @@ ssize_t programWindow(Session &session, int device, uint64_t offset, const void 
   return static_cast<ssize_t>(count);
 }
 
-int deviceRequest(Session &session, int device, bool writable, uint32_t request, void *argument,
-                  unsigned long value) {
+int deviceRequest(Session &session, int device, bool writable, uint32_t request, void *argument, unsigned long value) {
   if (windowOf(session, device) == nullptr) return failWith(ENXIO);
   if (changesTheChip(request) && !writable) return failWith(EPERM);
   bool takesRecord = request != MTD_VENDOR_FORMAT_CHIP;

@@ -26,7 +26,6 @@ ssize_t readWindow(Session &session, int device, uint64_t offset, void *buffer, 
 ssize_t programWindow(Session &session, int device, uint64_t offset, const void *buffer, size_t length);
 // One ioctl on a device; writable tells whether the descriptor was opened for
 // writing. Returns 0 or -1 with errno.
-int deviceRequest(Session &session, int device, bool writable, uint32_t request, void *argument,
-                  unsigned long value);
+int deviceRequest(Session &session, int device, bool writable, uint32_t request, void *argument, unsigned long value);
 
 }  // namespace flashsim

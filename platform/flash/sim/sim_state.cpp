@@ -70,8 +70,8 @@ void Session::create(const std::filesystem::path &folder, const Geometry &geomet
   close(chip);
   int record = open((folder / "state").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (record < 0) fail("create state");
-  bool stateWritten = writeAll(record, &state, sizeof state, 0) &&
-                      writeAll(record, locks.data(), locks.size(), sizeof state);
+  bool stateWritten =
+      writeAll(record, &state, sizeof state, 0) && writeAll(record, locks.data(), locks.size(), sizeof state);
   close(record);
   int journal = open((folder / "journal").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (journal >= 0) close(journal);

@@ -35,8 +35,8 @@ struct FaultRecord {
 };
 
 struct FlipRecord {
-  int32_t device;  // -1: none
-  uint32_t offset; // byte offset in the device's window
+  int32_t device;   // -1: none
+  uint32_t offset;  // byte offset in the device's window
   uint8_t mask;
   uint32_t times;  // reads still to be disturbed
 };
@@ -47,17 +47,17 @@ inline constexpr uint32_t kStateMagic = 0x4D53494Du;  // "MISM"
 
 struct StateRecord {
   uint32_t magic;
-  uint32_t chipBase;     // flash address of the chip's first byte
+  uint32_t chipBase;  // flash address of the chip's first byte
   uint32_t chipSize;
   uint32_t eraseBlock;
   WindowRecord windows[kDevices];
-  uint32_t kindFlags;    // answer of system call 401
-  int32_t kindError;     // errno of system call 401, 0 for success
-  int32_t bufferError[2];// errno of system call 405 for 0 (free) and 1 (allocate)
-  uint32_t chipUnits;    // units of the last single-chip format
-  uint64_t requests;     // operations counted so far
-  uint64_t cutAt;        // the operation at which the power fails, 0 for never
-  uint32_t dead;         // the power failed
+  uint32_t kindFlags;      // answer of system call 401
+  int32_t kindError;       // errno of system call 401, 0 for success
+  int32_t bufferError[2];  // errno of system call 405 for 0 (free) and 1 (allocate)
+  uint32_t chipUnits;      // units of the last single-chip format
+  uint64_t requests;       // operations counted so far
+  uint64_t cutAt;          // the operation at which the power fails, 0 for never
+  uint32_t dead;           // the power failed
   int32_t pids[kMaxPids];
   FaultRecord faults[kMaxFaults];
   uint32_t opCounts[kOpKinds][kDevices];
@@ -93,9 +93,15 @@ class Session {
   // Creates the folder's files for an erased chip with every block locked.
   static void create(const std::filesystem::path &folder, const Geometry &geometry);
 
-  StateRecord &state() { dirty_ = true; return state_; }
+  StateRecord &state() {
+    dirty_ = true;
+    return state_;
+  }
   const StateRecord &view() const { return state_; }
-  std::vector<uint8_t> &locks() { dirty_ = true; return locks_; }
+  std::vector<uint8_t> &locks() {
+    dirty_ = true;
+    return locks_;
+  }
   const std::vector<uint8_t> &lockView() const { return locks_; }
 
   // Chip bytes at a chip offset; both check the range against the chip.

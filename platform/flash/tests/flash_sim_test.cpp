@@ -154,7 +154,8 @@ TEST_F(FlashSimulator, ReadsEndAtTheWindowAndWritesBeyondItFail) {
 TEST_F(FlashSimulator, TheDriverMovesWindowsInsideTheChipOnly) {
   std::string answer = Probe(root, [] {
     int fd = FlashOpen("/dev/mtd1", O_RDWR);
-    MTDPartitionWindow outside{kBase + 0xC000, 0x8000}, unaligned{kBase + 0x100, 0x4000}, inside{kBase + 0x8000, 0x8000};
+    MTDPartitionWindow outside{kBase + 0xC000, 0x8000}, unaligned{kBase + 0x100, 0x4000},
+        inside{kBase + 0x8000, 0x8000};
     Steps steps;
     steps << Errno(FlashIoctl(fd, MTD_VENDOR_SET_PARTITION, &outside))
           << Errno(FlashIoctl(fd, MTD_VENDOR_SET_PARTITION, &unaligned))
@@ -258,8 +259,7 @@ TEST_F(FlashSimulator, KernelCallsGiveTheScriptedAnswers) {
       uint32_t flags = 0;
       Steps steps;
       std::string kind = Errno(FlashQueryKind(&flags));
-      steps << kind + "/" + std::to_string(flags) << Errno(FlashDriverBuffer(1))
-            << Errno(FlashDriverBuffer(0));
+      steps << kind + "/" + std::to_string(flags) << Errno(FlashDriverBuffer(1)) << Errno(FlashDriverBuffer(0));
       return steps.text;
     });
   };
@@ -359,14 +359,15 @@ TEST_F(FlashSimulator, RefusesToRunOutsideATestRoot) {
 
 TEST_F(FlashSimulator, OtherFilesPassStraightThrough) {
   root.writeFile("/etc/plain", "plain text");
-  EXPECT_EQ(Probe(root, [] {
-              int fd = FlashOpen("/etc/plain", O_RDONLY);
-              char text[16] = {};
-              FlashRead(fd, text, sizeof text - 1);
-              FlashClose(fd);
-              Steps steps;
-              return (steps << text << Errno(FlashIoctl(0, MEMGETINFO, text))).text;
-            }),
+  EXPECT_EQ(Probe(root,
+                  [] {
+                    int fd = FlashOpen("/etc/plain", O_RDONLY);
+                    char text[16] = {};
+                    FlashRead(fd, text, sizeof text - 1);
+                    FlashClose(fd);
+                    Steps steps;
+                    return (steps << text << Errno(FlashIoctl(0, MEMGETINFO, text))).text;
+                  }),
             "plain text ENOTTY");
   EXPECT_EQ(chip.operations(), 0u);
 }

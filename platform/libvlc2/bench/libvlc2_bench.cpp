@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include <objidl.h> // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
+#include <objidl.h>  // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
 #include <gdiplus.h>
 #include <shlwapi.h>
 
@@ -101,7 +101,7 @@ double PlayersMs(const std::string& address) {
     return spent / (kPlayers * kPicturesPerPlayer);
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     const char* port = std::getenv("WEBSERVER_PORT");

@@ -34,7 +34,7 @@ protected:
     libvlc_exception_t ex{};
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LibvlcTest, StartOptionsAreCheckedAndCopied) {
     const struct {
@@ -122,13 +122,13 @@ TEST_F(LibvlcTest, CallLogNamesHandlesAndArgumentsInOrder) {
     libvlc_media_player_release(player);
     libvlc_release(instance);
     EXPECT_EQ(VlcCallLog(), "libvlc_new(2, IEXPLORE.EXE, --no-osd)\n"
-                         "libvlc_media_new(instance#1, http://127.0.0.1:1/e?eventId=1&cookie=)\n"
-                         "libvlc_media_player_new_from_media(media#1)\n"
-                         "libvlc_media_release(media#1)\n"
-                         "libvlc_media_player_set_time(player#1, 1500)\n"
-                         "libvlc_media_player_set_render_rect(player#1, 2, 4, 66, 52)\n"
-                         "libvlc_media_player_release(player#1)\n"
-                         "libvlc_release(instance#1)\n");
+                            "libvlc_media_new(instance#1, http://127.0.0.1:1/e?eventId=1&cookie=)\n"
+                            "libvlc_media_player_new_from_media(media#1)\n"
+                            "libvlc_media_release(media#1)\n"
+                            "libvlc_media_player_set_time(player#1, 1500)\n"
+                            "libvlc_media_player_set_render_rect(player#1, 2, 4, 66, 52)\n"
+                            "libvlc_media_player_release(player#1)\n"
+                            "libvlc_release(instance#1)\n");
 }
 
 TEST_F(LibvlcTest, ClockAndStatesSetByATest) {

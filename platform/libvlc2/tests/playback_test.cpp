@@ -30,7 +30,7 @@ public:
             libvlc_media_player_set_drawable(player, window, &ex);
     }
     ~Played() {
-        libvlc_media_player_release(player); // without a stop first
+        libvlc_media_player_release(player);  // without a stop first
         libvlc_release(instance);
     }
     int State() { return libvlc_media_player_get_state(player, &ex); }
@@ -41,7 +41,7 @@ public:
     libvlc_media_player_t* player = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST(PlaybackTest, PaintsTheFramesInOrderUntilTheEnd) {
     VideoWindow window(160, 120);
@@ -113,10 +113,10 @@ TEST(PlaybackTest, RenderRectangleShowsAPartOfThePicture) {
         POINT at;
         Rgb colour;
     } cases[] = {
-        {{0, 0, 0, 0}, {40, 30}, red}, // an empty rectangle shows the whole picture
-        {{0, 0, 0, 0}, {120, 90}, white},     {{0, 0, 64, 48}, {80, 60}, red}, // one quadrant fills the window
+        {{0, 0, 0, 0}, {40, 30}, red},  // an empty rectangle shows the whole picture
+        {{0, 0, 0, 0}, {120, 90}, white},     {{0, 0, 64, 48}, {80, 60}, red},  // one quadrant fills the window
         {{64, 0, 128, 48}, {80, 60}, green},  {{0, 48, 64, 96}, {80, 60}, blue},
-        {{64, 48, 128, 96}, {80, 60}, white}, {{32, 24, 96, 72}, {40, 30}, red}, // the middle, magnified
+        {{64, 48, 128, 96}, {80, 60}, white}, {{32, 24, 96, 72}, {40, 30}, red},  // the middle, magnified
         {{32, 24, 96, 72}, {120, 30}, green},
     };
     for (const auto& c : cases) {
@@ -135,7 +135,7 @@ TEST(PlaybackTest, FailuresEndInTheErrorState) {
     const struct {
         const char* name;
         std::string address;
-        int framesFirst; // pictures shown before the failure
+        int framesFirst;  // pictures shown before the failure
     } cases[] = {
         {"a refused connection", EventAddress("", test_server::RefusedPort()), 0},
         {"closed without an answer", EventAddress("&fault=refuse"), 0},

@@ -96,10 +96,14 @@ int MdIoctl(int fd, uint32_t request, void *argument) {
   int index = requestIndex(request, &name);
   mdsim::ArrayRecord record;
   int error = 0;
-  if (index < 0) error = ENOTTY;
-  else if (pread(fd, &record, sizeof record, 0) != sizeof record || record.magic != mdsim::kArrayMagic) error = EIO;
-  else if (argument == nullptr) error = EFAULT;
-  else error = record.errors[index];
+  if (index < 0)
+    error = ENOTTY;
+  else if (pread(fd, &record, sizeof record, 0) != sizeof record || record.magic != mdsim::kArrayMagic)
+    error = EIO;
+  else if (argument == nullptr)
+    error = EFAULT;
+  else
+    error = record.errors[index];
   journal(name, found->second, error);
   if (error != 0) {
     errno = error;

@@ -24,10 +24,10 @@ inline constexpr int kRequests = 3;
 
 struct ArrayRecord {
   uint32_t magic = kArrayMagic;
-  int32_t level = 1;           // md level: 0, 1, 5, 6; -1 linear
-  int32_t sizeKilobytes = 0;   // per member, as the driver reports it
+  int32_t level = 1;          // md level: 0, 1, 5, 6; -1 linear
+  int32_t sizeKilobytes = 0;  // per member, as the driver reports it
   int32_t raidDisks = 2;
-  uint64_t deviceBytes = 0;    // the block device's size
+  uint64_t deviceBytes = 0;       // the block device's size
   int32_t resync[3] = {0, 0, 0};  // running, done, total
   int32_t errors[kRequests] = {0, 0, 0};
 };

@@ -42,8 +42,8 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(RecordingDialog, CDialog)
-ON_WM_CREATE()
-ON_WM_TIMER()
+    ON_WM_CREATE()
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class HostWindow : public CWnd {

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-
 TEST(GdiTest, SelectionHandsBackWhatRestoresTheContext) {
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));

@@ -56,7 +56,9 @@ public:
     }
 
 protected:
-    void PreSubclassWindow() override { events.push_back(m_hWnd ? "PreSubclassWindow" : "PreSubclassWindow without window"); }
+    void PreSubclassWindow() override {
+        events.push_back(m_hWnd ? "PreSubclassWindow" : "PreSubclassWindow without window");
+    }
     afx_msg int OnCreate(LPCREATESTRUCT create) {
         events.push_back("OnCreate");
         if (failCreate)
@@ -95,7 +97,8 @@ public:
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT create) {
-        if (childMadeInCreate && !childMadeInCreate->Create(L"inner", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, 9))
+        if (childMadeInCreate &&
+            !childMadeInCreate->Create(L"inner", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, 9))
             return -1;
         return CWnd::OnCreate(create);
     }
@@ -112,9 +115,7 @@ END_MESSAGE_MAP()
 
 struct Window {
     ParentWnd parent;
-    Window() {
-        EXPECT_TRUE(parent.CreateEx(0, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0));
-    }
+    Window() { EXPECT_TRUE(parent.CreateEx(0, L"parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 120), nullptr, 0)); }
 };
 
 }  // namespace
@@ -153,7 +154,8 @@ TEST(MessageMapTest, CreatedStaticSeesItsOwnCreationAfterPreSubclassWindow) {
     refused.failCreate = true;
     EXPECT_FALSE(refused.Create(L"", WS_CHILD, CRect(0, 0, 5, 5), &w.parent, 4));
     EXPECT_EQ(nullptr, refused.m_hWnd);
-    EXPECT_FALSE(refused.Create(L"", WS_CHILD, CRect(0, 0, 5, 5), &w.parent, 4)) << "still refuses; no window left over";
+    EXPECT_FALSE(refused.Create(L"", WS_CHILD, CRect(0, 0, 5, 5), &w.parent, 4))
+        << "still refuses; no window left over";
 }
 
 TEST(MessageMapTest, ChildMadeDuringParentCreationIsRoutedToo) {

@@ -94,7 +94,10 @@ public:
     }
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
     STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
@@ -116,18 +119,30 @@ TEST(OleControlDispatch, ArgumentsAreConvertedAsAScriptPassesThem) {
         std::wstring received;
     };
     std::vector<Case> cases = {
-        {"script numbers (I4)", {Variant(VT_I4, 3), Variant(VT_I4, -1), Variant(VT_I4, 1), Variant(VT_BSTR, 7)},
-         S_OK, L"3,-1,1,7"},
-        {"script doubles (R8)", {Variant(VT_R8, 4), Variant(VT_R8, 1), Variant(VT_R8, 2), Variant(VT_BSTR, 0)},
-         S_OK, L"4,1,2,0"},
-        {"typed", {Variant(VT_UI4, 4000000000.0), Variant(VT_I2, -2), Variant(VT_UI2, 65535), Variant(VT_BSTR, 5)},
-         S_OK, L"4000000000,-2,65535,5"},
-        {"text that is no number", {Text(L"four"), Variant(VT_I4, 0), Variant(VT_I4, 0), Variant(VT_BSTR, 0)},
-         DISP_E_TYPEMISMATCH, L""},
-        {"65536 to an unsigned short", {Variant(VT_I4, 0), Variant(VT_I4, 0), Variant(VT_I4, 65536), Variant(VT_BSTR, 0)},
-         DISP_E_OVERFLOW, L""},
-        {"40000 to a short", {Variant(VT_I4, 0), Variant(VT_I4, 40000), Variant(VT_I4, 0), Variant(VT_BSTR, 0)},
-         DISP_E_OVERFLOW, L""},
+        {"script numbers (I4)",
+         {Variant(VT_I4, 3), Variant(VT_I4, -1), Variant(VT_I4, 1), Variant(VT_BSTR, 7)},
+         S_OK,
+         L"3,-1,1,7"},
+        {"script doubles (R8)",
+         {Variant(VT_R8, 4), Variant(VT_R8, 1), Variant(VT_R8, 2), Variant(VT_BSTR, 0)},
+         S_OK,
+         L"4,1,2,0"},
+        {"typed",
+         {Variant(VT_UI4, 4000000000.0), Variant(VT_I2, -2), Variant(VT_UI2, 65535), Variant(VT_BSTR, 5)},
+         S_OK,
+         L"4000000000,-2,65535,5"},
+        {"text that is no number",
+         {Text(L"four"), Variant(VT_I4, 0), Variant(VT_I4, 0), Variant(VT_BSTR, 0)},
+         DISP_E_TYPEMISMATCH,
+         L""},
+        {"65536 to an unsigned short",
+         {Variant(VT_I4, 0), Variant(VT_I4, 0), Variant(VT_I4, 65536), Variant(VT_BSTR, 0)},
+         DISP_E_OVERFLOW,
+         L""},
+        {"40000 to a short",
+         {Variant(VT_I4, 0), Variant(VT_I4, 40000), Variant(VT_I4, 0), Variant(VT_BSTR, 0)},
+         DISP_E_OVERFLOW,
+         L""},
         {"three arguments", {Variant(VT_I4, 0), Variant(VT_I4, 0), Variant(VT_I4, 0)}, DISP_E_BADPARAMCOUNT, L""},
     };
     for (Case& c : cases) {

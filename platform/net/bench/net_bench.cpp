@@ -48,7 +48,8 @@ void BM_DirectRequestsFloor(benchmark::State &state) {
       ifreq request{};
       const char *name = line + std::strspn(line, " ");
       std::memcpy(request.ifr_name, name, std::min<size_t>(colon - name, IFNAMSIZ - 1));
-      if (ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_UP) && !(request.ifr_flags & IFF_LOOPBACK)) {
+      if (ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_UP) &&
+          !(request.ifr_flags & IFF_LOOPBACK)) {
         ++running;
         ioctl(fd, SIOCGIFHWADDR, &request);
         ioctl(fd, SIOCGIFADDR, &request);
@@ -67,7 +68,8 @@ int main(int argc, char **argv) {
   approot::ApplianceRoot root;
   approot::RunOptions options;
   for (int i = 0; i < 8; ++i)
-    options.links.push_back({"eth" + std::to_string(i), true, 1000, 1, 1500, "10.0." + std::to_string(i) + ".1/24", true});
+    options.links.push_back(
+        {"eth" + std::to_string(i), true, 1000, 1, 1500, "10.0." + std::to_string(i) + ".1/24", true});
   approot::RunResult result = root.runBody(
       [&] {
         benchmark::Initialize(&argc, argv);

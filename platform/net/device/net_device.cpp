@@ -22,8 +22,8 @@ int NetIoctl(int fd, unsigned long request, void *argument) {
 int NetClose(int fd) { return close(fd); }
 
 std::FILE *NetOpenText(const char *path) {
-  if (path == nullptr ||
-      (std::strcmp(path, kNetDevText) != 0 && std::strncmp(path, kNetBondingFolder, std::strlen(kNetBondingFolder)) != 0)) {
+  if (path == nullptr || (std::strcmp(path, kNetDevText) != 0 &&
+                          std::strncmp(path, kNetBondingFolder, std::strlen(kNetBondingFolder)) != 0)) {
     errno = EINVAL;
     return nullptr;
   }

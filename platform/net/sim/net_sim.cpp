@@ -51,13 +51,20 @@ void journal(const std::string &line) {
 
 const char *requestName(unsigned long request) {
   switch (request) {
-    case SIOCGIFFLAGS: return "SIOCGIFFLAGS";
-    case SIOCGIFHWADDR: return "SIOCGIFHWADDR";
-    case SIOCGIFADDR: return "SIOCGIFADDR";
-    case SIOCGIFNETMASK: return "SIOCGIFNETMASK";
-    case SIOCGIFMTU: return "SIOCGIFMTU";
-    case SIOCSIFMTU: return "SIOCSIFMTU";
-    default: return "SIOCETHTOOL";
+    case SIOCGIFFLAGS:
+      return "SIOCGIFFLAGS";
+    case SIOCGIFHWADDR:
+      return "SIOCGIFHWADDR";
+    case SIOCGIFADDR:
+      return "SIOCGIFADDR";
+    case SIOCGIFNETMASK:
+      return "SIOCGIFNETMASK";
+    case SIOCGIFMTU:
+      return "SIOCGIFMTU";
+    case SIOCSIFMTU:
+      return "SIOCSIFMTU";
+    default:
+      return "SIOCETHTOOL";
   }
 }
 
@@ -206,7 +213,9 @@ std::string netDevText(LockedState &locked) {
   if (!locked.present()) return text;
   for (uint32_t i = 0; i < locked.state().interfaceCount && i < netsim::kMaxInterfaces; ++i) {
     char line[256];
-    std::snprintf(line, sizeof line, "%6.16s:       0       0    0    0    0     0          0         0        0       0    0    0    0     0       0          0\n",
+    std::snprintf(line, sizeof line,
+                  "%6.16s:       0       0    0    0    0     0          0         0        0       0    0    0    0   "
+                  "  0       0          0\n",
                   locked.state().interfaces[i].name);
     text += line;
   }

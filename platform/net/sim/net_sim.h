@@ -23,17 +23,17 @@ inline constexpr int kMaxFaults = 8;
 
 struct InterfaceRecord {
   char name[16] = {};
-  uint32_t flags = 0;              // IFF_* (IFF_UP, IFF_RUNNING, IFF_MASTER, ...)
+  uint32_t flags = 0;  // IFF_* (IFF_UP, IFF_RUNNING, IFF_MASTER, ...)
   uint8_t hardwareAddress[6] = {};
   uint16_t hasHardwareAddress = 0;
-  uint32_t address = 0;            // network byte order, 0: none
-  uint32_t netmask = 0;            // network byte order
+  uint32_t address = 0;  // network byte order, 0: none
+  uint32_t netmask = 0;  // network byte order
   int32_t mtu = 1500;
   int32_t mtuMin = 68;
   int32_t mtuMax = 65535;
-  int32_t speed = 1000;            // Mb/s, ETHTOOL_GSET's answer
+  int32_t speed = 1000;  // Mb/s, ETHTOOL_GSET's answer
   int32_t duplex = 1;
-  int32_t ethtoolError = 0;        // errno of ETHTOOL_GSET, 0: it answers
+  int32_t ethtoolError = 0;  // errno of ETHTOOL_GSET, 0: it answers
 };
 static_assert(sizeof(InterfaceRecord) == 60);
 

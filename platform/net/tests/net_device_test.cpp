@@ -56,9 +56,9 @@ TEST(NetDevice, ListsTheRunningPortsSorted) {
     int count = VELTNetGetInterfaceInfo(infos, 8, VELT_IF_TYPE_ALL);
     std::string text = std::to_string(count) + ":";
     for (int i = 0; i < count; ++i)
-      text += std::string(" ") + infos[i].name + "=" + (infos[i].ipv4Address[0] ? infos[i].ipv4Address : "-") +
-              "/" + std::to_string(infos[i].link) + (infos[i].hardwareAddress[0] | infos[i].hardwareAddress[1] |
-                                                     infos[i].hardwareAddress[5] ? "/hw" : "/-");
+      text += std::string(" ") + infos[i].name + "=" + (infos[i].ipv4Address[0] ? infos[i].ipv4Address : "-") + "/" +
+              std::to_string(infos[i].link) +
+              (infos[i].hardwareAddress[0] | infos[i].hardwareAddress[1] | infos[i].hardwareAddress[5] ? "/hw" : "/-");
     VELTIFINFO first[1] = {};
     text += " max1=" + std::to_string(VELTNetGetInterfaceInfo(first, 1, VELT_IF_TYPE_ALL));
     return text;

@@ -15,9 +15,9 @@ TEST(NetRequests, NumbersAreTheKernels) {
     unsigned long expected;
   };
   const Request requests[] = {
-      {"SIOCGIFFLAGS", SIOCGIFFLAGS, 0x8913}, {"SIOCGIFADDR", SIOCGIFADDR, 0x8915},
+      {"SIOCGIFFLAGS", SIOCGIFFLAGS, 0x8913},     {"SIOCGIFADDR", SIOCGIFADDR, 0x8915},
       {"SIOCGIFNETMASK", SIOCGIFNETMASK, 0x891B}, {"SIOCGIFMTU", SIOCGIFMTU, 0x8921},
-      {"SIOCSIFMTU", SIOCSIFMTU, 0x8922}, {"SIOCGIFHWADDR", SIOCGIFHWADDR, 0x8927},
+      {"SIOCSIFMTU", SIOCSIFMTU, 0x8922},         {"SIOCGIFHWADDR", SIOCGIFHWADDR, 0x8927},
       {"SIOCETHTOOL", SIOCETHTOOL, 0x8946},
   };
   for (const Request &request : requests) {
@@ -25,7 +25,8 @@ TEST(NetRequests, NumbersAreTheKernels) {
     EXPECT_EQ(request.number, request.expected);
     EXPECT_TRUE(NetRequestAllowed(request.number));
   }
-  for (unsigned long other : {0x8914ul /* SIOCSIFFLAGS */, 0x8916ul /* SIOCSIFADDR */, 0x8924ul}) EXPECT_FALSE(NetRequestAllowed(other));
+  for (unsigned long other : {0x8914ul /* SIOCSIFFLAGS */, 0x8916ul /* SIOCSIFADDR */, 0x8924ul})
+    EXPECT_FALSE(NetRequestAllowed(other));
 }
 
 TEST(NetRequests, RecordsHaveTheLayoutOfThisWidth) {

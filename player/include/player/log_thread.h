@@ -61,8 +61,7 @@ private:
 
 // Logs through the module's log thread when the "debug" marker was present;
 // without it, costs one test.
-template <typename... Args>
-void DebugLog(const wchar_t* format, Args... args) {
+template <typename... Args> void DebugLog(const wchar_t* format, Args... args) {
     if (!g_bDebug)
         return;
     if (CLogThread* log = g_pLogThread)

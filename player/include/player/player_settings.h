@@ -18,10 +18,10 @@ extern wchar_t g_szSettingsFolder[kSettingsPathChars];
 
 // Which marker files existed when LoadSettings last ran. They are read once
 // per control start and not watched afterwards.
-extern std::atomic<bool> g_bDebug;           // "debug": a log thread runs, every log call is made
-extern std::atomic<bool> g_bPluginsDebug;    // "plugins.debug": libvlc keeps its own verbose log
-extern std::atomic<bool> g_bOpenGL;          // "opengl": libvlc renders with OpenGL, else Direct3D
-extern std::atomic<bool> g_bSyncPlayerLabel; // "sync_player_label": each view gets a caption
+extern std::atomic<bool> g_bDebug;            // "debug": a log thread runs, every log call is made
+extern std::atomic<bool> g_bPluginsDebug;     // "plugins.debug": libvlc keeps its own verbose log
+extern std::atomic<bool> g_bOpenGL;           // "opengl": libvlc renders with OpenGL, else Direct3D
+extern std::atomic<bool> g_bSyncPlayerLabel;  // "sync_player_label": each view gets a caption
 
 // The module's one debug-log thread, null until a control starts with the
 // "debug" marker. Once made it lives as long as the module (see log_thread.h).

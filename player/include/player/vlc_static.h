@@ -12,10 +12,10 @@
 // The double-click state: a press that may start a double click, and where
 // and when it was.
 struct ClickTracker {
-    static constexpr int kPress = WM_LBUTTONDOWN; // 513
+    static constexpr int kPress = WM_LBUTTONDOWN;  // 513
 
     int lastMessage = 0;
-    DWORD lastTime = 0; // timeGetTime, milliseconds
+    DWORD lastTime = 0;  // timeGetTime, milliseconds
     int lastX = 0;
     int lastY = 0;
 
@@ -27,7 +27,7 @@ struct ClickTracker {
 
 class CVlcStatic : public CStatic {
 public:
-    static constexpr DWORD kStyle = 0x50000104; // visible child, SS_NOTIFY | SS_BLACKRECT
+    static constexpr DWORD kStyle = 0x50000104;  // visible child, SS_NOTIFY | SS_BLACKRECT
     static constexpr UINT kControlId = 2001;
 
     ~CVlcStatic() override = default;

@@ -59,7 +59,7 @@ protected:
     CMpeg4Player player;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Mpeg4PlayingTest, PlaysPausesSeeksAndTakesASnapshot) {
     Start(EventAddress("&fps=10&duration=20000"), 200);
@@ -98,7 +98,7 @@ TEST_F(Mpeg4PlayingTest, ZoomShowsAQuadrant) {
         const Rgb shown = WindowPixel(player.m_hVideoWnd, kVideoWidth / 4, kVideoHeight / 4);
         return shown.red > 230 && shown.green < 30 && shown.blue < 30;
     }));
-    ASSERT_TRUE(player.Pan(-32, -24)); // dragging up and left shows the bottom-right quadrant
+    ASSERT_TRUE(player.Pan(-32, -24));  // dragging up and left shows the bottom-right quadrant
     EXPECT_TRUE(WaitFor([&] {
         const Rgb shown = WindowCentre(player.m_hVideoWnd);
         return shown.red > 230 && shown.green > 230 && shown.blue > 230;

@@ -44,25 +44,25 @@ enum : int {
 
 // Visitor kinds of a walk.
 enum : int {
-  AUTOBLOCK_KIND_OWN = 0,            // the context's visitor
+  AUTOBLOCK_KIND_OWN = 0,  // the context's visitor
   AUTOBLOCK_KIND_COPY_UNLESS_IP = 1,
   AUTOBLOCK_KIND_COPY_UNLESS_LISTED = 2,
-  AUTOBLOCK_KIND_CLEAR_IP = 3,       // needs a writable shared mapping
+  AUTOBLOCK_KIND_CLEAR_IP = 3,  // needs a writable shared mapping
   AUTOBLOCK_KIND_MATCH_IP = 4,
 };
 
 using AutoBlockVisitor = int (*)(int output, AutoBlockRecord *record, void *argument);
 
 struct AutoBlockMmapCtx {
-  int protection;      // of mmap
-  int mapFlags;        // of mmap
-  int kind;            // AUTOBLOCK_KIND_*
-  int lockOperation;   // of flock
-  int openFlags;       // of open
-  int size;            // bytes of the list, > 0
-  int skip;            // leading bytes not visited
-  uint32_t now;        // seconds since 1970
-  uint32_t expiry;     // seconds a record lives, 0 for ever
+  int protection;     // of mmap
+  int mapFlags;       // of mmap
+  int kind;           // AUTOBLOCK_KIND_*
+  int lockOperation;  // of flock
+  int openFlags;      // of open
+  int size;           // bytes of the list, > 0
+  int skip;           // leading bytes not visited
+  uint32_t now;       // seconds since 1970
+  uint32_t expiry;    // seconds a record lives, 0 for ever
   const char *path;
   AutoBlockVisitor visitor;  // for AUTOBLOCK_KIND_OWN
 };

@@ -66,8 +66,7 @@ int VELTBDbSet(VELTBDB *handle, const void *key, int keyLength, const void *valu
 int VELTBDbDelete(VELTBDB *handle, const void *key, int keyLength);
 // Removes the one record of a key whose value equals the given bytes, leaving
 // the key's other duplicates; missing pair: -1 with VLIB_ERR_NOT_FOUND.
-int VELTBDbDeleteDuplicate(VELTBDB *handle, const void *key, int keyLength, const void *value,
-                           int valueLength);
+int VELTBDbDeleteDuplicate(VELTBDB *handle, const void *key, int keyLength, const void *value, int valueLength);
 int VELTBDbCursorSetType(VELTBDB *handle, int type);
 // The next record by the cursor type. With skip-meta 1, records whose key
 // begins with "#" are passed over, and a FIRST, LAST or CURSOR cursor goes

@@ -47,8 +47,7 @@ struct VELTDDNSCONF {
 // addresses), with settings (NULL: read by the child). The child's process
 // id at once (the caller does not wait), 0 when tag is NULL or empty, -1
 // when no child started.
-int VELTMailSendMessage(const char *tag, VLIBSZHASH **placeholders, const char *recipient,
-                        VELTMAILSETTING *settings);
+int VELTMailSendMessage(const char *tag, VLIBSZHASH **placeholders, const char *recipient, VELTMAILSETTING *settings);
 // VELTMailSendMessage to the configured addresses.
 int VELTMailSendByTag(const char *tag, VLIBSZHASH **placeholders);
 // VELTMailSendMessage to recipient only.
@@ -64,8 +63,8 @@ void MailSettingFree(VELTMAILSETTING *settings);
 // recipient when mail1 is empty) and the recipients (recipient alone, else
 // mail2 then mail1). Every block comes from allocate, so that the mail
 // library can free it with its own free. 0 or -1.
-int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const char *senderName,
-                       const char *recipient, void *(*allocate)(size_t) = std::malloc);
+int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const char *senderName, const char *recipient,
+                       void *(*allocate)(size_t) = std::malloc);
 // The subject and body of the mail of tag in the template file of language,
 // placeholders filled in. 0 or -1.
 int VELTMailReadByTagAndConvert(const char *language, const char *tag, char *subject, int subjectSize, char *body,

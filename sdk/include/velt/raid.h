@@ -43,12 +43,12 @@ struct VELTRAIDDISK {
 };
 
 struct VELTRAIDINFO {
-  int mdNumber;       // n of "/dev/md<n>"
-  int diskIndex;      // 0 for "/dev/sda?" letters at the list head, 1 for sdb..., or -1
-  char path[128];     // the device path asked for
-  int level;          // VELT_RAID_LEVEL_*, 0 unsupported
-  int status;         // VELT_RAID_NORMAL, _DEGRADED or _CRASHED
-  int resync[3];      // state, done, total
+  int mdNumber;         // n of "/dev/md<n>"
+  int diskIndex;        // 0 for "/dev/sda?" letters at the list head, 1 for sdb..., or -1
+  char path[128];       // the device path asked for
+  int level;            // VELT_RAID_LEVEL_*, 0 unsupported
+  int status;           // VELT_RAID_NORMAL, _DEGRADED or _CRASHED
+  int resync[3];        // state, done, total
   uint64_t deviceSize;  // bytes of the md block device
   uint64_t arraySize;   // bytes, from the array information
   int raidDisks;

@@ -18,7 +18,7 @@ struct VLIBSZLIST;
 struct VELTSHARE {
   char *szName;
   char *szComment;
-  char *szPath;  // absolute
+  char *szPath;          // absolute
   char *szInvalidUsers;  // valid-user lists: comma texts
   char *szWriteList;
   char *szReadList;

@@ -36,9 +36,10 @@ TEST(ApplianceRoot, WritesStayInsideTheRoot) {
 
 TEST(ApplianceRoot, RunsInPrivatePidAndNetworkNamespaces) {
   ApplianceRoot root;
-  auto result = root.run({"/bin/sh", "-c", "echo $$; ls /sys/class/net 2>/dev/null | wc -l; cat /proc/net/dev | wc -l"});
+  auto result =
+      root.run({"/bin/sh", "-c", "echo $$; ls /sys/class/net 2>/dev/null | wc -l; cat /proc/net/dev | wc -l"});
   ASSERT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.standardOutput.substr(0, 2), "2\n");  // the namespace's init is 1
+  EXPECT_EQ(result.standardOutput.substr(0, 2), "2\n");               // the namespace's init is 1
   EXPECT_NE(result.standardOutput.find("\n3\n"), std::string::npos);  // only "lo" in /proc/net/dev
 }
 
@@ -83,8 +84,10 @@ TEST(ApplianceRoot, WorksUnderADeepFolderWithBlanks) {
     ASSERT_EQ(result.exitStatus, 0);
     EXPECT_EQ(root.syslogMessages(), std::vector<std::string>{"from deep down"});
   }
-  if (previous) setenv("APPROOT_BASE", saved.c_str(), 1);
-  else unsetenv("APPROOT_BASE");
+  if (previous)
+    setenv("APPROOT_BASE", saved.c_str(), 1);
+  else
+    unsetenv("APPROOT_BASE");
 }
 
 TEST(ApplianceRoot, ReportsSignalsAndTimeOuts) {

@@ -52,9 +52,8 @@ void ExpectNear(const Rgb &actual, const Rgb &expected) {
 
 TEST(SolidJpegTest, FramesDecodeToTheirNumber) {
   for (const int frame : {0, 1, 15, 16, 37, kFixtureFrames - 1}) {
-    const Decoded decoded = Decode(EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) {
-      return FrameColour(frame);
-    }));
+    const Decoded decoded =
+        Decode(EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) { return FrameColour(frame); }));
     ASSERT_EQ(decoded.width, kFrameWidth);
     ASSERT_EQ(decoded.height, kFrameHeight);
     for (const auto &[x, y] : {std::pair{0, 0}, {kFrameWidth - 1, kFrameHeight - 1}, {30, 20}}) {

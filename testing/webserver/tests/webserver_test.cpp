@@ -95,9 +95,7 @@ std::string Fetch(int port, const std::string &request, bool *reset = nullptr) {
 
 std::string Get(const std::string &target) { return "GET /" + target + " HTTP/1.0\r\n\r\n"; }
 
-std::string Frame(int frame) {
-  return ReadWholeFileOrEmpty(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame));
-}
+std::string Frame(int frame) { return ReadWholeFileOrEmpty(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)); }
 
 const std::string kStream = "surveillance/cgi/player_src.cgi?eventid=1&pace=0&framestart=";
 
@@ -107,10 +105,11 @@ TEST(WebserverTest, StreamsFramesFromTheRequestedStart) {
   const std::string expected =
       "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=vgframe\r\n"
       "Cache-Control: no-cache\r\n\r\n--vgframe\r\n"
-      "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(Frame(62).size()) + "\r\n\r\n" + Frame(62) +
+      "Content-Type: image/jpeg\r\nContent-Length: " +
+      std::to_string(Frame(62).size()) + "\r\n\r\n" + Frame(62) +
       "\r\n--vgframe\r\n"
-      "Content-Type: image/jpeg\r\nContent-Length: " + std::to_string(Frame(63).size()) + "\r\n\r\n" + Frame(63) +
-      "\r\n--vgframe--\r\n";
+      "Content-Type: image/jpeg\r\nContent-Length: " +
+      std::to_string(Frame(63).size()) + "\r\n\r\n" + Frame(63) + "\r\n--vgframe--\r\n";
   EXPECT_EQ(reply, expected);
 }
 
@@ -179,7 +178,8 @@ TEST(WebserverTest, CookieParametersPickTheScenarioOfFixedUrls) {
       {"reply=close", ""},
   };
   for (const auto &c : cases) EXPECT_EQ(Fetch(server.port(), rate + c.cookie + "\r\n\r\n"), c.reply) << c.cookie;
-  const std::string query = "GET /" + kStream + "0&parts=1&status=200 HTTP/1.0\r\nCookie: status=404; chunked=1\r\n\r\n";
+  const std::string query =
+      "GET /" + kStream + "0&parts=1&status=200 HTTP/1.0\r\nCookie: status=404; chunked=1\r\n\r\n";
   const std::string reply = Fetch(server.port(), query);
   EXPECT_EQ(reply.substr(0, 15), "HTTP/1.0 200 OK") << "the query wins over the cookie";
   EXPECT_NE(reply.find("\r\nTransfer-Encoding: chunked\r\n"), std::string::npos);
@@ -237,8 +237,10 @@ const std::string kEventStream = "surveillance/cgi/event.cgi?action=eventStream&
 
 TEST(WebserverTest, EventStreamSendsItsHeaderAndNumberedPictures) {
   RunningServer server;
-  const EventStream stream = SplitEventStream(Fetch(server.port(), Get(kEventStream + "&fps=4&duration=1100&width=20&height=16")));
-  EXPECT_EQ(stream.head, "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: no-cache\r\n\r\n");
+  const EventStream stream =
+      SplitEventStream(Fetch(server.port(), Get(kEventStream + "&fps=4&duration=1100&width=20&height=16")));
+  EXPECT_EQ(stream.head,
+            "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nCache-Control: no-cache\r\n\r\n");
   ASSERT_TRUE(stream.headerRead);
   EXPECT_EQ(stream.header.framesPerSecond, 4u);
   EXPECT_EQ(stream.header.lengthMs, 1100u);
@@ -286,9 +288,8 @@ TEST(WebserverTest, EventStreamQuadrantsAndRecordedRequest) {
   const std::string target = kEventStream + "&duration=100&width=32&height=16&picture=quadrants&tag=event";
   const EventStream stream = SplitEventStream(Fetch(server.port(), Get(target)));
   ASSERT_EQ(stream.pictures.size(), 1u);
-  EXPECT_EQ(stream.pictures[0], EncodeSolidBlockJpeg(32, 16, [](int column, int row) {
-              return QuadrantColour(column >= 2, row >= 1);
-            }));
+  EXPECT_EQ(stream.pictures[0],
+            EncodeSolidBlockJpeg(32, 16, [](int column, int row) { return QuadrantColour(column >= 2, row >= 1); }));
   EXPECT_EQ(server.Recorded("event"), Get(target));
 }
 

@@ -30,8 +30,7 @@ int CurrentEventId(CEventView& view) {
 
 // Answers the window messages of this thread until the condition holds or
 // the time is up.
-template <typename Condition>
-bool PumpUntil(Condition done, DWORD limitMs) {
+template <typename Condition> bool PumpUntil(Condition done, DWORD limitMs) {
     const DWORD start = GetTickCount();
     while (!done()) {
         if (GetTickCount() - start > limitMs)
@@ -51,8 +50,8 @@ bool PumpUntil(Condition done, DWORD limitMs) {
 TEST(ViewPlayingTest, AnMpeg4EventPlaysToItsEndAndTheNextOneStarts) {
     // Off the screen: other test programs beside this one read theirs.
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, L"view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                                CRect(-2000, -2000, -1800, -1840), nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, L"view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, CRect(-2000, -2000, -1800, -1840),
+                                nullptr, 0));
     Mpeg4Factory factory;
     {
         CEventView view(0, &factory);
@@ -72,8 +71,8 @@ TEST(ViewPlayingTest, AnMpeg4EventPlaysToItsEndAndTheNextOneStarts) {
         EXPECT_EQ(view.m_nState, CEventView::kReady);
         // The dialog keeps a view that does not play on the shared time.
         view.SyncToTime(1005000, 1);
-        EXPECT_TRUE(PumpUntil(
-            [&] { return view.m_nState == CEventView::kPlaying && CurrentEventId(view) == 10; }, 5000));
+        EXPECT_TRUE(
+            PumpUntil([&] { return view.m_nState == CEventView::kPlaying && CurrentEventId(view) == 10; }, 5000));
         EXPECT_EQ(view.m_pNextEvent, nullptr);
         view.m_pCtrlThread->m_bEnabled = 0;
         view.StopEvent();

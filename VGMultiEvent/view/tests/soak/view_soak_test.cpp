@@ -74,16 +74,16 @@ public:
             m_views.push_back(std::make_unique<CEventView>(i));
             const int left = i % 2 * kViewWidth;
             const int top = i / 2 * (kViewHeight + kCaption);
-            ASSERT_TRUE(m_views.back()->Init(m_parent, kCaption, left, top, left + kViewWidth,
-                                             top + kCaption + kViewHeight));
+            ASSERT_TRUE(
+                m_views.back()->Init(m_parent, kCaption, left, top, left + kViewWidth, top + kCaption + kViewHeight));
         }
     }
 
     // As the page gives a view a new current event that starts now.
     void GiveEvent(CEventView& view, BOOL current) {
         const unsigned start = static_cast<unsigned>(m_shared / 1000);
-        view.SetEventInfo(current, L"Soak", L"127.0.0.1", test_server::Port(), kCookie, ++m_nextEventId, L"Soak",
-                          0, start, start + 10, 300, 0, 0, 0);
+        view.SetEventInfo(current, L"Soak", L"127.0.0.1", test_server::Port(), kCookie, ++m_nextEventId, L"Soak", 0,
+                          start, start + 10, 300, 0, 0, 0);
         if (current)
             view.m_pCtrlThread->m_bEnabled = 1;
     }
@@ -168,8 +168,7 @@ public:
     }
 
 private:
-    template <typename Action>
-    static void WithPlayer(CEventView& view, Action action) {
+    template <typename Action> static void WithPlayer(CEventView& view, Action action) {
         view.LockView();
         if (view.m_nState == CEventView::kPlaying && view.m_pActivePlayer)
             action(view.m_pActivePlayer);
@@ -256,8 +255,8 @@ TEST(ViewSoakTest, FourMotionJpegViewsUnderAUserWhoNeverStops) {
     const DWORD handlesAfter = HandleCount();
     std::printf("%d repaints; threads %d (at most %d) -> %d, handles %lu (at most %lu) -> %lu; at most %d "
                 "views playing\n",
-                peaks.repaints, threadsBefore, peaks.threads, threadsAfter, handlesBefore, peaks.handles,
-                handlesAfter, peaks.playing);
+                peaks.repaints, threadsBefore, peaks.threads, threadsAfter, handlesBefore, peaks.handles, handlesAfter,
+                peaks.playing);
     EXPECT_GT(peaks.threads, threadsBefore) << "the thread count does not see the views' threads";
     EXPECT_GT(peaks.handles, handlesBefore) << "the handle count does not see the views' handles";
     EXPECT_LE(threadsAfter, threadsBefore);

@@ -58,4 +58,4 @@ inline int64_t PictureTimeMs(int64_t picture, uint32_t framesPerSecond) {
     return picture * 1000 / framesPerSecond;
 }
 
-} // namespace event_stream
+}  // namespace event_stream

@@ -23,28 +23,28 @@ extern "C" {
 #endif
 
 typedef struct libvlc_exception_t {
-    int raised;          // nonzero after a failed call
-    int code;            // why; 0 when not raised
-    const char* message; // a fixed text of the library; null when not raised
+    int raised;           // nonzero after a failed call
+    int code;             // why; 0 when not raised
+    const char* message;  // a fixed text of the library; null when not raised
 } libvlc_exception_t;
 
 typedef struct libvlc_instance_t libvlc_instance_t;
 typedef struct libvlc_media_t libvlc_media_t;
 typedef struct libvlc_media_player_t libvlc_media_player_t;
 
-typedef int64_t libvlc_time_t; // milliseconds
+typedef int64_t libvlc_time_t;  // milliseconds
 
 typedef enum libvlc_state_t {
-    libvlc_NothingSpecial = 0, // not played yet
-    libvlc_Opening = 1,        // connecting and reading the stream's header
-    libvlc_Buffering = 2,      // never reported by this library
+    libvlc_NothingSpecial = 0,  // not played yet
+    libvlc_Opening = 1,         // connecting and reading the stream's header
+    libvlc_Buffering = 2,       // never reported by this library
     libvlc_Playing = 3,
     libvlc_Paused = 4,
     libvlc_Stopped = 5,
-    libvlc_Forward = 6,  // never reported by this library
-    libvlc_Backward = 7, // never reported by this library
-    libvlc_Ended = 8,    // the stream's end record was reached
-    libvlc_Error = 9     // no connection, an HTTP error or bad data
+    libvlc_Forward = 6,   // never reported by this library
+    libvlc_Backward = 7,  // never reported by this library
+    libvlc_Ended = 8,     // the stream's end record was reached
+    libvlc_Error = 9      // no connection, an HTTP error or bad data
 } libvlc_state_t;
 
 LIBVLC2_API void libvlc_exception_init(libvlc_exception_t* exception);

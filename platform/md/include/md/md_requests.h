@@ -57,7 +57,8 @@ constexpr uint32_t encode(uint32_t direction, uint32_t type, uint32_t number, ui
 
 inline constexpr uint32_t MD_GET_ARRAY_INFO = md_request::encode(md_request::kRead, 9, 0x11, sizeof(MdArrayInfo));
 inline constexpr uint32_t MD_BLKGETSIZE64 = md_request::encode(md_request::kRead, 0x12, 114, sizeof(size_t));
-inline constexpr uint32_t MD_VENDOR_RESYNC_STATE = md_request::encode(md_request::kRead, 9, 0x60, sizeof(MdResyncState));
+inline constexpr uint32_t MD_VENDOR_RESYNC_STATE =
+    md_request::encode(md_request::kRead, 9, 0x60, sizeof(MdResyncState));
 
 static_assert(MD_GET_ARRAY_INFO == 0x80480911u);
 static_assert(MD_VENDOR_RESYNC_STATE == 0x800C0960u);

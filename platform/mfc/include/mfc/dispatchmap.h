@@ -29,49 +29,56 @@ struct DispatchMapEntry {
 
 namespace dispatch_detail {
 
-template <typename T>
-struct Automation;
-template <>
-struct Automation<short> {
+template <typename T> struct Automation;
+template <> struct Automation<short> {
     static constexpr VARTYPE vt = VT_I2;
     static short From(const VARIANT& v) { return v.iVal; }
-    static void To(VARIANT* v, short value) { v->vt = VT_I2; v->iVal = value; }
+    static void To(VARIANT* v, short value) {
+        v->vt = VT_I2;
+        v->iVal = value;
+    }
 };
-template <>
-struct Automation<unsigned short> {
+template <> struct Automation<unsigned short> {
     static constexpr VARTYPE vt = VT_UI2;
     static unsigned short From(const VARIANT& v) { return v.uiVal; }
-    static void To(VARIANT* v, unsigned short value) { v->vt = VT_UI2; v->uiVal = value; }
+    static void To(VARIANT* v, unsigned short value) {
+        v->vt = VT_UI2;
+        v->uiVal = value;
+    }
 };
-template <>
-struct Automation<long> {
+template <> struct Automation<long> {
     static constexpr VARTYPE vt = VT_I4;
     static long From(const VARIANT& v) { return v.lVal; }
-    static void To(VARIANT* v, long value) { v->vt = VT_I4; v->lVal = value; }
+    static void To(VARIANT* v, long value) {
+        v->vt = VT_I4;
+        v->lVal = value;
+    }
 };
-template <>
-struct Automation<unsigned long> {
+template <> struct Automation<unsigned long> {
     static constexpr VARTYPE vt = VT_UI4;
     static unsigned long From(const VARIANT& v) { return v.ulVal; }
-    static void To(VARIANT* v, unsigned long value) { v->vt = VT_UI4; v->ulVal = value; }
+    static void To(VARIANT* v, unsigned long value) {
+        v->vt = VT_UI4;
+        v->ulVal = value;
+    }
 };
-template <>
-struct Automation<const wchar_t*> {
+template <> struct Automation<const wchar_t*> {
     static constexpr VARTYPE vt = VT_BSTR;
     static const wchar_t* From(const VARIANT& v) { return v.bstrVal ? v.bstrVal : L""; }
 };
 // As a parameter: the argument as a BSTR (maybe null), for a member that
 // needs its length, embedded NULs included; the call frees it afterwards.
-template <>
-struct Automation<BSTR> {
+template <> struct Automation<BSTR> {
     static constexpr VARTYPE vt = VT_BSTR;
     static BSTR From(const VARIANT& v) { return v.bstrVal; }
-    static void To(VARIANT* v, BSTR value) { v->vt = VT_BSTR; v->bstrVal = value; }
+    static void To(VARIANT* v, BSTR value) {
+        v->vt = VT_BSTR;
+        v->bstrVal = value;
+    }
 };
 
 // The positional arguments of a call, converted; owns what conversion made.
-template <size_t Count>
-class Arguments {
+template <size_t Count> class Arguments {
 public:
     Arguments() {
         for (auto& v : m_values)
@@ -106,13 +113,11 @@ private:
     VARIANT m_values[Count > 0 ? Count : 1];
 };
 
-template <auto Member>
-struct Method;
+template <auto Member> struct Method;
 
 template <typename Control, typename Result, typename... Params, Result (Control::*Member)(Params...)>
 struct Method<Member> {
-    static HRESULT Invoke(COleControl* control, WORD flags, DISPPARAMS* params, VARIANT* result,
-                          UINT* argError) {
+    static HRESULT Invoke(COleControl* control, WORD flags, DISPPARAMS* params, VARIANT* result, UINT* argError) {
         if (!(flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)))
             return DISP_E_MEMBERNOTFOUND;
         constexpr size_t count = sizeof...(Params);
@@ -141,13 +146,11 @@ struct Method<Member> {
     }
 };
 
-template <auto Value, auto Notify>
-struct StringProperty;
+template <auto Value, auto Notify> struct StringProperty;
 
 template <typename Control, typename Text, Text Control::*Value, void (Control::*Notify)()>
 struct StringProperty<Value, Notify> {
-    static HRESULT Invoke(COleControl* control, WORD flags, DISPPARAMS* params, VARIANT* result,
-                          UINT* argError) {
+    static HRESULT Invoke(COleControl* control, WORD flags, DISPPARAMS* params, VARIANT* result, UINT* argError) {
         auto* self = static_cast<Control*>(control);
         if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
             if (params->cArgs != 1 || params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
@@ -180,13 +183,11 @@ struct StringProperty<Value, Notify> {
 }  // namespace dispatch_detail
 
 // A dispatch method calling Member with converted arguments.
-template <auto Member>
-constexpr DispatchMapEntry DispMethod(DISPID id) {
+template <auto Member> constexpr DispatchMapEntry DispMethod(DISPID id) {
     return {id, &dispatch_detail::Method<Member>::Invoke};
 }
 
 // A read-write text property kept in a CString member; a put calls Notify.
-template <auto Value, auto Notify>
-constexpr DispatchMapEntry DispStringProperty(DISPID id) {
+template <auto Value, auto Notify> constexpr DispatchMapEntry DispStringProperty(DISPID id) {
     return {id, &dispatch_detail::StringProperty<Value, Notify>::Invoke};
 }

@@ -19,9 +19,8 @@ BOOL AfxOleUnregisterTypeLib(REFGUID libid, WORD verMajor, WORD verMinor, LCID l
 // idTypeName), InprocServer32 (with "ThreadingModel" "Apartment" when the
 // flag asks), ProgID, Control, ToolboxBitmap32 (bitmap resource idBitmap),
 // MiscStatus with its "1" aspect, TypeLib and Version; and the ProgID key.
-BOOL AfxOleRegisterControlClass(HINSTANCE module, REFCLSID clsid, const wchar_t* progId, UINT idTypeName,
-                                UINT idBitmap, int regFlags, DWORD miscStatus, REFGUID libid,
-                                WORD verMajor, WORD verMinor);
+BOOL AfxOleRegisterControlClass(HINSTANCE module, REFCLSID clsid, const wchar_t* progId, UINT idTypeName, UINT idBitmap,
+                                int regFlags, DWORD miscStatus, REFGUID libid, WORD verMajor, WORD verMinor);
 // A property-page class: CLSID key with the type name and InprocServer32.
 BOOL AfxOleRegisterPropertyPageClass(HINSTANCE module, REFCLSID clsid, UINT idTypeName, int regFlags);
 // Removes the class's CLSID key and, when given, its ProgID key.

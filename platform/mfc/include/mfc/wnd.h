@@ -46,8 +46,7 @@ public:
     BOOL CreateEx(DWORD exStyle, const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         return CreateEx(exStyle, nullptr, title, style, rect, parent, id);
     }
-    BOOL Create(const wchar_t* className, const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent,
-                UINT id) {
+    BOOL Create(const wchar_t* className, const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
         return CreateEx(0, className, title, style, rect, parent, id);
     }
     BOOL DestroyWindow();

@@ -38,7 +38,7 @@ struct NetworkLink {
 
 struct RunOptions {
   std::string workingFolder = "/";
-  std::vector<std::string> environment;  // "NAME=value"; PATH is always set
+  std::vector<std::string> environment;      // "NAME=value"; PATH is always set
   std::optional<std::string> standardInput;  // nullopt: /dev/null
   bool closeStandardInput = false;           // start with descriptor 0 closed
   int timeoutSeconds = 120;
@@ -103,8 +103,7 @@ class ApplianceRoot {
 
  private:
   RunResult runChild(const std::function<void()> &child, const RunOptions &options);
-  [[noreturn]] void runNamespaces(const std::function<void()> &child, const RunOptions &options,
-                                  int statusWriteEnd);
+  [[noreturn]] void runNamespaces(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd);
   [[noreturn]] void runInit(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd);
   RunResult awaitRun(pid_t outer, int statusReadEnd, const RunOptions &options);
   void buildLayout();

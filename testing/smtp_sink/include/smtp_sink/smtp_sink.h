@@ -21,8 +21,8 @@ struct Script {
   // "message"), empty for none, and the reply it gets.
   std::string failAt;
   int failCode = 554;
-  int sessions = 1;         // sessions served before it ends
-  int lifeSeconds = 20;     // it ends after this time in any case
+  int sessions = 1;      // sessions served before it ends
+  int lifeSeconds = 20;  // it ends after this time in any case
   std::string folder = kFolder;
 };
 
