@@ -1,11 +1,12 @@
 // updater-demo: builds a sample appliance root with a patch folder and a
 // simulated boot flash, runs the updater in it five ways, and shows what
 // the user sees: every progress entry the web interface may read, the message,
-// the update log and the outcome.
+// the outcome and a summary of what the update changed. With -v it also
+// lists every line the update changed and the whole update log.
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "approot/appliance_root.h"
 #include "flash_fixture.h"
 #include "old_appliance.h"
+#include "tree_changes.h"
 #include "upgrade_result.h"
+#include "wrap_items.h"
 
 namespace {
 
@@ -25,14 +28,17 @@ using approot::ApplianceRoot;
 constexpr const char *kRecordFile = "/.approot/progress.record";
 constexpr const char *kRecorderInRoot = "/.approot/progress_recorder.so";
 
+// Long lists (progress entries, changed files) are wrapped to this many
+// columns so that they read whole in a terminal.
+constexpr size_t kWidth = 110;
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
   return text;
 }
 
 bool WorthShowing(const std::string &line) {
-  for (const char *mark :
-       {"not built yet", "Failed to accomplish", "Congratulation", "fail", "This is", "szOrgCompany"})
+  for (const char *mark : {"not built yet", "Failed to accomplish", "Congratulation", "fail", "szOrgCompany"})
     if (line.find(mark) != std::string::npos) return true;
   return false;
 }
@@ -40,7 +46,7 @@ bool WorthShowing(const std::string &line) {
 void Show(ApplianceRoot &root, const char *title, const std::vector<std::string> &arguments, const char *note) {
   std::string shown;
   for (const std::string &argument : arguments) shown += " " + argument;
-  std::printf("\n== %s: updater%s\n", title, shown.c_str());
+  std::printf("== %s: updater%s\n", title, shown.c_str());
   root.remove("/tmp/update.progress");
   root.remove("/tmp/update.message");
   size_t syslogSeen = root.syslogMessages().size();
@@ -53,13 +59,11 @@ void Show(ApplianceRoot &root, const char *title, const std::vector<std::string>
   approot::RunResult result = root.run(argv, options);
   std::vector<std::string> entries;
   std::istringstream recorded(root.readFileIfExists(kRecordFile).value_or(""));
-  for (std::string entry; std::getline(recorded, entry);) entries.push_back(entry);
+  for (std::string entry; std::getline(recorded, entry);) entries.push_back("[" + entry + "]");
 
   std::istringstream output(result.standardOutput);
   for (std::string line; std::getline(output, line);) std::printf("   | %s\n", line.c_str());
-  std::printf("   progress:");
-  for (const std::string &entry : entries) std::printf(" [%s]", entry.c_str());
-  std::printf("\n");
+  for (const std::string &line : WrapItems("   progress: ", entries, " ", kWidth, 6)) std::printf("%s\n", line.c_str());
   std::vector<std::string> lines = root.syslogMessages();
   for (size_t i = syslogSeen; i < lines.size(); ++i)
     if (WorthShowing(lines[i])) std::printf("   syslog: %s\n", Trimmed(lines[i]).c_str());
@@ -70,64 +74,16 @@ void Show(ApplianceRoot &root, const char *title, const std::vector<std::string>
   if (note) std::printf("   note: %s\n", note);
 }
 
-std::vector<std::string> LinesOf(const std::string &content) {
-  std::vector<std::string> lines;
-  std::istringstream in(content);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+// What the update changed in the appliance's settings: a summary of a few
+// lines, and with verbose every line each text file lost and gained.
+void ShowChanges(const old_appliance::Tree &before, const old_appliance::Tree &after, bool verbose) {
+  std::printf("== What the update changed in the settings and the volume (V=1 lists every line)\n");
+  for (const std::string &line : tree_changes::Summary(before, after, kWidth)) std::printf("%s\n", line.c_str());
+  if (!verbose) return;
+  for (const std::string &line : tree_changes::Listing(before, after)) std::printf("%s\n", line.c_str());
 }
 
-bool IsText(const std::string &content) {
-  for (unsigned char c : content)
-    if (c < 0x20 && c != '\n' && c != '\t') return false;
-  return true;
-}
-
-// What the update changed in the appliance's settings: each file, folder or
-// link that came or went, a changed mode or owner, and the lines a text
-// file lost (-) and gained (+).
-void ShowChanges(const old_appliance::Tree &before, const old_appliance::Tree &after) {
-  std::printf("\n== What the update changed in the settings and the volume\n");
-  for (const std::string &path : old_appliance::ChangedPaths(before, after)) {
-    auto was = before.find(path);
-    auto now = after.find(path);
-    if (now == after.end()) {
-      std::printf("   %s: removed\n", path.c_str());
-      continue;
-    }
-    const old_appliance::Entry &entry = now->second;
-    if (was == before.end())
-      std::printf("   %s: new\n", path.c_str());
-    else
-      std::printf("   %s:\n", path.c_str());
-    if (was == before.end() || was->second.mode != entry.mode || was->second.uid != entry.uid ||
-        was->second.gid != entry.gid)
-      std::printf("      mode %04o, owner %u:%u\n", entry.mode, entry.uid, entry.gid);
-    if (entry.kind == 'l') std::printf("      link to %s\n", entry.content.c_str());
-    if (entry.kind != 'f') continue;
-    if (!IsText(entry.content)) {
-      std::printf("      (%zu bytes of binary records)\n", entry.content.size());
-      continue;
-    }
-    std::vector<std::string> old = was == before.end() ? std::vector<std::string>{} : LinesOf(was->second.content);
-    std::vector<std::string> lines = LinesOf(entry.content);
-    bool shown = false;
-    for (const std::string &line : old) {
-      if (std::find(lines.begin(), lines.end(), line) != lines.end()) continue;
-      std::printf("      - %s\n", line.c_str());
-      shown = true;
-    }
-    for (const std::string &line : lines) {
-      if (std::find(old.begin(), old.end(), line) != old.end()) continue;
-      std::printf("      + %s\n", line.c_str());
-      shown = true;
-    }
-    if (!shown && was != before.end() && was->second.content != entry.content)
-      std::printf("      (the same lines in another order)\n");
-  }
-}
-
-void RunDemo() {
+void RunDemo(bool verbose) {
   ApplianceRoot root;
   // An old appliance of build 700 with settings for the migration to change.
   flashsim::Chip chip = old_appliance::InstallOldAppliance(root, {"old-appliance", "build700"}, 900);
@@ -137,11 +93,12 @@ void RunDemo() {
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/hda1.tgz", "system archive\n");
 
   std::printf(
-      "Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition, the settings\n"
-      "of updater/tests/fixtures/old-appliance\n");
-  std::printf("Patch folder %s: build 900, new zImage and rd.bin, system archive hda1.tgz\n",
+      "== the updater in a sample appliance root (V=1 also lists every changed line and the update log)\n"
+      "   Sample appliance: model veltrion_powerpc_808q+_1hd, build 700, standard edition,\n"
+      "      with the settings of updater/tests/fixtures/old-appliance\n");
+  std::printf("   Patch folder %s: build 900, new zImage and rd.bin, system archive hda1.tgz\n",
               updater_fixture::kPatchFolder);
-  std::printf("Boot flash: simulated RedBoot flash with eight partitions\n");
+  std::printf("   Boot flash: simulated RedBoot flash with eight partitions\n");
 
   Show(root, "Usage", {"-h"}, nullptr);
   const std::string patchVersion = std::string(updater_fixture::kPatchFolder) + "/VERSION";
@@ -154,15 +111,22 @@ void RunDemo() {
   root.writeFile(patchVersion, sampleVersion);
   const old_appliance::Tree settings = old_appliance::SettingsTree(root);
   Show(root, "Update", {}, "the flash is written, then the migration steps of build 700 run");
-  ShowChanges(settings, old_appliance::SettingsTree(root));
+  ShowChanges(settings, old_appliance::SettingsTree(root), verbose);
   chip.answerDriverBuffer(0, EBUSY);
   Show(root, "Group update while the flash driver's buffer cannot be had", {"-g"},
        "nothing was written; the message file tells the user what to do");
   chip.answerDriverBuffer(0, 0);
   Show(root, "Group update (no analysis, no backup)", {"-g"}, nullptr);
 
-  std::printf("\n== Update log /var/log/veltupdate.log\n%s", root.readFile("/var/log/veltupdate.log").c_str());
-  std::printf("\nSystem archive moved to the volume: %s\n",
+  // The log holds each run's start and result, which the syslog lines above
+  // already tell; only verbose prints it.
+  std::vector<std::string> log;
+  std::istringstream logText(root.readFile("/var/log/veltupdate.log"));
+  for (std::string line; std::getline(logText, line);) log.push_back(line);
+  std::printf("== Update log /var/log/veltupdate.log: %zu lines (V=1 shows them)\n", log.size());
+  for (const std::string &line : log)
+    if (verbose) std::printf("   %s\n", line.c_str());
+  std::printf("System archive moved to the volume: %s\n",
               root.exists("/volume1/VeltUpgrade.tar.gz") ? "yes (/volume1/VeltUpgrade.tar.gz)" : "no");
   std::printf("Normal shutdown marked: %s\n", root.exists("/.NormalShutdown") ? "yes" : "no");
 }
@@ -171,9 +135,15 @@ void RunDemo() {
 
 // Any failure to set the sample up ends the demo with one line that says
 // why; the sample root is removed on the way out.
-int main() {
+int main(int argc, char **argv) {
+  const bool verbose = argc == 2 && std::strcmp(argv[1], "-v") == 0;
+  if (argc > 2 || (argc == 2 && !verbose)) {
+    std::fprintf(stderr,
+                 "usage: updater-demo [-v]\n  -v: also list every line the update changed and the update log\n");
+    return 2;
+  }
   try {
-    RunDemo();
+    RunDemo(verbose);
     return 0;
   } catch (const std::exception &error) {
     std::fprintf(stderr, "updater demo: %s\n", error.what());
