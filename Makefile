@@ -10,16 +10,24 @@ ROOT := $(CURDIR)
 ARM_SYSROOT := $(ROOT)/$(BUILD)/arm-sysroot
 LOGS := $(ROOT)/$(BUILD)/logs
 STAGE := tools/stage
+# The host tests and the updater demo need root (private namespaces): as
+# anyone else they run through sudo, and what they wrote under $(BUILD) is
+# given back (see tools/as-root). root-or-sudo says what to run, first,
+# when neither is at hand.
+AS_ROOT := tools/as-root "$(BUILD)"
 # CI (which sets CI in the environment) fails on any warning.
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps host arm win test test-host test-win demo demo-win clean
+.PHONY: build deps root-or-sudo host arm win test test-host test-win demo demo-win clean
 
 build: host arm win
 
 deps:
 	@tools/install-deps
+
+root-or-sudo:
+	@tools/as-root --check "make $(or $(MAKECMDGOALS),build)"
 
 host: deps
 	@$(STAGE) "configuring host" "$(LOGS)/host-configure.log" \
@@ -42,15 +50,15 @@ win: deps
 	    cmake --build "$(BUILD)/$${arch#*:}" -j $(JOBS) || exit 1; \
 	done
 
-test: build test-host test-win
+test: root-or-sudo build test-host test-win
 
 # The host tests also run the arm updater and the arm Unicode probe (with
 # the ICU data package the arm build made) under qemu-arm-static.
-test-host:
+test-host: root-or-sudo
 	@ARM_UPDATER="$(ROOT)/$(BUILD)/arm/updater/updater" \
 	ARM_UPDATER_SIM="$(ROOT)/$(BUILD)/arm/updater/updater-sim" \
 	ARM_UNICODE_PROBE="$(ROOT)/$(BUILD)/arm/base/probe/unicode_probe" ARM_ICU_DATA="$(ROOT)/$(BUILD)/arm/icu" \
-	  tools/test-stage "host tests" "$(LOGS)/test-host.log" "$(BUILD)/host" -j $(JOBS)
+	  $(AS_ROOT) tools/test-stage "host tests" "$(LOGS)/test-host.log" "$(BUILD)/host" -j $(JOBS)
 
 # The x86_64 tests run under wine64 inside a throwaway X server, with a fresh
 # Wine prefix in the build folder for each run (32-bit builds are not run).
@@ -70,8 +78,8 @@ test-win:
 	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
-demo: host arm win
-	@tools/demo "$(BUILD)"
+demo: root-or-sudo host arm win
+	@$(AS_ROOT) tools/demo "$(BUILD)"
 	@$(STAGE) "the event player control playing four events on a page (wine64)" "$(LOGS)/demo-page.log" \
 	  tools/page-demo "$(BUILD)"
 	@echo "== page screenshot saved as $(BUILD)/demo/page-playing.png"
