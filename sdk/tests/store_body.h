@@ -50,7 +50,7 @@ inline UserFileTexts ReadUserFiles(const approot::ApplianceRoot &root) {
 // domain, whom only Samba knows.
 inline std::vector<std::string> GrpckComplaints(const approot::ApplianceRoot &root) {
   std::string output = root.hostPath("/tmp/grpck.out").string();
-  std::string command = "grpck -r -R " + root.hostRoot().string() + " >" + output + " 2>&1";
+  std::string command = "grpck -r -R '" + root.hostRoot().string() + "' >'" + output + "' 2>&1";
   if (system(command.c_str()) == -1) return {"grpck could not be started"};
   std::string report = root.readFile("/tmp/grpck.out");
   std::vector<std::string> complaints;

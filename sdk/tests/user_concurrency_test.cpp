@@ -149,8 +149,8 @@ TEST(UserStoreConcurrency, NoUpdateIsLostAndPwckAcceptsTheResult) {
     return all;
   };
   EXPECT_EQ(lines(names), lines(sorted));
-  std::string command = "pwck -r -q --badname " + root.hostPath("/etc/passwd").string() + " " +
-                        root.hostPath("/etc/shadow").string() + " >/dev/null 2>&1";
+  std::string command = "pwck -r -q --badname '" + root.hostPath("/etc/passwd").string() + "' '" +
+                        root.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
   EXPECT_EQ(system(command.c_str()), 0);
 }
 
