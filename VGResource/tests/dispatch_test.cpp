@@ -117,32 +117,15 @@ TEST_F(Dispatch, GetVideoOutModeAnswersAnUnsignedShort) {
 TEST_F(Dispatch, CookieRoundTripMarksTheControlModified) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IPersistStreamInit* persist = nullptr;
-    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
-    ASSERT_EQ(persist->InitNew(), S_OK);
-    EXPECT_EQ(persist->IsDirty(), S_FALSE);
-
-    VARIANT result;
-    VariantInit(&result);
-    ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYGET, {}, &result), S_OK);
-    EXPECT_EQ(result.vt, VT_BSTR);
-    EXPECT_STREQ(result.bstrVal, L"");
-    VariantClear(&result);
-
-    VARIANT cookie = Text(L"id=7f3a; lang=en");
-    ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYPUT, {cookie}), S_OK);
-    VariantClear(&cookie);
-    EXPECT_EQ(persist->IsDirty(), S_OK);
-    ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYGET, {}, &result), S_OK);
-    EXPECT_STREQ(result.bstrVal, L"id=7f3a; lang=en");
-    VariantClear(&result);
+    ASSERT_NO_FATAL_FAILURE(ExpectCookieRoundTrip(control, 1));
 
     // A number from a script becomes its text.
+    VARIANT result;
+    VariantInit(&result);
     ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYPUT, {Long(42)}), S_OK);
     ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_STREQ(result.bstrVal, L"42");
     VariantClear(&result);
-    persist->Release();
     control->Release();
 }
 

@@ -65,12 +65,9 @@ TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
     ASSERT_EQ(save->Save(stream, TRUE), S_OK);
     EXPECT_EQ(save->IsDirty(), S_FALSE);
-    LARGE_INTEGER start{};
-    ULARGE_INTEGER length{};
-    stream->Seek(start, STREAM_SEEK_CUR, &length);
-    EXPECT_EQ(length.QuadPart, 12u);  // version, width, height
+    EXPECT_EQ(StreamPosition(stream), 12u);  // version, width, height
 
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    Rewind(stream);
     ASSERT_EQ(load->Load(stream), S_OK);
     IOleObject* loaded = nullptr;
     ASSERT_EQ(second->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&loaded)), S_OK);
@@ -80,10 +77,7 @@ TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
     EXPECT_EQ(loadedExtent.cy, 2500);
 
     // The stream cut after the width.
-    ULARGE_INTEGER cut{};
-    cut.QuadPart = 8;
-    stream->SetSize(cut);
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    CutAndRewind(stream, 8);
     EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
 
     stream->Release();

@@ -53,9 +53,7 @@ TEST(Registration, UnregisterRemovesClassesAndTypeLibraryButKeepsCategoryTexts) 
     ASSERT_EQ(Regsvr32(L"/u "), 0);
     for (const std::wstring& key : {kControl, kPage, kTypeLib, std::wstring(L"VGRESOURCE.VGResourceCtrl.1")})
         EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
-              L"Controls safely initializable from persistent data!");
+    ExpectCategoryTexts();
     // Nothing is left to remove a second time: the type library step fails.
     EXPECT_NE(Regsvr32(L"/u "), 0);
 }

@@ -77,6 +77,14 @@ inline std::wstring RegistryText(const std::wstring& key, const wchar_t* name = 
 inline const std::wstring kSafeForScripting = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
 inline const std::wstring kSafeForInitializing = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
 
+// The categories' descriptions with their exact texts; other controls may
+// use the categories too, so unregistering leaves them.
+inline void ExpectCategoryTexts() {
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
+    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
+              L"Controls safely initializable from persistent data!");
+}
+
 // One registry value a registered control leaves under HKEY_CLASSES_ROOT.
 struct RegistryEntry {
     std::wstring key;
@@ -93,9 +101,7 @@ inline void ExpectRegistered(const std::vector<RegistryEntry>& entries, const st
     }
     EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForScripting));
     EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForInitializing));
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
-              L"Controls safely initializable from persistent data!");
+    ExpectCategoryTexts();
 }
 
 // One call through IDispatch::Invoke with the arguments in call order.
@@ -142,6 +148,53 @@ inline VARIANT Text(const wchar_t* value) {
     v.vt = VT_BSTR;
     v.bstrVal = SysAllocString(value);
     return v;
+}
+
+// The Cookie property (DISPID cookieId) of a new control starts empty, and
+// a page's text put into it reads back and marks the control modified.
+inline void ExpectCookieRoundTrip(IDispatch* control, DISPID cookieId) {
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
+    ASSERT_EQ(persist->InitNew(), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(result.vt, VT_BSTR);
+    EXPECT_STREQ(result.bstrVal, L"");
+    VariantClear(&result);
+
+    VARIANT cookie = Text(L"id=7f3a; lang=en");
+    ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYPUT, {cookie}), S_OK);
+    VariantClear(&cookie);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_STREQ(result.bstrVal, L"id=7f3a; lang=en");
+    VariantClear(&result);
+    persist->Release();
+}
+
+// How far into the stream a save has written: its position.
+inline ULONGLONG StreamPosition(IStream* stream) {
+    LARGE_INTEGER none{};
+    ULARGE_INTEGER position{};
+    stream->Seek(none, STREAM_SEEK_CUR, &position);
+    return position.QuadPart;
+}
+
+inline void Rewind(IStream* stream) {
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+}
+
+// Keeps the first `bytes` of the stream and rewinds it: a saved control cut
+// short for the next load.
+inline void CutAndRewind(IStream* stream, ULONGLONG bytes) {
+    ULARGE_INTEGER size{};
+    size.QuadPart = bytes;
+    stream->SetSize(size);
+    Rewind(stream);
 }
 
 // A page's object tag: every parameter is text.

@@ -4,6 +4,7 @@
 // the dialog's events arriving at the page's sink.
 
 #include "multievent_fixture.h"
+#include "recording_event_sink.h"
 
 #include <ocidl.h>
 
@@ -94,35 +95,6 @@ LRESULT CALLBACK RecordRate(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         g_rateMessages.push_back(static_cast<int>(wParam));
     return CallWindowProcW(g_dialogProc, hWnd, message, wParam, lParam);
 }
-
-// A page's event handlers: the DISPIDs of the events in the order fired.
-class EventSink : public IDispatch {
-public:
-    std::vector<DISPID> fired;
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, DIID__DVGMultiEventEvents)) {
-            *object = static_cast<IDispatch*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-        EXPECT_EQ(params->cArgs, 0u);
-        fired.push_back(id);
-        return S_OK;
-    }
-};
 
 }  // namespace
 
@@ -226,26 +198,7 @@ TEST_F(MultiEventDispatch, MethodsTakeTypedAndScriptArgumentsAndRefuseWrongOnes)
 TEST_F(MultiEventDispatch, CookieRoundTripMarksTheControlModified) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IPersistStreamInit* persist = nullptr;
-    ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
-    ASSERT_EQ(persist->InitNew(), S_OK);
-    EXPECT_EQ(persist->IsDirty(), S_FALSE);
-
-    VARIANT result;
-    VariantInit(&result);
-    ASSERT_EQ(Call(control, kCookie, DISPATCH_PROPERTYGET, {}, &result), S_OK);
-    EXPECT_EQ(result.vt, VT_BSTR);
-    EXPECT_STREQ(result.bstrVal, L"");
-    VariantClear(&result);
-
-    VARIANT cookie = Text(L"id=7f3a; lang=en");
-    ASSERT_EQ(Call(control, kCookie, DISPATCH_PROPERTYPUT, {cookie}), S_OK);
-    VariantClear(&cookie);
-    EXPECT_EQ(persist->IsDirty(), S_OK);
-    ASSERT_EQ(Call(control, kCookie, DISPATCH_PROPERTYGET, {}, &result), S_OK);
-    EXPECT_STREQ(result.bstrVal, L"id=7f3a; lang=en");
-    VariantClear(&result);
-    persist->Release();
+    ExpectCookieRoundTrip(control, kCookie);
     control->Release();
 }
 
@@ -292,7 +245,7 @@ TEST_F(MultiEventDispatch, PlayWhileIdleAsksThePageForEventsThroughItsSink) {
     ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)), S_OK);
     IConnectionPoint* point = nullptr;
     ASSERT_EQ(points->FindConnectionPoint(DIID__DVGMultiEventEvents, &point), S_OK);
-    EventSink sink;
+    RecordingEventSink sink(DIID__DVGMultiEventEvents);
     DWORD cookie = 0;
     ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
 

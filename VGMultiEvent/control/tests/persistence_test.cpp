@@ -139,12 +139,9 @@ TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
     ASSERT_EQ(save->Save(stream, TRUE), S_OK);
     EXPECT_EQ(save->IsDirty(), S_FALSE);
-    LARGE_INTEGER start{};
-    ULARGE_INTEGER length{};
-    stream->Seek(start, STREAM_SEEK_CUR, &length);
-    EXPECT_EQ(length.QuadPart, 24u);  // version, extent, view width and height, Version
+    EXPECT_EQ(StreamPosition(stream), 24u);  // version, extent, view width and height, Version
 
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    Rewind(stream);
     ASSERT_EQ(load->Load(stream), S_OK);
     const std::map<std::wstring, std::wstring> saved = Saved(second);
     EXPECT_EQ(saved.at(L"ViewWidth"), L"176");
@@ -152,10 +149,7 @@ TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
     EXPECT_EQ(saved.at(L"Version"), L"2");
 
     // The stream cut inside the view size.
-    ULARGE_INTEGER cut{};
-    cut.QuadPart = 16;
-    stream->SetSize(cut);
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    CutAndRewind(stream, 16);
     EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
 
     stream->Release();

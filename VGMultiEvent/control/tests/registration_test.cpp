@@ -71,9 +71,7 @@ TEST(MultiEventRegistration, UnregisterRemovesClassesAndTypeLibraryButKeepsCateg
     ASSERT_EQ(Regsvr32(L"/u "), 0);
     for (const std::wstring& key : {kControl, kPage, kTypeLib, kProgId})
         EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
-              L"Controls safely initializable from persistent data!");
+    ExpectCategoryTexts();
     // Nothing is left to remove a second time: the type library step fails.
     EXPECT_NE(Regsvr32(L"/u "), 0);
 }

@@ -3,6 +3,7 @@
 
 #include "mfc/cstring.h"
 #include "mfc/olecontrol.h"
+#include "recording_event_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -77,35 +78,17 @@ HRESULT CallTake(IDispatch* control, std::vector<VARIANT> args, UINT* argError =
                            argError ? argError : &ignored);
 }
 
-// An event sink that records the DISPIDs it receives.
-class Sink : public IDispatch {
+// A recording sink that can leave its connection point from within its
+// handler.
+class Sink : public RecordingEventSink {
 public:
-    std::vector<DISPID> calls;
     IConnectionPoint* unadviseFrom = nullptr;
     DWORD cookie = 0;
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override {
-        EXPECT_EQ(params->cArgs, 0u);
-        calls.push_back(id);
+protected:
+    void OnFired() override {
         if (unadviseFrom)
             unadviseFrom->Unadvise(cookie);
-        return S_OK;
     }
 };
 
@@ -214,15 +197,15 @@ TEST(OleControlEvents, FiredToEverySinkAndDroppedWhileFrozen) {
     control->Fire(4);  // still frozen once
     control->FreezeEvents(FALSE);
     control->Fire(1);
-    EXPECT_EQ(first.calls, (std::vector<DISPID>{2, 1}));
-    EXPECT_EQ(second.calls, (std::vector<DISPID>{2, 1}));
+    EXPECT_EQ(first.fired, (std::vector<DISPID>{2, 1}));
+    EXPECT_EQ(second.fired, (std::vector<DISPID>{2, 1}));
 
     // A sink may disconnect itself from within its handler.
     first.unadviseFrom = point;
     control->Fire(5);
     control->Fire(6);
-    EXPECT_EQ(first.calls, (std::vector<DISPID>{2, 1, 5}));
-    EXPECT_EQ(second.calls, (std::vector<DISPID>{2, 1, 5, 6}));
+    EXPECT_EQ(first.fired, (std::vector<DISPID>{2, 1, 5}));
+    EXPECT_EQ(second.fired, (std::vector<DISPID>{2, 1, 5, 6}));
     EXPECT_EQ(point->Unadvise(first.cookie), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(point->Unadvise(second.cookie), S_OK);
     point->Release();
