@@ -14,6 +14,7 @@
 #include "dialog_fixture.h"
 #include "mjpeg/mjpeg_player.h"
 #include "player/player_settings.h"
+#include "process_cpu_time.h"
 #include "view_lock.h"
 
 #include <windows.h>
@@ -44,21 +45,6 @@ constexpr int kRounds = 3;
 constexpr int kFloorDecodes = 100;
 constexpr unsigned int kEventStart = 1000;
 constexpr unsigned int kEventSeconds = 600;
-
-// CPU time of the whole process (all threads), in milliseconds.
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto ms = [](const FILETIME& time) {
-        return static_cast<double>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart) / 10000.0;
-    };
-    return ms(kernel) + ms(user);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A camera-like picture: smooth shading with some fine detail, different
 // for every index, encoded by GDI+'s JPEG encoder at its default quality.

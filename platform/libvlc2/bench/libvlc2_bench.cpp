@@ -2,6 +2,7 @@
 // 30 a second, against the floor of decoding the same JPEG bytes with GDI+
 // from memory. Each measure is repeated; the median is reported.
 #include "libvlc2/libvlc.h"
+#include "process_cpu_time.h"
 #include "solid_jpeg.h"
 
 #include <windows.h>
@@ -10,7 +11,6 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,21 +26,6 @@ constexpr int kLengthMs = 3000;
 constexpr int kPicturesPerPlayer = kLengthMs * kFramesPerSecond / 1000;
 constexpr int kRepetitions = 5;
 constexpr int kFloorDecodes = 200;
-
-// CPU time of the whole process (all threads), in milliseconds.
-double ProcessCpuMs() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto ms = [](const FILETIME& time) {
-        return static_cast<double>(ULARGE_INTEGER{{time.dwLowDateTime, time.dwHighDateTime}}.QuadPart) / 10000.0;
-    };
-    return ms(kernel) + ms(user);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The floor: CPU per GDI+ decode of one picture from memory.
 double DecodeFloorMs(const std::string& jpeg) {
