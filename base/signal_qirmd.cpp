@@ -1,7 +1,7 @@
 #include <signal.h>
 
-#include <fstream>
-#include <string>
+#include <cstdio>
+#include <cstring>
 
 #include "vlib/proc.h"
 
@@ -11,11 +11,20 @@ constexpr const char *kQirmdPidFile = "/var/run/qirmd.pid";
 constexpr const char *kQirmdName = "qirmd";
 
 // A pid file outlives its daemon, and the pid may since belong to another
-// process: only a process that is the daemon gets the signal.
+// process: only a process that is the daemon gets the signal. Read with
+// stdio: a file stream here would link the whole iostream and locale
+// machinery into the static appliance program.
 bool IsQirmd(int pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  return std::getline(comm, name) && name == kQirmdName;
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/comm", pid);
+  std::FILE *comm = std::fopen(path, "re");
+  if (comm == nullptr) return false;
+  char name[32];
+  bool read = std::fgets(name, sizeof name, comm) != nullptr;
+  std::fclose(comm);
+  if (!read) return false;
+  name[std::strcspn(name, "\n")] = '\0';
+  return std::strcmp(name, kQirmdName) == 0;
 }
 
 }  // namespace
