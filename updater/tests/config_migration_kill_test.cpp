@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "killed_run.h"
 #include "config_migration.h"
 #include "read_whole_file.h"
 #include "update_flags.h"
@@ -71,11 +72,7 @@ TEST(ConfigMigrationKilled, LeavesEveryFileWhole) {
     int failures = 0;
     for (int round = 0; round < 40; ++round) {
       WriteOld();
-      child = fork();
-      if (child == 0) Migrate();
-      usleep(pause(random));
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      killed_run::KillAfter(Migrate, pause(random));
       for (const OldFile &file : kOldFiles) {
         std::string verdict =
             whole_file_judge::Judge(file.content, ReadWholeFileOrEmpty(file.path), newContent[file.path], file.oneStep);

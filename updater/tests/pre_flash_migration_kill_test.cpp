@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "killed_run.h"
 #include "migration_sequence.h"
 #include "old_appliance.h"
 #include "read_whole_file.h"
@@ -28,10 +29,12 @@ constexpr const char *kAbsent = "<absent>";
 constexpr const char *kConfigBackup = "/var/services/NetBackup/daily/configbackup.dss";
 constexpr const char *kMovedConfigBackup = "/var/services/NetBackup/daily/@app/configbackup.dss";
 
-// The files the steps rewrite, and whether one step alone does.
+// The files the steps rewrite, and whether one write alone does. The USB
+// backup's set goes to "/etc/veltlocalbkp.conf", which build 200 lacks: the
+// file is made empty first, and the set appended to it.
 const std::map<std::string, bool> kRewritten = {{"/etc/veltinfo.conf", false}, {"/etc/crontab", false},
                                                 {"/etc/rsyncd.conf", true},    {"/etc/rsyncd.secrets", true},
-                                                {"/etc/group", true},          {"/etc/veltlocalbkp.conf", true},
+                                                {"/etc/group", true},          {"/etc/veltlocalbkp.conf", false},
                                                 {"/etc/veltnetbkp.conf", true}};
 
 std::string Read(const std::string &path) { return ReadWholeFile(path).value_or(kAbsent); }
@@ -77,11 +80,7 @@ TEST(PreFlashMigrationKilled, LeavesEveryFileWhole) {
     int failures = 0;
     for (int round = 0; round < 40; ++round) {
       WriteOld(old);
-      child = fork();
-      if (child == 0) Migrate();
-      usleep(pause(random));
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      killed_run::KillAfter(Migrate, pause(random));
       for (const auto &[path, oneStep] : kRewritten) {
         auto found = old.find(path);
         std::string before = found == old.end() ? kAbsent : found->second.content;
