@@ -43,18 +43,16 @@ int RenameInShare(VELTSHARE *share, const char *oldName, const char *newName, VE
   return result;
 }
 
-// Renames the group's entries in every share's lists and regenerates the
-// Samba configuration.
-int RenameInShares(const char *oldName, const char *newName) {
+// Renames the group's entries in every share's lists of the store opened
+// before the rename and regenerates the Samba configuration.
+int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName) {
+  if (shares == nullptr) {
+    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    return -1;
+  }
   VLIBSZHASH *handled = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
   if (handled == nullptr) {
     VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  VELTSHAREDB *shares = VELTShareDBOpen();
-  if (shares == nullptr) {
-    VLIBSzHashFree(handled);
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
     return -1;
   }
   VELTSHARE *share = nullptr;
@@ -75,7 +73,6 @@ int RenameInShares(const char *oldName, const char *newName) {
     result = -1;
   }
   VELTShareFree(share);
-  VELTShareDBClose(shares);
   VLIBSzHashFree(handled);
   return result;
 }
@@ -148,7 +145,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
   return 0;
 }
 
-int SetUnderLocks(const char *oldName, VELTGROUP *group) {
+int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
   VELTGROUPDB *handle = VELTGroupDBOpen();
   if (handle == nullptr) {
     VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
@@ -159,7 +156,7 @@ int SetUnderLocks(const char *oldName, VELTGROUP *group) {
   VELTGroupDBClose(handle);
   if (result != 0 || oldName == nullptr || storedOld == group->szName) return result;
   // The group stays renamed when its share entries cannot follow.
-  if (RenameInShares(storedOld.c_str(), group->szName) != 0) {
+  if (RenameInShares(shares, storedOld.c_str(), group->szName) != 0) {
     syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
     return -1;
   }
@@ -177,8 +174,16 @@ int VELTGroupSet(const char *oldName, VELTGROUP *group) {
     VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
     return -1;
   }
-  int result = SetUnderLocks(oldName, group);
+  // A share store built once "/etc/group" holds the new name would check
+  // the share lists against it and drop the old entries (an "invalid users"
+  // entry among them, readmitting the group) before they could be renamed:
+  // so the store is opened, and built when missing or stale, first. Its
+  // rebuild takes the group store's rebuild lock inside its own, the order
+  // every store rebuild keeps.
+  VELTSHAREDB *shares = oldName != nullptr ? VELTShareDBOpen() : nullptr;
+  int result = SetUnderLocks(oldName, group, shares);
   VLIBERRCODE code = VLIBErrGet();
+  VELTShareDBClose(shares);
   if (VLIBFileUnlock(kWriteLocks) != 0) {
     VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
     return -1;

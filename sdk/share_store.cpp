@@ -32,10 +32,21 @@ bool LiveStoreIsFresh(const char *path) {
   return fresh;
 }
 
+// Berkeley DB creates a file as "__db.<name>" in the same folder and renames
+// it into place. A build killed in between leaves that name, and every later
+// create of the file waits for it, a second a try, for a hundred tries.
+std::string CreatingPath(const std::string &path) {
+  size_t name = path.rfind('/') + 1;
+  return path.substr(0, name) + "__db." + path.substr(name);
+}
+
 // A fresh store at building, filled from the Samba configuration; removed
 // again when that fails.
 int BuildStore(const std::string &building) {
-  unlink(building.c_str());  // a leftover of an interrupted rebuild, or a planted name
+  // Leftovers of an interrupted rebuild (the rebuild lock keeps out any
+  // live one), or planted names.
+  unlink(building.c_str());
+  unlink(CreatingPath(building).c_str());
   VELTBDB *store = VELTBDbOpen(building.c_str(), O_RDWR | O_CREAT | O_EXCL, 0, 0644);
   if (store == nullptr || VELTBDbDeprecatedSet(store, 0) != 0) {
     syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, building.c_str(),

@@ -4,10 +4,12 @@
 // grpck read the results. Hostile group names and descriptions are refused,
 // or stored without touching another line.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +177,75 @@ TEST_F(GroupRename, ReachesTheGroupFilesAndTheShareListsAndNothingElse) {
     EXPECT_NE(parsed.output.find(shown), std::string::npos) << shown << "\n" << parsed.output;
   EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{});
 }
+
+// The share store may have to be built at the moment of a rename: after a
+// reboot /tmp is empty, and a Samba configuration changed behind the store's
+// back makes it stale. Built from "/etc/group" with the new name in it, it
+// would drop the old entries (readmitting the group's members to the share
+// whose "invalid users" named it) and leave nothing to rename.
+struct ShareStoreState {
+  const char *name;
+  // Brings the store into the state; the configuration the rename starts from.
+  std::string (*prepare)(ApplianceRoot &root, const std::string &dumped);
+};
+
+void PrintTo(const ShareStoreState &state, std::ostream *out) { *out << state.name; }
+
+class GroupRenameShareStore : public GroupRename, public testing::WithParamInterface<ShareStoreState> {};
+
+const ShareStoreState kShareStoreStates[] = {
+    {"AfterAReboot",
+     [](ApplianceRoot &root, const std::string &dumped) {
+       for (const auto &entry : std::filesystem::directory_iterator(root.hostPath("/tmp")))
+         if (entry.path().filename().string().rfind(".db.", 0) == 0) std::filesystem::remove(entry.path());
+       return dumped;
+     }},
+    {"ConfigurationTimeSetBack",
+     [](ApplianceRoot &root, const std::string &dumped) {
+       struct utimbuf earlier {
+         1000000000, 1000000000
+       };
+       EXPECT_EQ(utime(root.hostPath("/usr/velt/etc/smb.conf").c_str(), &earlier), 0);
+       return dumped;
+     }},
+    {"ConfigurationEditedOutside",
+     [](ApplianceRoot &root, const std::string &dumped) {
+       const std::string path = "\tpath=/volume1/public\n";
+       std::string conf = dumped;
+       conf.replace(conf.find(path), path.size(), "\tpath=/volume1/public2\n");
+       root.writeFile("/usr/velt/etc/smb.conf", conf);
+       return conf;
+     }},
+    {"FreshStore", [](ApplianceRoot &, const std::string &dumped) { return dumped; }},
+};
+
+TEST_P(GroupRenameShareStore, ReachesEveryListOfTheGroup) {
+  const std::string dumped = root_.readFile("/usr/velt/etc/smb.conf");
+  ASSERT_NE(dumped.find("\tpath=/volume1/public\n"), std::string::npos) << dumped;
+  ASSERT_NE(dumped.find("\tinvalid users=nobody,@staff10,nobody\n"), std::string::npos) << dumped;
+  const std::string conf = GetParam().prepare(root_, dumped);
+  ExpectBody([] {
+    STORE_CHECK(RenameGroup("staff10", "crew10", 0, 0) == 0);
+    return StoresEqualFreshBuilds();
+  });
+  Find("staff10")->name = "crew10";
+  ExpectGroupFiles();
+  EXPECT_EQ(CanonicalConf(root_.readFile("/usr/velt/etc/smb.conf")), Renamed(conf, "@staff10", "@crew10"));
+  TestparmReport parsed = RunTestparm(root_);
+  ASSERT_EQ(parsed.status, 0) << parsed.output;
+  EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
+  for (const char *shown :
+       {"\tinvalid users = nobody @crew10 nobody\n", "\twrite list = nobody @staff0 user0000 @crew10 nobody\n"})
+    EXPECT_NE(parsed.output.find(shown), std::string::npos) << shown << "\n" << parsed.output;
+  // "valid users" comes in a hash's order.
+  size_t valid = parsed.output.find("\tvalid users = ", parsed.output.find("[docs]"));
+  ASSERT_NE(valid, std::string::npos) << parsed.output;
+  EXPECT_NE(parsed.output.substr(valid, parsed.output.find('\n', valid) - valid).find(" @crew10 "), std::string::npos)
+      << parsed.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, GroupRenameShareStore, testing::ValuesIn(kShareStoreStates),
+                         [](const testing::TestParamInfo<ShareStoreState> &info) { return info.param.name; });
 
 TEST_F(GroupRename, OntoAnotherGroupOrASystemGroupChangesNothing) {
   const std::string conf = root_.readFile("/usr/velt/etc/smb.conf");

@@ -397,4 +397,28 @@ TEST_F(ShareStore, RebuildFromTheDumpedFileGivesTheSameFileAndHoldersReopen) {
   EXPECT_FALSE(root_.exists("/tmp/.db.veltshare.tmp"));
 }
 
+// A rebuild killed while Berkeley DB created the new file leaves the file
+// and the name the library creates it under ("__db." before the file's
+// name). The next rebuild is not held up by them: the library would wait on
+// that name a second a try, for a hundred tries, and then fail.
+TEST_F(ShareStore, RebuildAfterAKilledRebuildIsNotHeldUpByItsLeftovers) {
+  root_.writeFile("/tmp/.db.veltshare.tmp", "");
+  root_.writeFile("/tmp/__db..db.veltshare.tmp", "");
+  approot::RunOptions options;
+  options.timeoutSeconds = 20;
+  auto result = root_.runBody(
+      [] {
+        VELTSHAREDB *handle = VELTShareDBOpen();
+        STORE_CHECK(handle != nullptr);
+        VELTShareDBClose(handle);
+        return 0;
+      },
+      options);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_TRUE(root_.exists("/tmp/.db.veltshare.0957"));
+  EXPECT_FALSE(root_.exists("/tmp/__db..db.veltshare.tmp"));
+  EXPECT_FALSE(root_.exists("/tmp/.db.veltshare.tmp"));
+}
+
 }  // namespace
