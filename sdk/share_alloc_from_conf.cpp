@@ -1,3 +1,4 @@
+#include "group_store_internal.h"
 #include "share_internal.h"
 #include "velt/group.h"
 #include "velt/user.h"
@@ -10,7 +11,7 @@ VELTSHARE *ShareAllocFromConf(const char *name, const VLIBSZHASH *keys) {
   if (users == nullptr)
     VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
   else
-    share = ShareRecordFromKeys(name, keys, groups, users);
+    share = ShareRecordFromKeys(name, keys, groups, users, UserValidListDomainOn());
   VELTUserDBClose(users);
   VELTGroupDBClose(groups);
   return share;

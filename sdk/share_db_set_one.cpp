@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "group_store_internal.h"
 #include "share_internal.h"
 #include "velt/group.h"
 #include "velt/user.h"
@@ -17,13 +18,16 @@ namespace {
 
 VELTSHARE *ShareFromKeys(const char *name, const VLIBSZHASH *keys, ShareAccountStores *stores) {
   if (stores == nullptr) return ShareAllocFromConf(name, keys);
-  if (stores->groups == nullptr) stores->groups = VELTGroupDBOpen();
+  if (stores->groups == nullptr) {
+    stores->groups = VELTGroupDBOpen();
+    stores->domainOn = UserValidListDomainOn();
+  }
   if (stores->users == nullptr && stores->groups != nullptr) stores->users = VELTUserDBOpen();
   if (stores->users == nullptr) {
     VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
     return nullptr;
   }
-  return ShareRecordFromKeys(name, keys, stores->groups, stores->users);
+  return ShareRecordFromKeys(name, keys, stores->groups, stores->users, stores->domainOn);
 }
 
 }  // namespace

@@ -61,14 +61,19 @@ std::string ShareListFromConf(const char *value);
 // A list as written: every entry with a blank (or enclosed in quotes)
 // quoted, so that Samba reads it as one name and a read gives it back.
 std::string ShareListToConf(const char *list);
-// ShareAllocFromConf over stores the caller opened.
-VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users);
+// ShareAllocFromConf over stores the caller opened, with the domain question
+// (UserValidListDomainOn) answered by the caller.
+VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users,
+                               bool domainOn);
 
 // The group and user stores a build checks the share lists against, opened
-// at the first share and closed by the build.
+// at the first share and closed by the build, and the domain question,
+// asked then once for every list of the build: it reads the whole Samba
+// configuration.
 struct ShareAccountStores {
   VELTGROUPDB *groups = nullptr;
   VELTUSERDB *users = nullptr;
+  bool domainOn = false;
   ~ShareAccountStores();
 };
 // VELTShareDBSet without the change mark, for the build of a new store.

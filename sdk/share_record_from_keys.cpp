@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "group_store_internal.h"
 #include "share_internal.h"
 #include "velt/group.h"
 #include "vlib/error.h"
@@ -14,12 +15,12 @@ namespace {
 // The list in its stored spelling, unknown names dropped. When the lists
 // cannot be checked the list stays as it was read: an emptied "invalid
 // users" would let in the accounts it denies.
-std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *groups, VELTUSERDB *users) {
+std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *groups, VELTUSERDB *users, bool domainOn) {
   if (read.empty()) return read;
   char *valid = nullptr;
   int size = 0;
   std::string list = read;
-  if (VELTUserGetValidUserList2(read.c_str(), &valid, &size, groups, users) == 0 && valid != nullptr)
+  if (UserValidListFromText(read.c_str(), &valid, &size, groups, users, domainOn) == 0 && valid != nullptr)
     list = valid;
   else
     syslog(LOG_NOTICE, "%s:%d VELTUserGetValidUserList2 error. sz[%d]=[%s]", __FILE_NAME__, __LINE__, index,
@@ -51,7 +52,8 @@ bool IsYes(const VLIBSZHASH *keys, const char *key) {
 
 }  // namespace
 
-VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users) {
+VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users,
+                               bool domainOn) {
   if (name == nullptr || keys == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return nullptr;
@@ -59,7 +61,7 @@ VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGRO
   const char *const listKeys[3] = {"invalid users", "write list", "read list"};
   std::string lists[3];
   for (int i = 0; i < 3; ++i)
-    lists[i] = ValidatedList(ShareListFromConf(SzVLIBSzHashGetValue(keys, listKeys[i])), i, groups, users);
+    lists[i] = ValidatedList(ShareListFromConf(SzVLIBSzHashGetValue(keys, listKeys[i])), i, groups, users, domainOn);
   const char *browseable = SzVLIBSzHashGetValue(keys, "browseable");
   VELTSHARE share{};
   share.szName = const_cast<char *>(name);
