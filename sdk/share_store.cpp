@@ -9,6 +9,7 @@
 #include <string>
 
 #include "share_internal.h"
+#include "store_files.h"
 #include "velt/store.h"
 #include "vlib/error.h"
 
@@ -85,25 +86,9 @@ bool ShareStoreIsWritable(const char *path) {
 }
 
 int ShareStoreDecide(VELTSHAREDB *handle, const char *path) {
-  struct stat live {
-  }, held{};
-  if (stat(path, &live) != 0) {
-    syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path, strerror(errno));
-    return 1;
-  }
-  if (live.st_size < kShareStoreSmallestFile) {
-    syslog(LOG_ERR, "%s:%d st_size(%s)=%llu, so rebuild db.", __FILE_NAME__, __LINE__, path,
-           static_cast<unsigned long long>(live.st_size));
-    return 1;
-  }
-  VELTBDB *store = handle->pShare;
-  if (!ShareStoreIsUsable(handle)) return 1;
-  // A file replaced by another process's rebuild: the handle reopens.
-  if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev) return 2;
-  int deprecated = VELTBDbDeprecatedGet(store);
-  if (deprecated == 1) return 2;
-  if (deprecated != 0) return -1;
-  return VELTStoreSyncStampCheck(store, VELT_SMB_CONF_FILE);
+  int decision = StoreFileDecide(handle->pShare, path, kShareStoreSmallestFile);
+  if (decision != 0) return decision;
+  return VELTStoreSyncStampCheck(handle->pShare, VELT_SMB_CONF_FILE);
 }
 
 int ShareStoreRebuild(const char *path, bool recheck) {

@@ -1,14 +1,12 @@
 #include <fcntl.h>
 #include <syslog.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "user_store_internal.h"
+#include "store_files.h"
 #include "velt/store.h"
 #include "vlib/error.h"
 
@@ -40,39 +38,12 @@ bool UserStoreIsUsable(VELTUSERDB *handle) {
   return VELTStoreIsChanging(handle->pPWDName) == 0;
 }
 
-bool UserStoreIsWritable(const char *prefix) {
-  for (const UserStoreFile &file : kUserStoreFiles) {
-    std::string path = std::string(prefix) + file.suffix;
-    if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) return false;
-  }
-  std::string folder(prefix, std::string(prefix).rfind('/') + 1);
-  return access(folder.c_str(), W_OK) == 0;
-}
+bool UserStoreIsWritable(const char *prefix) { return StoreFilesAreWritable(prefix, kUserStoreFiles); }
 
 int UserStoreDecide(VELTUSERDB *handle, const char *prefix) {
   for (const UserStoreFile &file : kUserStoreFiles) {
-    std::string path = std::string(prefix) + file.suffix;
-    VELTBDB *store = handle->*file.member;
-    struct stat live {
-    }, held{};
-    if (stat(path.c_str(), &live) != 0) {
-      syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path.c_str(),
-             strerror(errno));
-      return 1;
-    }
-    if (live.st_size < kUserStoreSmallestFile) {
-      syslog(LOG_ERR, "%s:%d st_size(%s)=%llu, so rebuild db.", __FILE_NAME__, __LINE__, path.c_str(),
-             static_cast<unsigned long long>(live.st_size));
-      return 1;
-    }
-    if (VELTStoreFileIsSafe(store) != 1 || VELTStoreIsComplete(store) != 1 || VELTStoreIsChanging(store) == 1) return 1;
-    // A file replaced by another process's rebuild: its handle reopens,
-    // whether or not this process still sees the old file's mark.
-    if (fstat(store->db->fd(store->db), &held) != 0 || held.st_ino != live.st_ino || held.st_dev != live.st_dev)
-      return 2;
-    int deprecated = VELTBDbDeprecatedGet(store);
-    if (deprecated == 1) return 2;
-    if (deprecated != 0) return -1;
+    int decision = StoreFileDecide(handle->*file.member, std::string(prefix) + file.suffix, kUserStoreSmallestFile);
+    if (decision != 0) return decision;
   }
   // The name store mirrors "/etc/passwd"; the uid store follows it.
   for (const UserStoreFile &file : kUserStoreFiles) {
