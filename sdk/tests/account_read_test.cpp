@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "generated_user_files.h"
 #include "store_body.h"
 #include "velt/account.h"
 #include "velt/download.h"
@@ -19,26 +20,15 @@
 
 namespace {
 
-using approot::ApplianceRoot;
-
 const userfixture::Account *Find(const userfixture::Files &files, const std::string &name) {
   for (const userfixture::Account &account : files.accounts)
     if (account.name == name) return &account;
   return nullptr;
 }
 
-class AccountCalls : public testing::Test {
+class AccountCalls : public GeneratedUserFiles {
  protected:
-  void SetUp() override {
-    files_ = userfixture::Generate(20, 2, false);
-    InstallUserFiles(root_, files_);
-  }
-  void ExpectBody(const std::function<int()> &body) {
-    auto result = root_.runBody(body);
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-  }
-  ApplianceRoot root_;
-  userfixture::Files files_;
+  AccountCalls() : GeneratedUserFiles(20, 2) {}
 };
 
 TEST_F(AccountCalls, UserGetReadsAnyLetterCaseAndReportsUnknownNames) {

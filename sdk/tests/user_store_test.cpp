@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "generated_user_files.h"
 #include "store_body.h"
 #include "store_compare.h"
 #include "velt/store.h"
@@ -24,18 +25,9 @@ using approot::ApplianceRoot;
 const char *const kStoreFiles[] = {"/tmp/.db.user.name.0957", "/tmp/.db.user.misc.0957", "/tmp/.db.user.shadow.0957",
                                    "/tmp/.db.user.smb.0957", "/tmp/.db.user.uid.0957"};
 
-class UserStore : public testing::Test {
+class UserStore : public GeneratedUserFiles {
  protected:
-  void SetUp() override {
-    files_ = userfixture::Generate(40, 3, false);
-    InstallUserFiles(root_, files_);
-  }
-  void ExpectBody(const std::function<int()> &body) {
-    auto result = root_.runBody(body);
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-  }
-  ApplianceRoot root_;
-  userfixture::Files files_;
+  UserStore() : GeneratedUserFiles(40, 3) {}
 };
 
 TEST_F(UserStore, FirstOpenBuildsAllFiveFilesAndTheNextChangesNothing) {
