@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "approot/run_benchmarks.h"
 #include "group_fixture.h"
 #include "group_store_internal.h"
 #include "store_body.h"
@@ -279,15 +280,6 @@ int main(int argc, char **argv) {
   root.writeFile("/etc/nsswitch.conf", "passwd: files\ngroup: files\n");
   approot::RunOptions options;
   options.timeoutSeconds = 3600;
-  approot::RunResult result = root.runBody(
-      [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-      },
-      options);
-  fputs(result.standardOutput.c_str(), stdout);
-  fputs(result.standardError.c_str(), stderr);
+  approot::RunResult result = approot::RunBenchmarks(root, argc, argv, options);
   return result.exited() ? result.exitStatus : 1;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "appliance_fixture.h"
+#include "approot/run_benchmarks.h"
 #include "flash_test_support.h"
 #include "patch_analysis.h"
 #include "updater_state.h"
@@ -111,16 +112,7 @@ int main(int argc, char **argv) {
   // Repetitions of the three benchmarks take minutes on a loaded machine.
   approot::RunOptions options;
   options.timeoutSeconds = 1800;
-  approot::RunResult result = root.runBody(
-      [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-      },
-      options);
-  std::fputs(result.standardOutput.c_str(), stdout);
-  std::fputs(result.standardError.c_str(), stderr);
+  approot::RunResult result = approot::RunBenchmarks(root, argc, argv, options);
   if (result.timedOut) std::fputs("analysis_bench: stopped after 30 minutes\n", stderr);
   return result.exited() ? result.exitStatus : 1;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "approot/run_benchmarks.h"
 #include "velt/net.h"
 
 namespace {
@@ -70,15 +71,6 @@ int main(int argc, char **argv) {
   for (int i = 0; i < 8; ++i)
     options.links.push_back(
         {"eth" + std::to_string(i), true, 1000, 1, 1500, "10.0." + std::to_string(i) + ".1/24", true});
-  approot::RunResult result = root.runBody(
-      [&] {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-      },
-      options);
-  std::fputs(result.standardOutput.c_str(), stdout);
-  std::fputs(result.standardError.c_str(), stderr);
+  approot::RunResult result = approot::RunBenchmarks(root, argc, argv, options);
   return result.exitStatus;
 }
