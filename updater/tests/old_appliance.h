@@ -99,8 +99,12 @@ inline Tree ReadTree(const fs::path &folder, const std::string &prefix = "") {
 // missing: git keeps no empty folders.
 inline Tree FixtureTree(const std::string &name) {
   Tree tree = ReadTree(kFixtures / name);
-  for (auto &[path, entry] : tree)
+  // Whoever owns the checkout, an entry not listed belongs to root.
+  for (auto &[path, entry] : tree) {
     if (entry.kind != 'l') entry.mode = entry.kind == 'd' ? 0755 : 0644;
+    entry.uid = 0;
+    entry.gid = 0;
+  }
   std::ifstream modes(kFixtures / (name + ".modes"));
   for (std::string line; std::getline(modes, line);) {
     if (line.empty() || line[0] == '#') continue;
