@@ -27,6 +27,17 @@ int CMpeg4Player::GetVlcState() {
     return Failed() ? -1 : state;
 }
 
+bool CMpeg4Player::CallLogged(void (*control)(libvlc_media_player_t*, libvlc_exception_t*), const char* name) {
+    LogPrepare(m_pEventInfo, name);
+    control(m_pMediaPlayer, &m_exception);
+    if (Failed()) {
+        LogFailure(m_pEventInfo, name);
+        return false;
+    }
+    LogFinish(m_pEventInfo, name);
+    return true;
+}
+
 int CMpeg4Player::CurrentTime() {
     return static_cast<int>(static_cast<uint32_t>(libvlc_media_player_get_time(m_pMediaPlayer, &m_exception)));
 }
@@ -38,13 +49,8 @@ int CMpeg4Player::Length() {
 BOOL CMpeg4Player::Play() {
     if (!m_pMediaPlayer)
         return 0;
-    LogPrepare(m_pEventInfo, "libvlc_media_player_play");
-    libvlc_media_player_play(m_pMediaPlayer, &m_exception);
-    if (Failed()) {
-        LogFailure(m_pEventInfo, "libvlc_media_player_play");
+    if (!CallLogged(libvlc_media_player_play, "libvlc_media_player_play"))
         return 0;
-    }
-    LogFinish(m_pEventInfo, "libvlc_media_player_play");
     m_nState = kPlaying;
 
     if (m_pEventInfo && m_pEventInfo->startFrame != 0) {
@@ -65,13 +71,8 @@ BOOL CMpeg4Player::Play() {
 BOOL CMpeg4Player::Stop() {
     if (!m_pMediaPlayer)
         return 0;
-    LogPrepare(m_pEventInfo, "libvlc_media_player_stop");
-    libvlc_media_player_stop(m_pMediaPlayer, &m_exception);
-    if (Failed()) {
-        LogFailure(m_pEventInfo, "libvlc_media_player_stop");
+    if (!CallLogged(libvlc_media_player_stop, "libvlc_media_player_stop"))
         return 0;
-    }
-    LogFinish(m_pEventInfo, "libvlc_media_player_stop");
     m_nState = kStopped;
     return 1;
 }

@@ -52,6 +52,9 @@ public:
 
 private:
     bool Failed() const { return libvlc_exception_raised(&m_exception) != 0; }
+    // Calls a control of the media player between its prepare and finish log
+    // lines; false, with the failure line, when libvlc raised.
+    bool CallLogged(void (*control)(libvlc_media_player_t*, libvlc_exception_t*), const char* name);
     // The current time and length, as their low 32 bits taken signed.
     int CurrentTime();
     int Length();
