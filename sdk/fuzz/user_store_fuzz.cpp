@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -58,14 +59,26 @@ void Unpack(const char *line) {
   free(shadow);
 }
 
+// The scratch store, in a folder made once and removed when the run ends
+// (plain arrays: they outlive the exit handler).
+const char *ScratchStorePath() {
+  static char folder[] = "/tmp/user_store_fuzz.XXXXXX";
+  static char path[sizeof folder + sizeof "/scratch.db"];
+  [[maybe_unused]] static const bool made = [] {
+    if (mkdtemp(folder) == nullptr) abort();
+    snprintf(path, sizeof path, "%s/scratch.db", folder);
+    atexit([] {
+      unlink(path);
+      rmdir(folder);
+    });
+    return true;
+  }();
+  return path;
+}
+
 // The bytes as a record of a scratch store, read back and unpacked.
 void ThroughScratchStore(const uint8_t *data, size_t size) {
-  static std::string path = [] {
-    char folder[] = "/tmp/user_store_fuzz.XXXXXX";
-    if (mkdtemp(folder) == nullptr) abort();
-    return std::string(folder) + "/scratch.db";
-  }();
-  VELTBDB *store = VELTBDbOpen(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0, 0600);
+  VELTBDB *store = VELTBDbOpen(ScratchStorePath(), O_RDWR | O_CREAT | O_TRUNC, 0, 0600);
   if (store == nullptr) abort();
   static const char key[] = "#members";
   if (VELTBDbSet(store, key, sizeof key - 1, data, static_cast<int>(size)) == 0) {
