@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "find_delimiter.h"
 #include "text_tokens.h"
 #include "vg_http_client.h"
 
@@ -363,7 +364,7 @@ int MjpegStream::ScanBody() {
   while (!part.empty()) {
     const std::string_view window = part.substr(0, kFrameBufferSize);
     const size_t searchFrom = searched >= boundary.size() ? searched - boundary.size() + 1 : 0;
-    const size_t k = window.find(boundary, searchFrom);
+    const size_t k = FindDelimiter(window, boundary, searchFrom);
     if (k != std::string_view::npos) {
       c.m_pFrame = part.data();
       // The line break before the delimiter is not part of the picture:
