@@ -43,9 +43,9 @@ size_t FindDelimiter(std::string_view window, std::string_view delimiter, size_t
     const __m128i c2 = Candidates(block + 2 * kBlock, lastOffset, first, last);
     const __m128i c3 = Candidates(block + 3 * kBlock, lastOffset, first, last);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0) {
-      // The reader's delimiters are "--" and a boundary without '-': a full
-      // compare that gets far rules out the positions it passed, so the
-      // compares stay linear in the window however many candidates it holds.
+      // A candidate costs one compare of the delimiter's inner bytes at
+      // most, so even a window of nothing but candidates (a body of dashes)
+      // is searched in time bounded by its size times the delimiter's.
       for (uint64_t bits = Bits(c0, 0) | Bits(c1, 16) | Bits(c2, 32) | Bits(c3, 48); bits != 0; bits &= bits - 1) {
         const size_t candidate = at + static_cast<size_t>(__builtin_ctzll(bits));
         if (std::memcmp(base + candidate + 1, delimiter.data() + 1, length - 2) == 0) return candidate;
