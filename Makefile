@@ -65,7 +65,11 @@ test-host: root-or-sudo
 # A UTF-8 locale, whatever the caller's, and no desktop entries from Wine's
 # menu builder in the home folder. Windows are not handed to a window
 # manager (there is none under Xvfb, and Wine waits for one whenever a
-# visible window is taken down).
+# visible window is taken down). Wine starts its services (once the server
+# has stopped for want of clients) and the desktop's owner from the first
+# program that needs them, and they keep that program's standard error, a
+# test's pipe to ctest, open for the whole run: desktop_keeper starts them
+# first, away from ctest, and stays a client of both until the run ends.
 test-win:
 	@rm -rf "$(BUILD)/win64/wineprefix"
 	@echo "== starting a fresh Wine prefix (wineboot, up to a few minutes the first time)"
@@ -74,6 +78,15 @@ test-win:
 	  timeout 1800 xvfb-run -a sh -c '\
 	    timeout 300 wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
 	    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1; \
+	    ready="$(BUILD)/win64/wineprefix/desktop-ready"; \
+	    wine "$(BUILD)/win64/testing/desktop_keeper/desktop_keeper.exe" >"$$ready" 2>/dev/null & keeper=$$!; \
+	    tries=0; until grep -q ready "$$ready"; do \
+	      tries=$$((tries + 1)); \
+	      if [ $$tries -gt 600 ] || ! kill -0 $$keeper 2>/dev/null; then \
+	        echo "test-win: desktop_keeper did not start the desktop"; break; \
+	      fi; \
+	      sleep 0.1; \
+	    done; \
 	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
 	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'

@@ -44,7 +44,7 @@ function(add_win_tests target)
 endfunction()
 
 add_subdirectory(testing/files)
-foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource testing/pagehost)
+foreach(dir platform/mfc platform/libvlc2 player VGMultiEvent VGResource testing/pagehost testing/desktop_keeper)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${dir})
   endif()
