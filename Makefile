@@ -19,7 +19,7 @@ AS_ROOT := tools/as-root "$(BUILD)"
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps root-or-sudo host arm win test test-host test-win demo demo-win clean
+.PHONY: build deps root-or-sudo host arm win sizes test test-host test-win demo demo-win clean
 
 build: host arm win
 
@@ -49,6 +49,10 @@ win: deps
 	  $(STAGE) "building $${arch#*:}" "$(LOGS)/$${arch#*:}.log" \
 	    cmake --build "$(BUILD)/$${arch#*:}" -j $(JOBS) || exit 1; \
 	done
+
+# The sizes of the arm deliverables, as the README states them.
+sizes: arm
+	@tools/sizes "$(BUILD)"
 
 test: root-or-sudo build test-host test-win
 
