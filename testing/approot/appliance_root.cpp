@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +44,9 @@ constexpr const char *kDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev
   throw std::system_error(errno, std::generic_category(), "appliance root: " + what);
 }
 
+// The outer child's exit status when the kernel refused it the namespaces.
+constexpr int kNamespacesRefused = 125;
+
 std::string shellQuote(std::string_view text) {
   std::string quoted = "'";
   for (char c : text) {
@@ -51,6 +56,22 @@ std::string shellQuote(std::string_view text) {
       quoted += c;
   }
   return quoted + "'";
+}
+
+std::string quotedIfNeeded(std::string_view text) {
+  bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,=").find(c) != std::string_view::npos;
+  });
+  return plain && !text.empty() ? std::string(text) : shellQuote(text);
+}
+
+// The one line a user who is not root meets instead of a failed mount: what
+// is missing and how to run the tests instead.
+[[noreturn]] void failNeedingRoot(const std::string &what) {
+  throw std::runtime_error("appliance root: " + what +
+                           ": Operation not permitted: the tests in an appliance root need root; run them with "
+                           "sudo ctest --test-dir " +
+                           quotedIfNeeded(APPROOT_TEST_DIR) + " ... or with make test");
 }
 
 fs::path baseFolder() {
@@ -141,21 +162,32 @@ ApplianceRoot::ApplianceRoot() {
   if (mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
   folder_ = pattern;
   root_ = folder_ / "root";
-  buildLayout();
-  // In a plain chroot "/" is no mount point, so each run makes the root's
-  // own mount private instead; the root is bound onto itself to be one.
-  // The bind is made while its parent may still share mounts with the
-  // machine, so that its removal reaches every copy of it.
-  if (!rootIsAMountPoint()) {
-    if (mount(root_.c_str(), root_.c_str(), nullptr, MS_BIND, nullptr) != 0) fail("bind the root onto itself");
-    rootIsBound_ = true;
+  try {
+    buildLayout();
+    // In a plain chroot "/" is no mount point, so each run makes the root's
+    // own mount private instead; the root is bound onto itself to be one.
+    // The bind is made while its parent may still share mounts with the
+    // machine, so that its removal reaches every copy of it.
+    if (!rootIsAMountPoint()) {
+      if (mount(root_.c_str(), root_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        if (errno == EPERM) failNeedingRoot("bind the root onto itself");
+        fail("bind the root onto itself");
+      }
+      rootIsBound_ = true;
+    }
+  } catch (...) {
+    // A root that could not be made is not left behind.
+    discard(false);
+    throw;
   }
 }
 
-ApplianceRoot::~ApplianceRoot() {
+ApplianceRoot::~ApplianceRoot() { discard(std::getenv("APPROOT_KEEP") != nullptr); }
+
+void ApplianceRoot::discard(bool keepFiles) {
   if (syslogSocket_ >= 0) close(syslogSocket_);
   if (rootIsBound_) umount2(root_.c_str(), MNT_DETACH);
-  if (std::getenv("APPROOT_KEEP") == nullptr) {
+  if (!keepFiles) {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
@@ -368,7 +400,8 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
 // is the init's.
 void ApplianceRoot::runNamespaces(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd) {
   if (unshare(CLONE_NEWNS | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWUTS) != 0) {
-    std::perror("appliance root: new mount, PID, network and UTS namespaces (the tests need root)");
+    if (errno == EPERM) _exit(kNamespacesRefused);
+    std::perror("appliance root: new mount, PID, network and UTS namespaces");
     _exit(126);
   }
   pid_t init = fork();
@@ -440,6 +473,8 @@ RunResult ApplianceRoot::awaitRun(pid_t outer, int statusReadEnd, const RunOptio
   result.standardOutput = ReadWholeFileOrEmpty(folder_ / "stdout");
   result.standardError = ReadWholeFileOrEmpty(folder_ / "stderr");
   if (result.timedOut) return result;
+  if (!reported && WIFEXITED(outerStatus) && WEXITSTATUS(outerStatus) == kNamespacesRefused)
+    failNeedingRoot("new mount, PID, network and UTS namespaces");
   if (!reported) {
     throw std::runtime_error("appliance root: the run could not start: " + result.standardError + " (status " +
                              std::to_string(WEXITSTATUS(outerStatus)) + ")");

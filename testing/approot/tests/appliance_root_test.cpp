@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -124,6 +128,66 @@ TEST(ApplianceRoot, StandInsReplaceAppletLinksInsteadOfWritingThroughThem) {
   ASSERT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.standardOutput, "busybox intact\n");
   EXPECT_EQ(root.recordedCommands(), std::vector<std::string>{"/bin/mv a b"});
+}
+
+}  // namespace
+
+namespace {
+
+// Takes CAP_SYS_ADMIN, which private namespaces and mounts need, from this
+// process: root without it is refused them as any other user is.
+bool DropSystemAdministration() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  constexpr unsigned kSysAdmin = 1u << CAP_SYS_ADMIN;
+  data[0].effective &= ~kSysAdmin;
+  data[0].permitted &= ~kSysAdmin;
+  data[0].inheritable &= ~kSysAdmin;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A user who runs the tests without root meets one line that says how to
+// run them, and each failed test leaves no root behind.
+TEST(ApplianceRoot, WithoutTheRightToMakeNamespacesSaysHowToRunAndLeavesNothing) {
+  std::filesystem::path base = std::filesystem::path(APPROOT_TEST_BASE) / "refused";
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  int messagePipe[2];
+  ASSERT_EQ(pipe(messagePipe), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(messagePipe[0]);
+    setenv("APPROOT_BASE", base.c_str(), 1);
+    std::string message = "the root was made";
+    if (!DropSystemAdministration()) {
+      message = "capset failed";
+    } else {
+      try {
+        ApplianceRoot root;
+        root.run({"/bin/true"});
+      } catch (const std::exception &error) {
+        message = error.what();
+      }
+    }
+    ssize_t ignored = write(messagePipe[1], message.data(), message.size());
+    (void)ignored;
+    _exit(0);
+  }
+  close(messagePipe[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t size; (size = read(messagePipe[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size);
+  close(messagePipe[0]);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_NE(message.find("need root"), std::string::npos) << message;
+  EXPECT_NE(message.find("sudo ctest --test-dir "), std::string::npos) << message;
+  EXPECT_NE(message.find("make test"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_empty(base));
+  std::filesystem::remove_all(base);
 }
 
 }  // namespace

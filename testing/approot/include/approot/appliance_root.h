@@ -107,6 +107,8 @@ class ApplianceRoot {
   [[noreturn]] void runInit(const std::function<void()> &child, const RunOptions &options, int statusWriteEnd);
   RunResult awaitRun(pid_t outer, int statusReadEnd, const RunOptions &options);
   void buildLayout();
+  // Closes what the root holds open and removes its folder (unless kept).
+  void discard(bool keepFiles);
   void bindSyslogSocket();
   void drainSyslog();
 
