@@ -19,7 +19,7 @@ AS_ROOT := tools/as-root "$(BUILD)"
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps root-or-sudo host arm win sizes test test-host test-win demo demo-win clean
+.PHONY: build deps root-or-sudo host arm win sizes test test-host test-win demo demo-plan demo-win clean
 
 build: host arm win
 
@@ -46,7 +46,8 @@ win: deps
 	  $(STAGE) "configuring $${arch#*:}" "$(LOGS)/$${arch#*:}-configure.log" \
 	    cmake -S . -B "$(BUILD)/$${arch#*:}" $(CONFIGURE) -DBUILD_KIND=win -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_TOOLCHAIN_FILE="$(ROOT)/cmake/mingw-$${arch%:*}.cmake" && \
-	  $(STAGE) "building $${arch#*:}" "$(LOGS)/$${arch#*:}.log" \
+	  $(STAGE) "building $${arch#*:}: the player, the two controls and libvlc2.dll for Windows, with their tests" \
+	    "$(LOGS)/$${arch#*:}.log" \
 	    cmake --build "$(BUILD)/$${arch#*:}" -j $(JOBS) || exit 1; \
 	done
 
@@ -95,11 +96,15 @@ test-win:
 	      --timeout 120 -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
-demo: root-or-sudo host arm win
+demo: root-or-sudo demo-plan host arm win
 	@$(AS_ROOT) tools/demo "$(BUILD)"
-	@$(STAGE) "the event player control playing four events on a page (wine64)" "$(LOGS)/demo-page.log" \
-	  tools/page-demo "$(BUILD)"
+	@$(STAGE) "a page under wine64 playing four events in the event player control (the first time Wine makes its prefix first: a few minutes)" \
+	  "$(LOGS)/demo-page.log" tools/page-demo "$(BUILD)"
 	@echo "== page screenshot saved as $(BUILD)/demo/page-playing.png"
+
+demo-plan:
+	@echo "== make demo builds host and arm (the updater) and win64 and win32 (the player and the controls)," \
+	  "runs the updater in a sample appliance root, then a page playing four events under Wine"
 
 # The event player control's widgets in a gallery window of ours (under
 # wine64 in a throwaway X server), saved as $(BUILD)/demo/widget-gallery.png,
