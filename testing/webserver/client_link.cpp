@@ -40,9 +40,10 @@ bool ClientLink::Wait(int milliseconds) const {
   return !stopping_;
 }
 
-void ClientLink::Stall() {
+void ClientLink::Stall(int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   char discard[4096];
-  while (!stopping_) {
+  while (!stopping_ && (limitMs < 0 || std::chrono::steady_clock::now() < until)) {
     pollfd waiting{socket_, POLLIN, 0};
     if (poll(&waiting, 1, kSliceMs) <= 0) continue;
     if (recv(socket_, discard, sizeof discard, 0) <= 0) return;

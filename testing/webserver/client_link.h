@@ -18,9 +18,9 @@ class ClientLink {
   bool Send(std::string_view bytes);
   // False when the server stops during the wait.
   bool Wait(int milliseconds) const;
-  // Keeps the connection open and silent until the peer closes it or the
-  // server stops.
-  void Stall();
+  // Keeps the connection open and silent until the peer closes it, the
+  // server stops or, when limitMs is not negative, that time has passed.
+  void Stall(int limitMs = -1);
   // Ends the connection with a reset instead of an orderly close.
   void Reset();
 

@@ -83,7 +83,7 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
   const int pace = PaceMs(request);
   for (int part = 0; part < parts; ++part) {
     if (part == request.Number("close_after", -1)) return;
-    if (part == request.Number("stall_after", -1)) return link.Stall();
+    if (part == request.Number("stall_after", -1)) return link.Stall(request.Number("stall_ms", -1));
     if (part > 0 && !link.Wait(pace)) return;
     std::string body = pictures.frames[(first + part) % pictures.frames.size()];
     if (request.Text("picture") == "quadrants") body = pictures.quadrants;
@@ -114,6 +114,7 @@ void ServeRate(ClientLink &link, const HttpRequest &request) {
   if (!link.Wait(request.Number("delay", 0))) return;
   const std::string reply = request.Text("reply");
   if (reply == "close") return;
+  if (const int stall = request.Number("stall_ms", -1); stall >= 0) return link.Stall(stall);
   const std::string body = reply == "failed" ? "failed\r\n" : "success\r\n";
   link.Send(StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\n" + body);
 }

@@ -7,6 +7,7 @@
 // on the rate route ("surveillance/cgi/event.cgi?action=player_set_rate"):
 //   reply=failed      the body's first line is "failed" instead of "success"
 //   reply=close       the connection closes without an answer
+//   stall_ms=MS       no answer for MS, then the connection closes
 // and on the stream route also:
 //   parts=N           pictures before the closing delimiter (default 10)
 //   pace=MS           wait between pictures (default from playrate: 33 ms / rate,
@@ -21,7 +22,8 @@
 //   text_part=N       only picture N is such a body
 //   endless=1         the first part's body never reaches a delimiter
 //   header_flood=1    100 header lines before the reply's Content-Type
-//   close_after=N | stall_after=N   after N pictures
+//   close_after=N | stall_after=N   after N pictures (a stall lasts stall_ms,
+//                     default until the client or the server ends it)
 //   reset_after=N     after N pictures, half of the next one and a reset
 //   drip=MS           each picture's bytes go one at a time, MS apart
 //   chunked=1         the reply claims "Transfer-Encoding: chunked"

@@ -185,6 +185,30 @@ TEST(WebserverTest, CookieParametersPickTheScenarioOfFixedUrls) {
   EXPECT_NE(reply.find("\r\nTransfer-Encoding: chunked\r\n"), std::string::npos);
 }
 
+TEST(WebserverTest, StallsForTheTimeAskedThenCloses) {
+  RunningServer server;
+  const struct {
+    std::string request;
+    std::string reply;  // what came before the close
+  } cases[] = {
+      {Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2&stall_ms=400"), ""},
+      {Get(kStream + "0&parts=5&stall_after=1&stall_ms=400"), Frame(0)},
+  };
+  for (const auto &c : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string reply = Fetch(server.port(), c.request);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(400)) << c.request;
+    EXPECT_LT(waited, std::chrono::milliseconds(3000)) << c.request;
+    if (c.reply.empty()) {
+      EXPECT_EQ(reply, "") << c.request;
+    } else {
+      EXPECT_NE(reply.find(c.reply), std::string::npos) << c.request;
+      EXPECT_EQ(reply.find(Frame(1)), std::string::npos) << c.request;
+    }
+  }
+}
+
 TEST(WebserverTest, DripsPicturesByteByByte) {
   RunningServer server;
   const auto start = std::chrono::steady_clock::now();
