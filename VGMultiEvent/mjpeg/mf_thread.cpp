@@ -1,6 +1,7 @@
 #include "mjpeg/mf_thread.h"
 
 #include "mjpeg/mjpeg_player.h"
+#include "mjpeg/tick_schedule.h"
 #include "mjpeg_stream.h"
 #include "player/log_thread.h"
 #include "player/player_settings.h"
@@ -117,12 +118,16 @@ void CMFThread::Destroy() {
 }
 
 void CMFThread::Run() {
+    TickSchedule schedule(GetTickCount64());
     for (;;) {
-        const DWORD result = WaitForSingleObject(EKillThread, static_cast<DWORD>(m_nInterval.load()));
+        schedule.Next(GetTickCount64(), m_nInterval);
+        DWORD result;
+        do
+            result = WaitForSingleObject(EKillThread, schedule.WaitMs(GetTickCount64()));
+        while (result != WAIT_OBJECT_0 && result != WAIT_TIMEOUT);
         if (result == WAIT_OBJECT_0)
             return;
-        if (result == WAIT_TIMEOUT)
-            Tick();
+        Tick();
     }
 }
 

@@ -6,33 +6,46 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <cstddef>
+#include <cstring>
+
 using namespace Gdiplus::DllExports;
 
 namespace {
 
-// GDI+ may read a picture's bytes lazily, long after loading. The copy is
-// decoded into memory of its own, so the picture memory can take the next
-// part while this picture is still drawn.
+// GDI+ may read a picture's bytes lazily, long after loading. The decoded
+// pixels are copied once into a bitmap of their own, so the picture memory
+// can take the next part while this picture is still drawn.
 Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
+    Gdiplus::ImageType type = Gdiplus::ImageTypeUnknown;
     UINT width = 0;
     UINT height = 0;
-    if (GdipGetImageWidth(loaded, &width) != Gdiplus::Ok || GdipGetImageHeight(loaded, &height) != Gdiplus::Ok ||
+    if (GdipGetImageType(loaded, &type) != Gdiplus::Ok || type != Gdiplus::ImageTypeBitmap ||
+        GdipGetImageWidth(loaded, &width) != Gdiplus::Ok || GdipGetImageHeight(loaded, &height) != Gdiplus::Ok ||
         width == 0 || height == 0)
         return nullptr;
+    const Gdiplus::GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData decoded{};
+    if (GdipBitmapLockBits(static_cast<Gdiplus::GpBitmap*>(loaded), &all, Gdiplus::ImageLockModeRead,
+                           PixelFormat24bppRGB, &decoded) != Gdiplus::Ok)
+        return nullptr;
     Gdiplus::GpBitmap* copy = nullptr;
-    if (GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat24bppRGB, nullptr,
-                                  &copy) != Gdiplus::Ok)
-        return nullptr;
-    Gdiplus::GpGraphics* graphics = nullptr;
-    bool drawn = false;
-    if (GdipGetImageGraphicsContext(copy, &graphics) == Gdiplus::Ok) {
-        drawn = GdipDrawImageRectI(graphics, loaded, 0, 0, static_cast<INT>(width), static_cast<INT>(height)) ==
-                Gdiplus::Ok;
-        GdipDeleteGraphics(graphics);
+    Gdiplus::BitmapData owned{};
+    bool copied = false;
+    if (GdipCreateBitmapFromScan0(all.Width, all.Height, 0, PixelFormat24bppRGB, nullptr, &copy) == Gdiplus::Ok &&
+        GdipBitmapLockBits(copy, &all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &owned) == Gdiplus::Ok) {
+        const size_t rowBytes = static_cast<size_t>(width) * 3;
+        for (UINT y = 0; y < height; ++y) {
+            std::memcpy(static_cast<BYTE*>(owned.Scan0) + static_cast<ptrdiff_t>(y) * owned.Stride,
+                        static_cast<const BYTE*>(decoded.Scan0) + static_cast<ptrdiff_t>(y) * decoded.Stride,
+                        rowBytes);
+        }
+        copied = GdipBitmapUnlockBits(copy, &owned) == Gdiplus::Ok;
     }
-    if (!drawn) {
+    GdipBitmapUnlockBits(static_cast<Gdiplus::GpBitmap*>(loaded), &decoded);
+    if (!copied && copy) {
         GdipDisposeImage(copy);
-        return nullptr;
+        copy = nullptr;
     }
     return copy;
 }

@@ -3,7 +3,9 @@
 // |rate| x 33 ms below rate 1, or 500 ms after a failed connect) it acts on
 // m_nCommand: 0 run (read and draw one picture, advance the frame counter
 // by the rate), 1 stop (close the connection), 2 reconnect and run,
-// 3 reconnect, show one picture, then stop.
+// 3 reconnect, show one picture, then stop. Ticks keep to deadlines one
+// period apart (TickSchedule), so reading, decoding and drawing a picture
+// take nothing from the rate of about 30 pictures a second.
 //
 // Stopping never needs the forced end of the thread base: Destroy first
 // interrupts the stream, which ends a connect or receive in progress at
