@@ -26,9 +26,16 @@ LRESULT CMainDialog::OnSetRate(WPARAM exponent, LPARAM) {
 void CMainDialog::SetRateExponent(int exponent) {
     m_nRateExp = ClampRateExponent(exponent);
     const int rate = RateValue(m_nRateExp);
+    // A rate reaches a motion-JPEG player only once its appliance confirms
+    // it, and an appliance may take up to the request's time limit: the
+    // views ask at once, so the page waits for the slowest, not the sum.
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i))
-            view->SetRate(rate);
+            view->BeginSetRate(rate);
+    }
+    for (int i = 0; i < m_nViewCount; ++i) {
+        if (CEventView* view = View(i))
+            view->EndSetRate();
     }
     if (rate >= 0)
         DebugLog(L"[CMainDialog] Set rate: %d.", rate);

@@ -41,10 +41,16 @@ void CMainDialog::UpdateCurrentTime() {
     if (m_nGlobalTime == m_nLastDisplayedTime)
         return;
 
-    const int rate = RateValue(m_nRateExp);
+    const int sharedRate = RateValue(m_nRateExp);
     for (int i = 0; i < m_nViewCount; ++i) {
-        if (CEventView* view = View(i))
-            view->SyncToTime(m_nGlobalTime, rate);
+        CEventView* view = View(i);
+        if (!view)
+            continue;
+        // The timeline does not wait for an appliance: a view still asking
+        // for a rate is asked again on a later tick.
+        const int rate = view->RateForTime(m_nGlobalTime, sharedRate);
+        if (rate != 0 && !view->SettingRate())
+            view->BeginSetRate(rate);
     }
     // The text is rebuilt only when the displayed second changes.
     if (m_nGlobalTime / 1000 != m_nLastDisplayedTime / 1000) {

@@ -9,9 +9,10 @@
 namespace {
 
 // The appliance answers at once; a request that waits longer than this for
-// a connection or an answer has failed, so the view's mutex, held by the
-// caller, is never held for the system's default of minutes.
-constexpr DWORD kRateRequestTimeoutMs = 5000;
+// a connection, or for any part of the answer, has failed. The page waits
+// for its views' rate requests (they run at once), so this bounds how long
+// an appliance that stalls holds up the page.
+constexpr DWORD kRateRequestTimeoutMs = 1000;
 constexpr int kObjectChars = 1024;
 
 }  // namespace

@@ -25,11 +25,13 @@ CEventView::~CEventView() {
         CloseHandle(m_hMutex);
 }
 
-void CEventView::LockView() {
-    // Messages sent to this thread are answered while it waits: the holder
-    // may be a tick whose player is moving a window of this thread.
+namespace {
+
+// Messages sent to this thread are answered while it waits: what it waits
+// for may be a tick whose player is moving a window of this thread.
+void WaitAnsweringMessages(HANDLE handle) {
     for (;;) {
-        const DWORD result = MsgWaitForMultipleObjects(1, &m_hMutex, FALSE, INFINITE, QS_SENDMESSAGE);
+        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
         if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0 || result == WAIT_FAILED)
             return;
         MSG message;
@@ -37,8 +39,45 @@ void CEventView::LockView() {
     }
 }
 
+}  // namespace
+
+void CEventView::LockView() {
+    WaitAnsweringMessages(m_hMutex);
+}
+
+DWORD WINAPI CEventView::SetRateThread(void* view) {
+    auto* self = static_cast<CEventView*>(view);
+    self->SetRate(self->m_nRequestedRate);
+    return 0;
+}
+
+void CEventView::BeginSetRate(int rate) {
+    EndSetRate();
+    m_nRequestedRate = rate;
+    m_hRateThread = CreateThread(nullptr, 0, &SetRateThread, this, 0, nullptr);
+    if (!m_hRateThread)
+        SetRate(rate);
+}
+
+void CEventView::EndSetRate() {
+    if (!m_hRateThread)
+        return;
+    WaitAnsweringMessages(m_hRateThread);
+    CloseHandle(m_hRateThread);
+    m_hRateThread = nullptr;
+}
+
+bool CEventView::SettingRate() const {
+    return m_hRateThread && WaitForSingleObject(m_hRateThread, 0) == WAIT_TIMEOUT;
+}
+
 void CEventView::UnlockView() {
     ReleaseMutex(m_hMutex);
+}
+
+void CEventView::EnableTick(BOOL enabled) {
+    if (m_pCtrlThread)
+        m_pCtrlThread->m_bEnabled = enabled ? 1 : 0;
 }
 
 BOOL CEventView::Init(CWnd* parent, int captionHeight, int left, int top, int right, int bottom) {
@@ -55,6 +94,7 @@ BOOL CEventView::Init(CWnd* parent, int captionHeight, int left, int top, int ri
 }
 
 BOOL CEventView::DestroyPlayers() {
+    EndSetRate();
     // The tick goes first: it is the one reader of the records that the
     // view does not wait for otherwise.
     if (m_pCtrlThread) {

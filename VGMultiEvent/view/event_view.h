@@ -93,9 +93,22 @@ public:
     // The tick (the tick thread calls it; tests call it directly).
     void OnThreadTimer();
     void CheckProgress();
+    // Follows the shared time: RateForTime, and SetRate when it asks for one.
     void SyncToTime(unsigned long long sharedTime, int sharedRate);
+    // Keeps a view that does not play on the shared time and notes the lead
+    // of one that plays; the rate that brings a playing view back in step
+    // (a view ahead slowed, one in step at the shared rate), 0 for none.
+    int RateForTime(unsigned long long sharedTime, int sharedRate);
     // 1 when the active player took the rate.
     BOOL SetRate(int rate);
+    // SetRate on a thread of its own, started once the one under way (if
+    // any) has ended: a motion-JPEG player's rate waits for its appliance's
+    // answer, and the caller need not. EndSetRate waits for that thread;
+    // SettingRate tells whether it still runs. For one thread (the
+    // dialog's); waiting, it answers messages sent to it, as LockView does.
+    void BeginSetRate(int rate);
+    void EndSetRate();
+    bool SettingRate() const;
     int SetZoom(int level);
     BOOL Pan(int dx, int dy);
     BOOL SetVolume(int volume);
@@ -104,6 +117,9 @@ public:
     // "<lead> x<rate>", or "--:--:-- x<rate>" for frame -1 or no event;
     // moves m_llViewTime to the frame's time.
     CString FormatTimeLabel(int frame);
+
+    // Lets the tick thread do its per-tick work (enabled) or not.
+    void EnableTick(BOOL enabled);
 
     void LockView();
     void UnlockView();
@@ -147,9 +163,12 @@ private:
     // After a stop: the time label without a frame, and the frame drawn
     // once without its plain border.
     void ShowStoppedFrame();
+    static DWORD WINAPI SetRateThread(void* view);
     RECT PictureArea() const;
 
     PlayerFactory* m_pFactory;
+    HANDLE m_hRateThread = nullptr;  // the SetRate under way, from BeginSetRate
+    int m_nRequestedRate = 1;
     // What a player holds while it has no event: valid as long as the view.
     CEventInfo m_placeholder;
 };

@@ -11,9 +11,14 @@ constexpr unsigned long long kLeadStepMs = 500;
 }  // namespace
 
 void CEventView::SyncToTime(unsigned long long sharedTime, int sharedRate) {
+    if (const int rate = RateForTime(sharedTime, sharedRate))
+        SetRate(rate);
+}
+
+int CEventView::RateForTime(unsigned long long sharedTime, int sharedRate) {
     if (m_nState != kPlaying) {
         m_llViewTime = sharedTime;
-        return;
+        return 0;
     }
     const long long lead = static_cast<long long>(m_llViewTime - sharedTime);
     m_llLead = lead;
@@ -24,9 +29,10 @@ void CEventView::SyncToTime(unsigned long long sharedTime, int sharedRate) {
     if (k > kMaxSlowdownSteps)
         k = kMaxSlowdownSteps;
     if (k >= 1 && rate >= sharedRate)
-        SetRate(ScaleRate(sharedRate, -static_cast<int>(k)));
-    else if (lead == 0 && rate != sharedRate)
-        SetRate(sharedRate);
+        return ScaleRate(sharedRate, -static_cast<int>(k));
+    if (lead == 0 && rate != sharedRate)
+        return sharedRate;
+    return 0;
 }
 
 BOOL CEventView::SetRate(int rate) {

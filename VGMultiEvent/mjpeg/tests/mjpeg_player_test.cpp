@@ -173,7 +173,7 @@ TEST_F(MjpegPlayerTest, RateRequestGivesUpAfterItsTimeOut) {
     rated.m_pEventInfo = &event;
     const auto start = Clock::now();
     EXPECT_FALSE(rated.SetRate(2));
-    EXPECT_LT(MillisecondsSince(start), 7500);
+    EXPECT_LT(MillisecondsSince(start), 2000);
     EXPECT_EQ(1, rated.m_nRate);
 }
 

@@ -2,20 +2,25 @@
 // MPEG-4 events through our libvlc2.dll and four motion-JPEG events through
 // the real motion-JPEG players: each view shows its stream's pictures, whose
 // colours number their frames, in step with the shared time; pause freezes
-// all four and stop ends them. With a file name in DIALOG_SCREENSHOT the
+// all four and stop ends them. A rate change from the page returns at once
+// however many appliances stall. With a file name in DIALOG_SCREENSHOT the
 // playing dialog is also saved as a 24-bit BMP.
 #include "dialog_fixture.h"
 #include "test_server.h"
 
 #include "player/mpeg4_player.h"
 #include "player_factory.h"
+#include "view_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -206,4 +211,73 @@ TEST(DialogPlayingTest, FourMotionJpegEventsPlayInStepPauseTogetherAndStop) {
     MjpegDialogFixture f;
     // Ten pictures a second, as many as the event's length asks for.
     PlayFourInStepPauseAndStop(f, PlayedEvents{0, L"parts=100000; pace=100", 20});
+}
+
+// Four motion-JPEG events, the appliances of some views stalling after five
+// pictures: their streams send nothing more and their rate requests get no
+// answer for 30 s. The page's rate change comes back long before that; the
+// stalled views keep their picture and their rate, the others take the new
+// rate and play on.
+TEST(DialogPlayingTest, RateChangeReturnsAtOnceWhileAppliancesStall) {
+    const wchar_t* playing = L"parts=100000; pace=100";
+    const wchar_t* stalling = L"parts=100000; pace=100; stall_after=5; stall_ms=30000";
+    for (const std::vector<bool>& stalled : {std::vector<bool>{false, true, false, false}, std::vector<bool>(4, true)}) {
+        MjpegDialogFixture f;
+        CMainDialog& dialog = f.dialog();
+        const unsigned int port = static_cast<unsigned int>(test_server::Port());
+        f.Command(IDC_PLAY);
+        for (unsigned int i = 0; i < 4; ++i) {
+            dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, stalled[i] ? stalling : playing, 20 + i,
+                                L"Motion", 0, kStart, kStart + 60, 600, 0, 0, 0);
+        }
+        f.Command(IDC_PLAY);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (int i = 0; i < 4; ++i) {
+                    if (f.view(i).m_nState != CEventView::kPlaying || ShownFrame(f, i) < 2)
+                        return false;
+                }
+                return true;
+            },
+            10000));
+        PumpFor(1000);  // five pictures at ten a second: the stalled streams are silent now
+        int before[4];
+        int rateBefore[4];
+        for (int i = 0; i < 4; ++i) {
+            before[i] = ShownFrame(f, i);
+            rateBefore[i] = f.view(i).m_nRate;
+        }
+
+        const auto start = std::chrono::steady_clock::now();
+        dialog.SendMessage(WM_SET_RATE_EXPONENT, 1, 0);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(took, 3000) << "the rate change returned to the page";
+        std::printf("rate change with %d stalled appliances: %lld ms\n",
+                    static_cast<int>(std::count(stalled.begin(), stalled.end(), true)), static_cast<long long>(took));
+        EXPECT_EQ(1, dialog.RateExponent());
+
+        // (Afterwards the timeline slows the views that play on down to the
+        // stalled ones' time: that is the views' own business.)
+        for (int i = 0; i < 4; ++i) {
+            CEventView& view = f.view(i);
+            ViewLock lock(&view);
+            ASSERT_NE(nullptr, view.m_pActivePlayer) << "view " << i;
+            const int expected = stalled[i] ? rateBefore[i] : 2;
+            EXPECT_EQ(expected, view.m_nRate) << "view " << i;
+            EXPECT_EQ(expected, view.m_pActivePlayer->m_nRate) << "view " << i;
+        }
+        PumpFor(600);
+        for (int i = 0; i < 4; ++i) {
+            const int shown = ShownFrame(f, i);
+            if (stalled[i]) {
+                EXPECT_EQ(before[i], shown) << "stalled view " << i << " keeps its picture";
+                EXPECT_EQ(rateBefore[i], f.view(i).m_nRate) << "stalled view " << i << " keeps its rate";
+            } else {
+                EXPECT_NE(before[i], shown) << "view " << i << " plays on";
+                EXPECT_NE(-1, shown) << "view " << i << " plays on";
+            }
+        }
+        f.Command(IDC_STOP);
+    }
 }
