@@ -115,7 +115,6 @@ public:
     int RateExponent() const { return m_nRateExp; }
     int PlayState() const { return m_nPlayState; }
     int SelectedView() const { return m_nSelectedView; }
-    int ViewCount() const { return m_nViewCount; }
     CEventView* View(int index) const;
     CEventView* GetEventView(int index) override { return View(index); }
     int Volume();
@@ -166,7 +165,18 @@ private:
     // What WM_DESTROY releases: volume thread, timeline, views, GDI+; the
     // volume is saved.
     void OnDestroyReleases();
+    // The children (frames, texts, sliders, buttons, in this order) and the
+    // views in their places, for the layout in force.
     void CreateControls();
+    // Grows the window until its client area holds minimum.
+    void FitClient(CSize minimum);
+    void CreateFrames(const DialogLayout& layout);
+    // The time display and the zoom label.
+    void CreateTexts(const DialogLayout& layout);
+    void CreateSliders(const DialogLayout& layout);
+    void CreateButtons();
+    // Gives each view its rectangle and the selected view its frame and sound.
+    void PlaceViews(const DialogLayout& layout);
     void CreateButton(CCustButton& button, int kind, UINT id, const UINT (&images)[4], bool transparent);
     DialogLayout Layout() const;
     void EnableVolumeControls(BOOL enable);

@@ -40,18 +40,32 @@ constexpr int kZoomMax = 30;
 
 void CMainDialog::CreateControls() {
     const DialogLayout layout = Layout();
-    const CSize minimum = layout.MinimumClient();
+    FitClient(layout.MinimumClient());
+    // The order of the children is the order of this making.
+    CreateFrames(layout);
+    CreateTexts(layout);
+    CreateSliders(layout);
+    CreateButtons();
+    PlaceViews(layout);
+    m_nPlayState = kIdle;
+    UpdateButtons();
+    DebugLog(L"[CMainDialog] Clear.");
+}
+
+void CMainDialog::FitClient(CSize minimum) {
     CRect client;
     GetClientRect(&client);
-    if (client.Width() < minimum.cx || client.Height() < minimum.cy) {
-        // The window's frame is added to the client size asked for.
-        CRect window;
-        GetWindowRect(&window);
-        const int width = window.Width() - client.Width() + minimum.cx;
-        const int height = window.Height() - client.Height() + minimum.cy;
-        SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (client.Width() >= minimum.cx && client.Height() >= minimum.cy)
+        return;
+    // The window's frame is added to the client size asked for.
+    CRect window;
+    GetWindowRect(&window);
+    const int width = window.Width() - client.Width() + minimum.cx;
+    const int height = window.Height() - client.Height() + minimum.cy;
+    SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
+void CMainDialog::CreateFrames(const DialogLayout& layout) {
     const struct {
         CxStatic& frame;
         int kind;
@@ -67,7 +81,9 @@ void CMainDialog::CreateControls() {
         f.frame.Create(L"", kPlainChild, layout.CtrlRect(f.kind), this, 0);
         f.frame.SetBitmap(f.bitmap);
     }
+}
 
+void CMainDialog::CreateTexts(const DialogLayout& layout) {
     m_timeDisplay.Create(L"", kCentredText, layout.CtrlRect(kTimeDisplayKind), this, 0);
     m_timeDisplay.SetBitmap(IDB_TIME_DISPLAY);
     m_timeDisplay.m_crText = RGB(255, 255, 255);
@@ -86,7 +102,9 @@ void CMainDialog::CreateControls() {
     m_zoomLabel.m_nFormat = DT_CENTER;
     m_zoomLabel.Refresh();
     m_zoomLabel.SetText(L"");
+}
 
+void CMainDialog::CreateSliders(const DialogLayout& layout) {
     m_volumeSlider.Create(L"", kNotifying, layout.CtrlRect(kVolumeSliderKind), this, IDC_VOLUME_SLIDER);
     m_volumeSlider.SetBitmapChannel();
     m_volumeSlider.SetBitmapThumb();
@@ -100,7 +118,9 @@ void CMainDialog::CreateControls() {
     m_zoomSlider.SetRange(kZoomMin, kZoomMax);
     m_zoomSlider.SetPos(kZoomMin);
     m_zoomSlider.Enable(m_bZoomEnabled);
+}
 
+void CMainDialog::CreateButtons() {
     CreateButton(m_playButton, kPlayPauseKind, IDC_PLAY, kPlayImages, true);
     CreateButton(m_pauseButton, kPlayPauseKind, IDC_PAUSE, kPauseImages, true);
     m_pauseButton.ShowWindow(SW_HIDE);
@@ -119,7 +139,9 @@ void CMainDialog::CreateControls() {
     m_fasterButton.EnableWindow(FALSE);
     CreateButton(m_slowerButton, kSlowerKind, IDC_SLOWER, kSlowerImages, true);
     m_slowerButton.EnableWindow(FALSE);
+}
 
+void CMainDialog::PlaceViews(const DialogLayout& layout) {
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i)) {
             const CRect rect = layout.CtrlRect(kViewKind + i);
@@ -132,10 +154,6 @@ void CMainDialog::CreateControls() {
         selected->DrawFrame(nullptr);
         selected->SetVolume(Volume());
     }
-
-    m_nPlayState = kIdle;
-    UpdateButtons();
-    DebugLog(L"[CMainDialog] Clear.");
 }
 
 void CMainDialog::CreateButton(CCustButton& button, int kind, UINT id, const UINT (&images)[4], bool transparent) {

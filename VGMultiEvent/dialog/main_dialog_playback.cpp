@@ -95,7 +95,7 @@ void CMainDialog::PlayAll() {
         return;
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i))
-            view->m_pCtrlThread->m_bEnabled = 1;
+            view->EnableTick(TRUE);
     }
     SetTimer(TIMER_TIMELINE, kTimelinePeriodMs);
     m_nPlayState = kPlaying;
@@ -108,7 +108,7 @@ void CMainDialog::PauseAll() {
         if (!view)
             continue;
         // No tick may see the paused player and take it for ended.
-        view->m_pCtrlThread->m_bEnabled = 0;
+        view->EnableTick(FALSE);
         ViewLock lock(view);
         CMediaPlayer* player = view->m_pActivePlayer;
         if (view->m_nState == CEventView::kPlaying && player && player->GetState() != 3)
@@ -129,7 +129,7 @@ void CMainDialog::ResumeAll() {
             if (view->m_nState == CEventView::kPlaying && player && player->GetState() != 1)
                 player->Pause();
         }
-        view->m_pCtrlThread->m_bEnabled = 1;
+        view->EnableTick(TRUE);
     }
     m_nPlayState = kPlaying;
 }
@@ -139,7 +139,7 @@ void CMainDialog::StopAll() {
     KillTimer(TIMER_TIMELINE);
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i)) {
-            view->m_pCtrlThread->m_bEnabled = 0;
+            view->EnableTick(FALSE);
             view->StopEvent();
             view->ClearEvents();
         }

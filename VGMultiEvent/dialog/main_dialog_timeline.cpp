@@ -8,15 +8,14 @@
 
 namespace {
 
-// The view's place on the shared timeline: a ready view its event's start
-// (seconds times 1000 in 32 bits, as the views form it), a playing or
-// stopped view its own time; 0 for none.
+// The view's place on the shared timeline: a ready view its event's start,
+// a playing or stopped view its own time; 0 for none.
 ULONGLONG CandidateTime(CEventView& view) {
     const int state = view.m_nState;
     if (state == CEventView::kReady) {
         ViewLock lock(&view);
         const CEventInfo* current = view.m_pCurEvent;
-        return current ? static_cast<ULONGLONG>(static_cast<unsigned int>(current->startTime * 1000u)) : 0;
+        return current ? StartMs(current->startTime) : 0;
     }
     if (state == CEventView::kPlaying || state == CEventView::kStopped)
         return view.m_llViewTime;

@@ -88,7 +88,7 @@ BOOL CMFThread::ResetConnection() {
     CloseStream();
     const int rate = m_nRate;
     if (g_nPlayerMode == 1 || g_nPlayerMode == 2) {
-        m_pPlayer->m_pEventInfo->url = m_pPlayer->BuildStreamUrl(rate, true);
+        m_pPlayer->RebuildStreamUrl(rate);
         DebugLog(L"[CMFThread] ResetConnection: %s", m_pPlayer->BuildStreamUrl(rate, false).GetString());
     }
     const BOOL connected = Connect();
@@ -139,12 +139,10 @@ void CMFThread::Tick() {
             CloseStream();
         return;
     case kRun:
-        if (!m_pStream) {
+        if (!m_pStream)
             ResetConnection();
-        } else {
-            const int rate = m_nRate;
-            m_pPlayer->m_nFrame += rate >= 1 ? static_cast<unsigned int>(rate) : 1u;
-        }
+        else
+            m_pPlayer->AdvanceFrame(m_nRate);
         break;
     case kReconnectAndRun:
     case kShowOneAndStop:

@@ -10,3 +10,11 @@ CString CMjpegPlayer::BuildStreamUrl(int rate, bool withCookie) const {
                withCookie ? PercentEncoded(event.cookie).GetString() : L"", event.isCrossSite);
     return url;
 }
+
+void CMjpegPlayer::RebuildStreamUrl(int rate) {
+    m_pEventInfo->url = BuildStreamUrl(rate, true);
+}
+
+void CMjpegPlayer::AdvanceFrame(int rate) {
+    m_nFrame += rate >= 1 ? static_cast<unsigned int>(rate) : 1u;
+}

@@ -58,6 +58,13 @@ public:
 // for 1/N; 0 is taken as 1.
 int ScaleRate(int rate, int k);
 
+// An event's start on the shared timeline in milliseconds: its start time
+// (seconds) times 1000 as a 32-bit product, as the views and the dialog
+// form it.
+inline unsigned long long StartMs(unsigned int startTime) {
+    return static_cast<unsigned int>(startTime * 1000u);
+}
+
 class CEventView {
 public:
     enum State { kIdle = 0, kReady = 1, kPlaying = 2, kStopped = 3, kListFinished = 4 };

@@ -5,16 +5,6 @@
 
 #include <new>
 
-namespace {
-
-// An event's start on the shared timeline: seconds times 1000 as a 32-bit
-// product, as the dialog forms the shared time.
-unsigned long long StartMs(unsigned int startTime) {
-    return static_cast<unsigned int>(startTime * 1000u);
-}
-
-}  // namespace
-
 BOOL CEventView::SetEventInfo(BOOL bCurrent, const wchar_t* cameraName, const wchar_t* ip, unsigned int port,
                               const wchar_t* cookie, unsigned int eventID, const wchar_t* eventName,
                               unsigned int startFrame, unsigned int startTime, unsigned int endTime,

@@ -2,14 +2,6 @@
 
 #include "player/log_thread.h"
 
-namespace {
-
-unsigned long long StartMs(unsigned int startTime) {
-    return static_cast<unsigned int>(startTime * 1000u);
-}
-
-}  // namespace
-
 void CEventView::OnThreadTimer() {
     if (m_nState != kReady) {
         CheckProgress();
@@ -110,7 +102,7 @@ void CEventView::CheckProgress() {
         m_bNeedNext = 1;
     } else {
         m_nState = kListFinished;
-        m_pCtrlThread->m_bEnabled = 0;
+        EnableTick(FALSE);
     }
     UnlockView();
     ShowStoppedFrame();

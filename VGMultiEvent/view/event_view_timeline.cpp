@@ -101,7 +101,7 @@ CString CEventView::FormatTimeLabel(int frame) {
             if (frame != 0 && product % event->frameCount == 0 && offset >= 1000)
                 offset -= 1000;
         }
-        m_llViewTime = static_cast<unsigned int>(event->startTime * 1000u) + offset;
+        m_llViewTime = StartMs(event->startTime) + offset;
         text.Format(L"%0.3f", static_cast<double>(static_cast<unsigned long long>(m_llLead.load())) / 1000.0);
     }
     UnlockView();

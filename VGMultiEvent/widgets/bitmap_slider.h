@@ -24,8 +24,6 @@ public:
                           COLORREF transparentColor = RGB(255, 0, 255));
     BOOL SetBitmapThumb(UINT id = IDB_SLIDER_THUMB, UINT activeId = 0, BOOL transparent = FALSE,
                         COLORREF transparentColor = RGB(255, 0, 255));
-    // A slider whose thumb runs downwards; set before the bitmaps.
-    void SetVertical(BOOL vertical) { m_bVerticalLayout = vertical; }
 
     void SetRange(int rangeMin, int rangeMax) {
         m_nRangeMin = rangeMin;
@@ -37,7 +35,6 @@ public:
     }
     void SetPos(int position);
     int GetPos() const { return m_nPosition; }
-    void SetPageStep(int step) { m_nPageStep = step; }
     // A disabled slider takes no input and shows no thumb; disabling ends a
     // drag under way.
     void Enable(BOOL enable = TRUE);

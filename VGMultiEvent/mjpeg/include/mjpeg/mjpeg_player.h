@@ -74,6 +74,12 @@ public:
     // frame counter and the rate; the cookie's value only when asked for
     // (log lines go without it).
     CString BuildStreamUrl(int rate, bool withCookie) const;
+    // The record's url becomes the stream request the fetch thread makes
+    // next (BuildStreamUrl with the cookie).
+    void RebuildStreamUrl(int rate);
+    // The frame counter moves on by one picture at the rate: by the rate at
+    // rate 1 and above, by 1 below.
+    void AdvanceFrame(int rate);
 
     CEventInfo* m_pEventInfo = nullptr;  // borrowed
     RECT m_rcDest = {0, 0, 0, 0};        // in the owner's client coordinates
