@@ -7,6 +7,7 @@
 #include "libvlc2/event_stream_format.h"
 #include "replies.h"
 #include "solid_jpeg.h"
+#include "test_card.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string Number32(uint32_t value) {
 
 }  // namespace
 
-void ServeEventStream(ClientLink &link, const HttpRequest &request) {
+void ServeEventStream(ClientLink &link, const HttpRequest &request, bool testCards) {
   const std::string fault = request.Text("fault");
   if (fault == "refuse") return;
   if (!link.Wait(request.Number("delay", 0))) return;
@@ -40,8 +41,8 @@ void ServeEventStream(ClientLink &link, const HttpRequest &request) {
   const int framesPerSecond = std::clamp(request.Number("fps", kDefaultFramesPerSecond), 1,
                                          static_cast<int>(event_stream::kMaxFramesPerSecond));
   const int lengthMs = std::clamp(request.Number("duration", kDefaultLengthMs), 0, kMaxLengthMs);
-  const int width = Side(request, "width", kDefaultWidth);
-  const int height = Side(request, "height", kDefaultHeight);
+  const int width = testCards ? kTestCardWidth : Side(request, "width", kDefaultWidth);
+  const int height = testCards ? kTestCardHeight : Side(request, "height", kDefaultHeight);
   const int pictures = (lengthMs * framesPerSecond + 999) / 1000;
   const int faultPicture = request.Number("after", kDefaultFaultPicture);
   const bool quadrants = request.Text("picture") == "quadrants";
@@ -63,6 +64,8 @@ void ServeEventStream(ClientLink &link, const HttpRequest &request) {
     std::string body;
     if (fault == "bad_picture" && picture == faultPicture)
       body = "not a picture";
+    else if (testCards)
+      body = EncodeTestCard(request.Number("eventId", 0), picture);
     else if (quadrants)
       body = EncodeSolidBlockJpeg(
           width, height, [&](int column, int row) { return QuadrantColour(column >= width / 16, row >= height / 16); });

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "test_card.h"
+
 namespace {
 
 constexpr const char *kBoundary = "vgframe";
@@ -85,7 +87,8 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     if (part == request.Number("close_after", -1)) return;
     if (part == request.Number("stall_after", -1)) return link.Stall(request.Number("stall_ms", -1));
     if (part > 0 && !link.Wait(pace)) return;
-    std::string body = pictures.frames[(first + part) % pictures.frames.size()];
+    std::string body = pictures.testCards ? EncodeTestCard(request.Number("eventid", 0), first + part)
+                                          : pictures.frames[(first + part) % pictures.frames.size()];
     if (request.Text("picture") == "quadrants") body = pictures.quadrants;
     if (request.Text("body") == "text" || part == request.Number("text_part", -1))
       body = "this is not a picture " + std::to_string(first + part);

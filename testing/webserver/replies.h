@@ -38,6 +38,7 @@
 struct Pictures {
   std::vector<std::string> frames;  // frame n is frames[n % size]
   std::string quadrants;
+  bool testCards = false;  // frame n is a test card of the event instead
 };
 
 // "HTTP/1.0 200 OK", or what status=N and version=TEXT ask for.

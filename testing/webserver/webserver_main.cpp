@@ -5,7 +5,10 @@
 // each request's raw bytes, and answers with exact bytes (see replies.h).
 //
 //   appliance_webserver --fixtures DIR [--port-file FILE] [--request-log DIR]
-//                       [--lifetime SECONDS]
+//                       [--lifetime SECONDS] [--pictures cards]
+//
+// With "--pictures cards" (the demos) every stream shows test cards
+// (test_card.h) instead of the fixtures' plain colours.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,6 +49,7 @@ struct Options {
   fs::path portFile;
   fs::path requestLog;
   int lifetimeSeconds = 120;
+  bool testCards = false;
 };
 
 std::optional<Options> ParseOptions(int argc, char **argv) {
@@ -61,6 +65,8 @@ std::optional<Options> ParseOptions(int argc, char **argv) {
       options.requestLog = value;
     else if (name == "--lifetime")
       options.lifetimeSeconds = std::atoi(value.c_str());
+    else if (name == "--pictures" && value == "cards")
+      options.testCards = true;
     else
       return std::nullopt;
   }
@@ -148,7 +154,7 @@ class Server {
     if (request->path == "surveillance/cgi/event.cgi" && request->Text("action") == "player_set_rate")
       return ServeRate(link, *request);
     if (request->path == "surveillance/cgi/event.cgi" && request->Text("action") == "eventStream")
-      return ServeEventStream(link, *request);
+      return ServeEventStream(link, *request, pictures_.testCards);
     ServeNotFound(link);
   }
 
@@ -187,7 +193,7 @@ int main(int argc, char **argv) {
   const auto options = ParseOptions(argc, argv);
   if (!options) {
     std::cerr << "usage: appliance_webserver --fixtures DIR [--port-file FILE] [--request-log DIR]"
-                 " [--lifetime SECONDS (1 to 3600)]\n";
+                 " [--lifetime SECONDS (1 to 3600)] [--pictures cards]\n";
     return 2;
   }
   auto pictures = LoadPictures(options->fixtures);
@@ -195,6 +201,7 @@ int main(int argc, char **argv) {
     std::cerr << "appliance_webserver: cannot read the pictures in " << options->fixtures << "\n";
     return 1;
   }
+  pictures->testCards = options->testCards;
   int port = 0;
   int refusedPort = 0;
   const int listener = BindLoopback(true, port);

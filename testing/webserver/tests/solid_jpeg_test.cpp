@@ -1,6 +1,7 @@
 // The encoder's pictures must decode, with a stock decoder, to the colours
 // the tests rely on: the frame number back from a frame, four distinct
-// quadrants.
+// quadrants; and the demos' test cards keep the frame's colour at their
+// centre, where the dialog's test reads it while the demo shows them.
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -11,6 +12,7 @@
 
 #include "fixture_names.h"
 #include "solid_jpeg.h"
+#include "test_card.h"
 
 namespace {
 
@@ -73,6 +75,18 @@ TEST(SolidJpegTest, QuadrantsKeepTheirColours) {
   ExpectNear(decoded.At(right, bottom), QuadrantColour(true, true));
   ExpectNear(decoded.At(kQuadrantsWidth / 2 - 1, kQuadrantsHeight / 2 - 1), QuadrantColour(false, false));
   ExpectNear(decoded.At(kQuadrantsWidth / 2, kQuadrantsHeight / 2), QuadrantColour(true, true));
+}
+
+TEST(TestCardTest, CentreCarriesTheFrameColourAndEachEventAndFrameLooksDifferent) {
+  const std::string card = EncodeTestCard(21, 70);
+  const Decoded decoded = Decode(card);
+  ASSERT_EQ(decoded.width, kTestCardWidth);
+  ASSERT_EQ(decoded.height, kTestCardHeight);
+  const Rgb centre = decoded.At(kTestCardWidth / 2, kTestCardHeight / 2);
+  ExpectNear(centre, FrameColour(70 % kFixtureFrames));
+  EXPECT_EQ(FrameFromColour(centre), 70 % kFixtureFrames);
+  EXPECT_NE(card, EncodeTestCard(22, 70)) << "the event id is written on the card";
+  EXPECT_NE(card, EncodeTestCard(21, 71)) << "so is the frame number";
 }
 
 }  // namespace
