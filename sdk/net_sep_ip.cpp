@@ -1,18 +1,30 @@
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "velt/net.h"
 #include "vlib/error.h"
+
+namespace {
+
+// The longest text read: a dotted address of four numbers in any notation
+// strtol takes fits easily; a longer text is no address.
+constexpr size_t kTextLimit = 31;
+
+}  // namespace
 
 int VELTNetSepIP(const char *text, int numbers[4]) {
   if (text == nullptr || numbers == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_sep_ip", __LINE__);
     return -1;
   }
-  char copy[32];
-  std::snprintf(copy, sizeof copy, "%s", text);
-  const char *cursor = copy;
+  // Reading only the first characters of a longer text would take
+  // "1.2.3.0000...4junk" for the address its first 31 characters spell.
+  if (strnlen(text, kTextLimit + 1) > kTextLimit) {
+    VLIBErrSet(VLIB_ERR_NOT_IPV4, "net_sep_ip", __LINE__);
+    return 0;
+  }
+  const char *cursor = text;
   int dotted = 0;
   for (int i = 0; i < 4; ++i) {
     char *end = nullptr;

@@ -250,6 +250,11 @@ TEST(DottedAddress, ReadsNumbersLikeStrtolAndChecksHostAddresses) {
       {"", 0, {}, 0},
       // Clamped: the same answer on 32- and 64-bit builds.
       {"4294967297.1.1.1", 4, {2147483647, 1, 1, 1}, 0},
+      // Read whole up to 31 characters; a longer text is no address, even
+      // when its first 31 characters are one.
+      {"001.002.003.0000000000000000004", 4, {1, 2, 3, 4}, 1},
+      {"001.002.003.00000000000000000004", 0, {}, 0},
+      {"1.2.3.0000000000000000000000004junk", 0, {}, 0},
   };
   for (const DottedCase &c : cases) {
     SCOPED_TRACE(c.text);

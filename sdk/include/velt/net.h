@@ -89,5 +89,6 @@ int VELTNetGetEthInfo(VELTETHINFO *info, const char *interfaceName);
 // 0 to 254), else 0 with 0x1000.
 int VELTNetIsIPAddr(const char *text);
 // The numbers of dotted text (strtol base 0 each) into numbers: 4 for four
-// numbers and nothing else, else the count followed by a dot, with 0x1000.
+// numbers and nothing else, else the count followed by a dot, with 0x1000;
+// a text of more than 31 characters gives 0 with 0x1000.
 int VELTNetSepIP(const char *text, int numbers[4]);
