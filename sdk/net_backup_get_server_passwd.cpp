@@ -3,14 +3,19 @@
 #include <cstring>
 #include <string>
 
+#include "rsync_internal.h"
 #include "velt/rsync.h"
 #include "vlib/file.h"
 
 int VELTNetBackupGetServerPasswd(const char *name, char *buffer, int size) {
   if (name == nullptr || buffer == nullptr || size <= 0) return -1;
-  std::string key = std::strcmp(name, "admin") == 0 ? "root:" : std::string(name) + ":";
+  const char *rsyncName = std::strcmp(name, "admin") == 0 ? "root" : name;
+  // A line is the account's only when it begins with the name and ":";
+  // "rsync:xroot:abc" holds "root:" but is another account's.
+  std::string key = std::string(rsyncName) + ":";
   char line[3090];
-  if (VLIBFileGetLine(VELT_RSYNCD_SECRETS, key.c_str(), line, sizeof line, 0) <= 0) {
+  if (!RsyncINameIsValid(rsyncName) ||
+      VLIBFileGetLine(VELT_RSYNCD_SECRETS, key.c_str(), line, sizeof line, OP_FIND_PREFIX) <= 0) {
     syslog(LOG_ERR, "%s(%d):can not get rsync server password! ", __func__, __LINE__);
     return -1;
   }

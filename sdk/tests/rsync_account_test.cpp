@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -137,6 +138,44 @@ TEST(RsyncPassword, ReadsTheAccountsLine) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+struct PasswordLineCase {
+  const char *name;
+  const char *secrets;
+  const char *account;
+  const char *password;  // nullptr: none found
+};
+
+void PrintTo(const PasswordLineCase &param, std::ostream *out) { *out << param.name; }
+
+class RsyncPasswordLine : public testing::TestWithParam<PasswordLineCase> {};
+
+// A line is an account's only when it begins with the account's name and
+// ":"; the name elsewhere in a line (another account's password text, a
+// longer name) is not its line.
+TEST_P(RsyncPasswordLine, IsTheOneBeginningWithTheName) {
+  const PasswordLineCase &param = GetParam();
+  ApplianceRoot root;
+  root.writeFile("/etc/rsyncd.secrets", param.secrets, 0640);
+  auto result = root.runBody([&param] {
+    char buffer[64] = {};
+    int got = VELTNetBackupGetServerPasswd(param.account, buffer, sizeof buffer);
+    std::printf("%d %s", got, buffer);
+    std::fflush(stdout);
+    return 0;
+  });
+  EXPECT_EQ(result.standardOutput, param.password != nullptr ? std::string("0 ") + param.password : "-1 ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RsyncPasswordLine,
+    testing::Values(PasswordLineCase{"NameInsideAnotherPassword", "rsync:xroot:abc\nroot:real\n", "root", "real"},
+                    PasswordLineCase{"AdminReadsRootsLine", "rsync:xroot:abc\nroot:real\n", "admin", "real"},
+                    PasswordLineCase{"LongerNameFirst", "xrsync:other\nrsync:mine\n", "rsync", "mine"},
+                    PasswordLineCase{"OnlyInsideOtherLines", "rsync:xroot:abc\n", "root", nullptr},
+                    PasswordLineCase{"CommentedOut", "#root:old\nroot:new\n", "root", "new"},
+                    PasswordLineCase{"EmptyName", ":orphan\n", "", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(RsyncPassword, HashIsTraditionalDesWithTheSalt) {
   char buffer[32];
   ASSERT_EQ(VELTNetBkpCryptPass("secret", buffer, sizeof buffer), 0);
@@ -189,6 +228,29 @@ int RsyncList(const char *user, const char *password) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Starts the rsync daemon of the root's "/etc/rsyncd.conf" on 127.0.0.1
+// port 8730 for at most a minute; returns once user gets in with password
+// (or after five seconds).
+pid_t StartDaemon(const char *user, const char *password) {
+  pid_t daemon = fork();
+  if (daemon == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    alarm(60);  // bounded life
+    execl("/usr/bin/rsync", "rsync", "--daemon", "--no-detach", "--address=127.0.0.1", "--port=8730",
+          "--config=/etc/rsyncd.conf", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  for (int tries = 0; tries < 50 && RsyncList(user, password) != 0; ++tries) usleep(100000);
+  return daemon;
+}
+
+void StopDaemon(pid_t daemon) {
+  kill(daemon, SIGTERM);
+  waitpid(daemon, nullptr, 0);
+}
+
 // The daemon lets each account in with the hash the appliance's clients
 // send as password, refuses a wrong one, and refuses an account once it is
 // deleted.
@@ -207,18 +269,8 @@ TEST(RsyncDaemon, AcceptsTheAccountsWeWrite) {
     if (VELTNetBackupSetServerPasswd(nullptr, "admin", adminHash, VELT_RSYNC_ADD) != 0 ||
         VELTNetBackupSetServerPasswd(nullptr, "rsync", rsyncHash, VELT_RSYNC_ADD) != 0)
       return 91;
-    pid_t daemon = fork();
-    if (daemon == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      alarm(60);  // bounded life
-      execl("/usr/bin/rsync", "rsync", "--daemon", "--no-detach", "--address=127.0.0.1", "--port=8730",
-            "--config=/etc/rsyncd.conf", static_cast<char *>(nullptr));
-      _exit(127);
-    }
+    pid_t daemon = StartDaemon("root", adminHash);
     int code = 0;
-    for (int tries = 0; tries < 50 && RsyncList("root", adminHash) != 0; ++tries) usleep(100000);
     if (RsyncList("root", adminHash) != 0)
       code = 1;
     else if (RsyncList("rsync", rsyncHash) != 0)
@@ -233,8 +285,36 @@ TEST(RsyncDaemon, AcceptsTheAccountsWeWrite) {
       code = 6;
     else if (RsyncList("root", adminHash) != 0)
       code = 7;
-    kill(daemon, SIGTERM);
-    waitpid(daemon, nullptr, 0);
+    StopDaemon(daemon);
+    return code;
+  });
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+// A rename carries the account's stored secret to the new name, as the
+// account API does when the password did not change: the secret read back
+// is the account's own even when another account's password text holds
+// "root:", and the daemon lets the renamed account in with it.
+TEST(RsyncDaemon, ARenamedAccountKeepsItsOwnSecret) {
+  ApplianceRoot root;
+  root.writeFile("/etc/rsyncd.conf", Conf("auth users = rsync,root"));
+  root.writeFile("/etc/rsyncd.secrets", "rsync:xroot:abc\n", 0640);
+  root.makeFolder("/volume1/NetBackup");
+  root.installStandIn(kScript);
+  root.installProgram("/usr/bin/rsync", "/usr/bin/rsync");
+  auto result = root.runBody([] {
+    if (!LoopbackUp()) return 90;
+    char adminHash[32], secret[64] = {};
+    VELTNetBkpCryptPass("admin pass", adminHash, sizeof adminHash);
+    if (VELTNetBackupSetServerPasswd(nullptr, "admin", adminHash, VELT_RSYNC_ADD) != 0) return 91;
+    if (VELTNetBackupGetServerPasswd("admin", secret, sizeof secret) != 0) return 92;
+    if (VELTNetBackupSetServerPasswd("rsync", nullptr, nullptr, VELT_RSYNC_DELETE) != 0 ||
+        VELTNetBackupSetServerPasswd("admin", "rsync", secret, VELT_RSYNC_CHANGE) != 0)
+      return 93;
+    pid_t daemon = StartDaemon("rsync", adminHash);
+    int code = RsyncList("rsync", adminHash) == 0 ? 0 : 1;
+    if (code == 0 && RsyncList("rsync", "xroot:abc") == 0) code = 2;
+    StopDaemon(daemon);
     return code;
   });
   EXPECT_EQ(result.exitStatus, 0);
