@@ -3,7 +3,11 @@
 #pragma once
 
 #include <sys/types.h>
+#include <syslog.h>
 
+#include <cstring>
+
+#include "velt/backup.h"
 #include "vlib/error.h"
 #include "vlib/szhash.h"
 
@@ -46,6 +50,15 @@ template <typename PutFields>
 int BackupISetOne(const BackupISetFile &file, const char *oldName, const char *newName, PutFields putFields) {
   if (newName == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, file.source, __LINE__);
+    return -1;
+  }
+  // The reader keeps VELT_BACKUP_SET_NAME_SIZE - 1 bytes of a name: a longer
+  // one would read back as another set, and writing that back would add a
+  // second section.
+  if (std::strlen(newName) >= VELT_BACKUP_SET_NAME_SIZE) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, file.source, __LINE__);
+    syslog(LOG_ERR, "%s:%d set name of %zu bytes is longer than %d", file.source, __LINE__, std::strlen(newName),
+           VELT_BACKUP_SET_NAME_SIZE - 1);
     return -1;
   }
   VLIBSZHASH *keys = VLIBSzHashAlloc(1024);

@@ -192,6 +192,14 @@ TEST_P(NetBkpWrite, ChangesOnlyItsSet) {
   }
 }
 
+// The reader keeps 195 bytes of a set's name.
+const std::string kLongestName(195, 'n');
+const std::string kLongestNameSets =
+    "3|daily:-1,0,0,0,12,backup.example,10.0.0.9,rsyncer,s3cret,,,,,"
+    "|weekly:-1,1,0,0,1,,,,,,mod,,,photo|" +
+    kLongestName + ":-1,0,0,0,12,nas2.example,,,pa'ss;$(x) #1,,,,,";
+const std::string kTooLongName(196, 'n');
+
 INSTANTIATE_TEST_SUITE_P(
     Sets, NetBkpWrite,
     testing::Values(WriteCase{"NullAppsKeepsTheOldValue", "weekly", "weekly", true, 0,
@@ -210,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{"NewSetWithATakenName", nullptr, "weekly", true, 1, nullptr},
                     WriteCase{"RenameOntoAnotherSet", "daily", "weekly", true, 1, nullptr},
                     WriteCase{"NameWithANewline", nullptr, "x]\n[evil", true, 1, nullptr},
-                    WriteCase{"NameWithBrackets", "daily", "a[b]", true, 1, nullptr}),
+                    WriteCase{"NameWithBrackets", "daily", "a[b]", true, 1, nullptr},
+                    WriteCase{"LongestNameReadsBack", nullptr, kLongestName.c_str(), true, 0, kLongestNameSets.c_str()},
+                    WriteCase{"NewNameLongerThanTheReaderKeeps", nullptr, kTooLongName.c_str(), true, 1, nullptr},
+                    WriteCase{"RenameLongerThanTheReaderKeeps", "daily", kTooLongName.c_str(), true, 1, nullptr}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(NetBkpConfSetOne, ValueWithALineBreakOrQuoteIsRefused) {
