@@ -1,13 +1,16 @@
 #include <syslog.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "schedule_internal.h"
 #include "velt/schedule.h"
 #include "vlib/error.h"
-#include "vlib/file.h"
 #include "vlib/proc.h"
+#include "vlib/rewrite.h"
 
 namespace {
 
@@ -17,13 +20,31 @@ constexpr const char *kSource = "crontab_update_crontab";
 // break is no line at all.
 bool IsJobText(const char *text) { return text[0] != '\0' && std::strpbrk(text, "\r\n") == nullptr; }
 
-// 1 when a line contains command, 0 when none does, -1 when the crontab
-// cannot be read. A line of any length counts.
-int JobLineExists(const char *command) {
-  char line[128];
-  int found = VLIBFileGetLine(VELT_CRONTAB, command, line, sizeof line, 0);
-  if (found > 0 || (found < 0 && VLIBErrGet() == VLIB_ERR_BUFFER_SIZE)) return 1;
-  return found;
+// Copies the crontab with the job's first line replaced by line, or dropped
+// when line is NULL; a job without a line gets line at the end. Lines of
+// any length count. The count of lines changed (0: nothing to do), or -1.
+int RewriteJob(std::FILE *input, VLIBIRewriteOutput &output, const char *command, const char *line, bool &found) {
+  char *text = nullptr;
+  size_t capacity = 0;
+  bool written = true;
+  for (ssize_t length; written && (length = getline(&text, &capacity, input)) >= 0;) {
+    std::string_view read(text, static_cast<size_t>(length));
+    std::string_view content = read.ends_with('\n') ? read.substr(0, read.size() - 1) : read;
+    if (found || !ScheduleIIsJobLine(content, command)) {
+      written = output.write(read);
+      continue;
+    }
+    found = true;
+    if (line != nullptr) written = output.write(std::string(line) + "\n");
+  }
+  std::free(text);
+  if (std::ferror(input) != 0) {
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
+    return -1;
+  }
+  if (written && !found && line != nullptr) written = output.endOpenLine() && output.write(std::string(line) + "\n");
+  if (!written) return -1;
+  return found || line != nullptr ? 1 : 0;
 }
 
 // The daemon's pid is passed to kill as one checked number: no shell reads
@@ -42,25 +63,22 @@ int VELTCrontabUpdate(const char *command, const char *line) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
-  if (line == nullptr) {
-    if (VLIBFileSetLine(VELT_CRONTAB, command, nullptr, 0) < 0) {
-      syslog(LOG_ERR, "%s (%d) Failed to remove line in crontab (0x%x)", kSource, __LINE__, VLIBErrGet());
-      return -1;
+  // One rewrite finds the job by its command field and changes its line, so
+  // no other job's line is touched.
+  bool found = false;
+  VLIBIRewriteRequest request{.path = VELT_CRONTAB, .createWhenMissing = true, .createMode = 0644};
+  int changed = VLIBIRewriteFile(request, [&](std::FILE *input, VLIBIRewriteOutput &output) {
+    if (input == nullptr) {
+      // A missing crontab has no job to remove; setting a job makes it.
+      if (line == nullptr) return 0;
+      return output.write(std::string(line) + "\n") ? 1 : -1;
     }
-  } else {
-    int exists = JobLineExists(command);
-    if (exists < 0) {
-      syslog(LOG_ERR, "%s (%d) Failed to get line in crontab (0x%x)", kSource, __LINE__, VLIBErrGet());
-      return -1;
-    }
-    if (exists == 0 && VLIBFileAddLine(VELT_CRONTAB, nullptr, line, OP_ADD_AFTER) < 0) {
-      syslog(LOG_ERR, "%s (%d) Failed to add line in crontab (0x%x)", kSource, __LINE__, VLIBErrGet());
-      return -1;
-    }
-    if (exists == 1 && VLIBFileSetLine(VELT_CRONTAB, command, line, 0) < 0) {
-      syslog(LOG_ERR, "%s (%d) Failed to set line in crontab (0x%x)", kSource, __LINE__, VLIBErrGet());
-      return -1;
-    }
+    return RewriteJob(input, output, command, line, found);
+  });
+  if (changed < 0) {
+    const char *what = line == nullptr ? "remove" : found ? "set" : "add";
+    syslog(LOG_ERR, "%s (%d) Failed to %s line in crontab (0x%x)", kSource, __LINE__, what, VLIBErrGet());
+    return -1;
   }
   ReloadCron();
   return 0;

@@ -1,21 +1,33 @@
 #include <syslog.h>
 
+#include <string>
+
 #include "schedule_internal.h"
 #include "velt/schedule.h"
 #include "vlib/error.h"
-#include "vlib/file.h"
+
+namespace {
+
+// The longest job line read, as the line buffer of the appliance's readers.
+constexpr size_t kLineLimit = 1023;
+
+}  // namespace
 
 int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule) {
   if (command == nullptr || schedule == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "schedule_get", __LINE__);
     return -1;
   }
-  char line[1024];
-  int found = VLIBFileGetLine(VELT_CRONTAB, command, line, sizeof line, 0);
+  std::string line;
+  int found = ScheduleIFindJobLine(command, &line);
   if (found == 0) return 0;
+  if (found > 0 && line.size() > kLineLimit) {
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "schedule_get", __LINE__);
+    found = -1;
+  }
   if (found < 0) {
     syslog(LOG_ERR, "%s(%d): fail to get schedule line from /etc/crontab", "VELTScheduleGet", __LINE__);
     return -1;
   }
-  return ScheduleIParseLine(line, schedule) ? 1 : -1;
+  return ScheduleIParseLine(line.c_str(), schedule) ? 1 : -1;
 }

@@ -31,6 +31,13 @@ std::string_view NextField(std::string_view &rest) {
   return field;
 }
 
+// The rest of a line after the user field, without the one blank or tab
+// that ends that field.
+std::string_view AfterSeparator(std::string_view rest) {
+  if (!rest.empty()) rest.remove_prefix(1);
+  return rest;
+}
+
 int WeekdayBits(const std::string &field) {
   if (field == "*") return VELT_SCHEDULE_EVERY_DAY;
   VLIBSZLIST *days = PslVLIBSzListAlloc(8);
@@ -99,9 +106,21 @@ bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule) {
   read.minute = std::atoi(minute.c_str());
   read.weekdays = WeekdayBits(weekdays);
   read.runsPerDay = read.hourInterval != 0 ? (read.hourEnd - read.hourStart) / read.hourInterval + 1 : 1;
-  if (!rest.empty()) rest.remove_prefix(1);  // the separator after the user
-  rest = rest.substr(0, sizeof read.command - 1);
-  rest.copy(read.command, rest.size());
+  std::string_view command = AfterSeparator(rest).substr(0, sizeof read.command - 1);
+  command.copy(read.command, command.size());
   *schedule = read;
   return true;
+}
+
+std::string_view ScheduleICommandField(std::string_view line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line[start] == '#') return {};
+  // minute, hours, day of month, month, weekdays, user
+  for (int field = 0; field < 6; ++field)
+    if (NextField(line).empty()) return {};
+  return AfterSeparator(line);
+}
+
+bool ScheduleIIsJobLine(std::string_view line, std::string_view command) {
+  return ScheduleICommandField(line).find(command) != std::string_view::npos;
 }

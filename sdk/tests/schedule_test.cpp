@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
                     GetCase{"RangeEndingBeforeItStarts", "0\t5-3/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
                     GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-                    GetCase{"MissingFields", "/usr/velt/bin/job", -1}),
+                    GetCase{"CommandWithoutTheTimeFieldsIsNoJob", "/usr/velt/bin/job", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ScheduleGetMissingCrontab, Fails) {
@@ -251,6 +251,74 @@ TEST(ScheduleRemoveRefused, EmptyOrNullCommand) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(root.readFile("/etc/crontab"), kCrontab);
 }
+
+// Every job line holds "root" in its user field and numbers in its time
+// fields; a comment may be indented.
+constexpr const char *kJobs =
+    "# nightly jobs\n"
+    "0\t3\t*\t*\t*\troot\t/usr/bin/keep-me --nightly\n"
+    "\t# 15 4 * * * root /usr/bin/old-job\n"
+    "15\t4\t*\t*\t*\troot\t/usr/bin/backup --all\n";
+
+enum class JobCall { kSet, kRemove, kGet };
+
+struct CommandFieldCase {
+  const char *name;
+  JobCall call;
+  const char *command;
+  std::string expectedCrontab;  // after a set or a remove
+  int expectedGet = 0;          // the result of a get
+};
+
+void PrintTo(const CommandFieldCase &param, std::ostream *out) { *out << param.name; }
+
+class JobByCommandField : public testing::TestWithParam<CommandFieldCase> {};
+
+// A job is found by its command field only: text of the time or user fields
+// or of a comment names no job.
+TEST_P(JobByCommandField, LeavesOtherLinesAlone) {
+  const CommandFieldCase &param = GetParam();
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/etc/crontab", kJobs);
+  auto result = root.runBody([&param] {
+    VELTSCHEDULE schedule = Schedule(127, 2, 2, 0, 30, param.command);
+    switch (param.call) {
+      case JobCall::kSet:
+        return VELTScheduleSet(&schedule) == 0 ? 0 : 1;
+      case JobCall::kRemove:
+        return VELTScheduleRemove(param.command) == 0 ? 0 : 1;
+      case JobCall::kGet:
+        return VELTScheduleGet(param.command, &schedule) + 10;
+    }
+    return 2;
+  });
+  if (param.call == JobCall::kGet) {
+    EXPECT_EQ(result.exitStatus, param.expectedGet + 10);
+  } else {
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(root.readFile("/etc/crontab"), param.expectedCrontab);
+  }
+}
+
+const std::string kKeepMe = "0\t3\t*\t*\t*\troot\t/usr/bin/keep-me --nightly\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, JobByCommandField,
+    testing::Values(CommandFieldCase{"SetUserFieldTextAddsAJob", JobCall::kSet, "root",
+                                     std::string(kJobs) + "30\t2\t*\t*\t*\troot\troot\n"},
+                    CommandFieldCase{"RemoveUserFieldTextKeepsEveryLine", JobCall::kRemove, "root", kJobs},
+                    CommandFieldCase{"RemoveTextOfAnIndentedComment", JobCall::kRemove, "/usr/bin/old-job", kJobs},
+                    CommandFieldCase{"RemoveFindsTheJobAfterTheComment", JobCall::kRemove, "backup",
+                                     "# nightly jobs\n" + kKeepMe + "\t# 15 4 * * * root /usr/bin/old-job\n"},
+                    CommandFieldCase{
+                        "SetReplacesTheJobInPlace", JobCall::kSet, "/usr/bin/keep-me --nightly",
+                        "# nightly jobs\n30\t2\t*\t*\t*\troot\t/usr/bin/keep-me --nightly\n"
+                        "\t# 15 4 * * * root /usr/bin/old-job\n15\t4\t*\t*\t*\troot\t/usr/bin/backup --all\n"},
+                    CommandFieldCase{"GetUserFieldText", JobCall::kGet, "root", "", 0},
+                    CommandFieldCase{"GetHourFieldText", JobCall::kGet, "\t4\t", "", 0},
+                    CommandFieldCase{"GetTheJob", JobCall::kGet, "keep-me", "", 1}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ReloadCase {
   const char *name;

@@ -1,6 +1,8 @@
 // Scheduled jobs: lines of the system crontab "/etc/crontab", run as root.
-// A job is identified by its command text: the first line containing that
-// text is the job's line, written as
+// A job is identified by its command text: the first line whose command
+// field (the text after the user field) contains that text is the job's
+// line; the text elsewhere in a line, as in the user field, does not count.
+// A job's line is written as
 //   "%d\t%s\t*\t*\t%s\troot\t%s" (minute, hours, weekdays, command)
 // with hours "start-end/step" (or a single hour) and weekdays "*" or a list
 // of day numbers. After each change the cron daemon is told to reload.
@@ -26,12 +28,12 @@ using PVELTSCHEDULE = VELTSCHEDULE *;
 // 0x0D00 for a NULL or out-of-range record, an empty command or one holding
 // a line break, 0x0100 when the line would pass 1023 characters.
 int VELTScheduleSet(PVELTSCHEDULE schedule);
-// Reads the job whose line contains command: 1 with the record filled, 0
-// with 0x2000 when there is none, -1 when the line cannot be read or parsed.
+// Reads the job of command: 1 with the record filled, 0 with 0x2000 when
+// there is none, -1 when the line cannot be read or parsed.
 int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule);
 // Removes the job's line (none is fine). 0 or -1.
 int VELTScheduleRemove(const char *command);
-// Replaces the first line containing command by line (appends it when there
-// is none), or removes that line when line is NULL, then asks the cron
-// daemon to reload (a failed reload is only logged). 0 or -1.
+// Replaces the job line of command by line (appends it when there is none;
+// a missing crontab is made), or removes that line when line is NULL, then
+// asks the cron daemon to reload (a failed reload is only logged). 0 or -1.
 int VELTCrontabUpdate(const char *command, const char *line);
