@@ -6,19 +6,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "smtp_limits.h"
 
 namespace veltsmtp {
 
 namespace {
 
-constexpr int kConnectMilliseconds = 10'000;
-constexpr int kIoSeconds = 30;
-// A reply longer than this is no SMTP reply.
-constexpr size_t kReplyLimit = 64 * 1024;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using std::chrono::steady_clock;
 
+// A non-blocking socket connected to address within the time limit.
 int ConnectWithin(const addrinfo &address) {
   int fd = socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
   if (fd < 0) return -1;
@@ -26,17 +30,19 @@ int ConnectWithin(const addrinfo &address) {
     pollfd waiting{fd, POLLOUT, 0};
     int error = 0;
     socklen_t length = sizeof error;
-    if (errno != EINPROGRESS || poll(&waiting, 1, kConnectMilliseconds) != 1 ||
+    if (errno != EINPROGRESS || poll(&waiting, 1, kConnectSeconds * 1000) != 1 ||
         getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
       close(fd);
       return -1;
     }
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  timeval limit{kIoSeconds, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   return fd;
+}
+
+Reply NoReply(std::string problem) {
+  Reply reply;
+  reply.problem = std::move(problem);
+  return reply;
 }
 
 }  // namespace
@@ -46,6 +52,7 @@ Connection::~Connection() {
 }
 
 std::string Connection::open(const std::string &server, int port) {
+  end_ = steady_clock::now() + seconds(kExchangeSeconds);
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -60,9 +67,23 @@ std::string Connection::open(const std::string &server, int port) {
   return "";
 }
 
+bool Connection::wait(short events) {
+  auto left = std::chrono::duration_cast<milliseconds>(end_ - steady_clock::now());
+  int limit = static_cast<int>(std::min<milliseconds::rep>(left.count(), kIoSeconds * 1000));
+  pollfd waiting{fd_, events, 0};
+  int ready = 0;
+  while (limit > 0 && (ready = poll(&waiting, 1, limit)) < 0 && errno == EINTR) {
+  }
+  if (ready == 1) return true;
+  exchangeOver_ = steady_clock::now() >= end_;
+  return false;
+}
+
 bool Connection::send(const std::string &text) {
   for (size_t sent = 0; sent < text.size();) {
+    if (!wait(POLLOUT)) return false;
     ssize_t written = ::send(fd_, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+    if (written < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (written <= 0) return false;
     sent += static_cast<size_t>(written);
   }
@@ -71,20 +92,27 @@ bool Connection::send(const std::string &text) {
 
 Reply Connection::read() {
   Reply reply;
+  size_t replyBytes = 0, replyLines = 0;
   for (;;) {
     size_t end = pending_.find('\n');
     if (end == std::string::npos) {
-      if (pending_.size() > kReplyLimit) return {};
+      if (replyBytes + pending_.size() > kReplyBytes) return NoReply("Too long a reply");
+      if (!wait(POLLIN))
+        return NoReply(exchangeOver_ ? "No reply within the exchange's " + std::to_string(kExchangeSeconds) + " seconds"
+                                     : "No reply");
       char buffer[4096];
       ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
-      if (got <= 0) return {};
+      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (got <= 0) return NoReply("No reply");
       pending_.append(buffer, static_cast<size_t>(got));
       continue;
     }
+    replyBytes += end + 1;
+    if (replyBytes > kReplyBytes || ++replyLines > kReplyLines) return NoReply("Too long a reply");
     std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 3 || std::strspn(line.c_str(), "0123456789") < 3) return {};
+    if (line.size() < 3 || std::strspn(line.c_str(), "0123456789") < 3) return NoReply("No reply");
     std::string text = line.size() > 4 ? line.substr(4) : "";
     reply.lines += text + "\n";
     if (line.size() > 3 && line[3] == '-') continue;

@@ -1,5 +1,6 @@
 #include "smtp_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base64_alphabet.h"
@@ -7,6 +8,27 @@
 namespace veltsmtp {
 
 namespace {
+
+// RFC 5322's atext: letters, digits and "!#$%&'*+-/=?^_`{|}~".
+bool IsAtomCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         (c != '\0' && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+}
+
+// Atoms joined by single dots.
+bool IsDotAtom(std::string_view text) {
+  if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos)
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || IsAtomCharacter(c); });
+}
+
+// "[" printable ASCII but blanks, brackets and backslash "]", as "[192.0.2.1]".
+bool IsDomainLiteral(std::string_view text) {
+  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
+  text = text.substr(1, text.size() - 2);
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c > ' ' && c < 127 && c != '[' && c != ']' && c != '\\'; });
+}
 
 std::string Mailbox(const MailAddrNode &node) {
   if (node.name == nullptr || node.name[0] == '\0') return std::string("<") + node.address + ">";
@@ -48,9 +70,16 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-bool AddressIsSafe(const char *address) {
-  return address != nullptr && address[0] != '\0' && std::strpbrk(address, "\r\n \t<>") == nullptr;
+bool IsOneAddress(const char *address) {
+  if (address == nullptr) return false;
+  std::string_view text = address;
+  size_t at = text.find('@');
+  if (at == std::string_view::npos) return false;
+  std::string_view domain = text.substr(at + 1);
+  return IsDotAtom(text.substr(0, at)) && (IsDotAtom(domain) || IsDomainLiteral(domain));
 }
+
+bool DisplayNameIsSafe(const char *name) { return name == nullptr || std::strpbrk(name, "\r\n") == nullptr; }
 
 std::string EncodedWord(std::string_view text) { return "=?UTF-8?B?" + Base64(text) + "?="; }
 

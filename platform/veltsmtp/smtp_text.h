@@ -12,9 +12,13 @@ namespace veltsmtp {
 
 // Binary-safe Base64 in one line (AUTH PLAIN holds NUL bytes).
 std::string Base64(std::string_view bytes);
-// A non-empty address without CR, LF, blank, tab, '<' or '>': what may stand
-// between the brackets of MAIL FROM and RCPT TO and in a header.
-bool AddressIsSafe(const char *address);
+// One plain address: a dot-atom, "@" and a dot-atom or a domain literal in
+// brackets (RFC 5322's addr-spec without quoted text or comments). Only
+// that may stand between the brackets of MAIL FROM and RCPT TO and in a
+// header, where a reader must find the one address it names.
+bool IsOneAddress(const char *address);
+// A display name that stays one header value: no CR or LF (NULL is none).
+bool DisplayNameIsSafe(const char *name);
 // A display name as an RFC 2047 word ("=?UTF-8?B?...?=").
 std::string EncodedWord(std::string_view text);
 // The message as DATA sends it, without the final ".": CRLF line ends,

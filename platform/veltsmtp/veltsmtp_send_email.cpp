@@ -65,7 +65,7 @@ class Dialogue {
     got = connection.read();
     if (got.code / 100 != expected) {
       if (got.code == 0)
-        fail("No reply from the SMTP server to " + shown);
+        fail(got.problem + " from the SMTP server to " + shown);
       else
         fail("SMTP server refused " + shown + ": " + std::to_string(got.code) + " " + got.text);
       return false;
@@ -99,10 +99,13 @@ std::string Refusal(const VELTSMTP &mail) {
   if (mail.server == nullptr || mail.server[0] == '\0') return "No SMTP server";
   if (mail.port <= 0 || mail.port > 65535) return "Bad SMTP port " + std::to_string(mail.port);
   if (mail.ssl != 0) return "TLS is not supported: the mail was not sent";
-  if (mail.from == nullptr || !veltsmtp::AddressIsSafe(mail.from->address)) return "Bad sender address";
+  if (mail.from == nullptr || !veltsmtp::IsOneAddress(mail.from->address)) return "Bad sender address";
+  if (!veltsmtp::DisplayNameIsSafe(mail.from->name)) return "Bad sender name";
   if (mail.to == nullptr) return "No recipient address";
-  for (const MailAddrNode *node = mail.to; node != nullptr; node = node->next)
-    if (!veltsmtp::AddressIsSafe(node->address)) return "Bad recipient address";
+  for (const MailAddrNode *node = mail.to; node != nullptr; node = node->next) {
+    if (!veltsmtp::IsOneAddress(node->address)) return "Bad recipient address";
+    if (!veltsmtp::DisplayNameIsSafe(node->name)) return "Bad recipient name";
+  }
   if (mail.subject != nullptr && std::strpbrk(mail.subject, "\r\n") != nullptr) return "Bad subject";
   return "";
 }

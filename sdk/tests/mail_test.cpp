@@ -4,12 +4,15 @@
 // email package. Also the DDNS account, the subject split and the failures
 // that become system events.
 #include <dirent.h>
+#include <dlfcn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "smtp_sink/smtp_sink.h"
 #include "velt/autoblock.h"
 #include "velt/mail.h"
+#include "veltsmtp/veltsmtp.h"
 #include "vlib/szhash.h"
 
 namespace {
@@ -245,6 +249,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Blocked 10.0.0.7 on box",
                      "ops@example.org",
                      "Dear user,|"},
+        DeliveryCase{"RecipientWithPlusDotsAndAddressLiteral",
+                     {},
+                     "PLAIN",
+                     "first.last+nas@[192.0.2.1]",
+                     {"EHLO box.example.com", kPlain, "MAIL FROM:<admin@example.com>",
+                      "RCPT TO:<first.last+nas@[192.0.2.1]>", "DATA", "QUIT"},
+                     "Blocked 10.0.0.7 on box",
+                     "first.last+nas@[192.0.2.1]",
+                     "Dear user,|"},
         DeliveryCase{
             "NoAuthAndUnknownLanguageFallsBack",
             {{"eventauth", "no"}, {"maillang", "<absent>"}},
@@ -276,6 +289,67 @@ TEST_P(MailSinkFailure, BecomesOneEventWithoutThePassword) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, MailSinkFailure,
                          testing::Values("greeting", "EHLO", "AUTH", "MAIL", "RCPT", "DATA", "message"));
+
+struct StallCase {
+  const char *name;
+  const char *step;
+  smtpsink::Failure failure;
+  const char *event;
+};
+
+void PrintTo(const StallCase &param, std::ostream *out) { *out << param.name; }
+
+class MailServerStalls : public testing::TestWithParam<StallCase> {};
+
+// A server that floods a reply or trickles it a byte a second is given up
+// within the library's limits (the library copy whose whole exchange may
+// take 4 seconds): one event, and the mail child ends. Its memory is capped
+// so that a library that kept every flooded line fails here rather than
+// exhausting the machine.
+TEST_P(MailServerStalls, EndsTheChildWithOneEvent) {
+  const StallCase &param = GetParam();
+  ApplianceRoot root;
+  Prepare(root, Settings());
+  root.installLibrary(VELTSMTP_QUICK_LIBRARY, "/lib/libveltsmtp.so");
+  smtpsink::Script script;
+  script.failAt = param.step;
+  script.failure = param.failure;
+  script.lifeSeconds = 30;
+  auto result = root.runBody(
+      [&] {
+        rlimit memory{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &memory);
+        auto start = std::chrono::steady_clock::now();
+        int sent = SendAndWait(&script, "AutoBlockAdd");
+        auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        std::printf("%d %lld", sent, static_cast<long long>(took.count()));
+        std::fflush(stdout);
+        return 0;
+      },
+      Options());
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  int sent = -1;
+  long long seconds = -1;
+  ASSERT_EQ(std::sscanf(result.standardOutput.c_str(), "%d %lld", &sent, &seconds), 2) << result.standardOutput;
+  EXPECT_EQ(sent, 0);
+  EXPECT_LE(seconds, 10);
+  auto events = Events(root, VELT_MAIL_FAILED_EVENT);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].texts[0], param.event);
+  EXPECT_TRUE(NoTemporaryMail(root));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, MailServerStalls,
+    testing::Values(StallCase{"FloodedGreeting", "greeting", smtpsink::Failure::kFlood,
+                              "Too long a reply from the SMTP server to the greeting"},
+                    StallCase{"FloodedEhloReply", "EHLO", smtpsink::Failure::kFlood,
+                              "Too long a reply from the SMTP server to EHLO"},
+                    StallCase{"TrickledGreeting", "greeting", smtpsink::Failure::kTrickle,
+                              "No reply within the exchange's 4 seconds from the SMTP server to the greeting"},
+                    StallCase{"TrickledReplyToTheMessage", "message", smtpsink::Failure::kTrickle,
+                              "No reply within the exchange's 4 seconds from the SMTP server to the message"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedCase {
   const char *name;
@@ -321,8 +395,83 @@ INSTANTIATE_TEST_SUITE_P(
                     "AutoBlockAdd",
                     "Bad sender address"},
         RefusedCase{
-            "RecipientWithBracket", {{"eventmail2", "<evil@example.net>"}}, "AutoBlockAdd", "Bad recipient address"}),
+            "RecipientWithBracket", {{"eventmail2", "<evil@example.net>"}}, "AutoBlockAdd", "Bad recipient address"},
+        // A text that a reader of the header takes for more than one address,
+        // or for none, is no address.
+        RefusedCase{"RecipientWithComma",
+                    {{"eventmail2", "admin@example.com,evil@example.com"}},
+                    "AutoBlockAdd",
+                    "Bad recipient address"},
+        RefusedCase{"SenderWithSemicolon",
+                    {{"eventmail1", "admin@example.com;evil@example.com"}},
+                    "AutoBlockAdd",
+                    "Bad sender address"},
+        RefusedCase{
+            "RecipientWithQuotes", {{"eventmail2", "\"evil\"@example.com"}}, "AutoBlockAdd", "Bad recipient address"},
+        RefusedCase{"RecipientWithComment",
+                    {{"eventmail2", "admin@example.com(evil@example.com)"}},
+                    "AutoBlockAdd",
+                    "Bad recipient address"},
+        RefusedCase{
+            "RecipientWithTwoAts", {{"eventmail2", "a@b@example.com"}}, "AutoBlockAdd", "Bad recipient address"},
+        RefusedCase{"RecipientWithoutDomain", {{"eventmail2", "admin"}}, "AutoBlockAdd", "Bad recipient address"},
+        RefusedCase{
+            "RecipientWithEmptyAtom", {{"eventmail2", "a..b@example.com"}}, "AutoBlockAdd", "Bad recipient address"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+struct LibraryRefusalCase {
+  const char *name;
+  const char *fromName;
+  const char *toName;
+  const char *to;
+  const char *report;
+};
+
+void PrintTo(const LibraryRefusalCase &param, std::ostream *out) { *out << param.name; }
+
+class MailLibraryRefuses : public testing::TestWithParam<LibraryRefusalCase> {};
+
+std::vector<std::string> gReports;
+void RecordReport(const char *message) { gReports.push_back(message); }
+
+// Other programs hand the library records of their own: a header value that
+// would split into more lines, or an address text that a reader takes for
+// more than one address, is refused with one report before any connection.
+TEST_P(MailLibraryRefuses, ReportsOnceAndConnectsNowhere) {
+  const LibraryRefusalCase &param = GetParam();
+  void *library = dlopen(VELTSMTP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto send = reinterpret_cast<int (*)(VELTSMTP *, VELTSMTPErrorCallBack)>(dlsym(library, "VELTSMTPSendEmail"));
+  ASSERT_NE(send, nullptr);
+  std::string fromName = param.fromName, fromAddress = "admin@example.com", to = param.to;
+  std::string toName = param.toName != nullptr ? param.toName : "";
+  std::string server = "127.0.0.1";
+  MailAddrNode recipient{param.toName != nullptr ? toName.data() : nullptr, to.data(), nullptr};
+  MailAddrNode sender{fromName.data(), fromAddress.data(), nullptr};
+  VELTSMTP mail{};
+  mail.server = server.data();
+  mail.port = 1;  // nothing listens there
+  mail.to = &recipient;
+  mail.from = &sender;
+  gReports.clear();
+  EXPECT_EQ(send(&mail, RecordReport), -1);
+  EXPECT_EQ(gReports, std::vector<std::string>{param.report});
+  dlclose(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MailLibraryRefuses,
+                         testing::Values(LibraryRefusalCase{"SenderNameWithCrLf", "box\r\nBcc: spy@evil.example",
+                                                            nullptr, "ops@example.org", "Bad sender name"},
+                                         LibraryRefusalCase{"SenderNameWithLf", "box\nBcc: spy@evil.example", nullptr,
+                                                            "ops@example.org", "Bad sender name"},
+                                         LibraryRefusalCase{"RecipientNameWithCr", "box", "ops\rBcc: spy@evil.example",
+                                                            "ops@example.org", "Bad recipient name"},
+                                         LibraryRefusalCase{"TwoRecipientsInOneText", "box", nullptr,
+                                                            "ops@example.org,spy@evil.example",
+                                                            "Bad recipient address"},
+                                         LibraryRefusalCase{"RecipientWithADisplayName", "box", nullptr,
+                                                            "Ops <ops@example.org>", "Bad recipient address"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MailSend, NullOrEmptyTagStartsNothing) {
   EXPECT_EQ(VELTMailSendByTag(nullptr, nullptr), 0);

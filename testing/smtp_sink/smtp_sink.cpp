@@ -52,11 +52,42 @@ class Session {
   // Sends code text unless the script fails step; false when it failed.
   bool reply(const std::string &step, int code, const std::string &text, bool multiline = false) {
     if (step == script_.failAt) {
-      send(std::to_string(script_.failCode) + " scripted failure at " + step + "\r\n");
+      switch (script_.failure) {
+        case Failure::kCode:
+          send(std::to_string(script_.failCode) + " scripted failure at " + step + "\r\n");
+          break;
+        case Failure::kFlood:
+          flood(code);
+          break;
+        case Failure::kTrickle:
+          trickle(code);
+          break;
+      }
       return false;
     }
     std::string first = std::to_string(code) + (multiline ? "-" : " ") + text + "\r\n";
     return send(first);
+  }
+
+  // Continuation lines until the client stops reading; logged once.
+  void flood(int code) {
+    log_ << "S: " << code << "-flood...\n";
+    log_.flush();
+    std::string line = std::to_string(code) + "-" + std::string(70, 'f') + "\r\n";
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += line;
+    while (::send(fd_, lines.data(), lines.size(), MSG_NOSIGNAL) > 0) {
+    }
+  }
+
+  // The code and a blank at once, then a byte a second until the client
+  // closes the connection.
+  void trickle(int code) {
+    log_ << "S: " << code << " trickle...\n";
+    log_.flush();
+    std::string start = std::to_string(code) + " ";
+    if (::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(start.size())) return;
+    while (::send(fd_, "t", 1, MSG_NOSIGNAL) == 1) sleep(1);
   }
 
   bool authenticate(const std::string &line) {

@@ -3,7 +3,8 @@
 // its script says, and records every session under a folder ("/.approot/smtp/"
 // inside an appliance root): "session-N.log" holds the dialogue ("C: " and
 // "S: " lines, the message left out), "session-N.eml" the message as
-// received (dot-stuffing undone). It lives a bounded time.
+// received (dot-stuffing undone). It lives a bounded time; a flood or a
+// trickle ends when the client closes the connection.
 #pragma once
 
 #include <sys/types.h>
@@ -14,12 +15,18 @@ namespace smtpsink {
 
 inline constexpr const char *kFolder = "/.approot/smtp";
 
+// How the failing step fails: a reply with the failure code; a reply of
+// continuation lines ("250-...") that never ends; or a reply whose first
+// bytes ("220 ") come at once and the rest one byte a second, never ending.
+enum class Failure { kCode, kFlood, kTrickle };
+
 struct Script {
   int port = 2525;
   std::string authMechanisms = "PLAIN LOGIN";  // offered in the EHLO reply
   // The step that fails ("greeting", "EHLO", "AUTH", "MAIL", "RCPT", "DATA",
-  // "message"), empty for none, and the reply it gets.
+  // "message"), empty for none, how, and the code of its reply.
   std::string failAt;
+  Failure failure = Failure::kCode;
   int failCode = 554;
   int sessions = 1;      // sessions served before it ends
   int lifeSeconds = 20;  // it ends after this time in any case
