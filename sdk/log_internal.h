@@ -31,6 +31,11 @@ int LogIOpenLocked(const char *path, int flags, const char *openFailure);
 void LogIUnlockClose(int fd);
 // Reads the record length (u16) at offset; -1 when it cannot be read.
 int LogIReadLength(int fd, uint32_t offset);
+// Whether the record of length at offset is whole: its header can be read
+// and its texts (ident, user name, texts 1 to 4) fill exactly the rest of
+// it. The texts of a record that is not whole would be read past its end:
+// it is dropped, never copied on.
+bool LogIRecordIsWhole(int fd, uint32_t offset, uint32_t length);
 
 // What "/etc/veltlog.conf" and the defaults say about one log class.
 struct LogIClass {

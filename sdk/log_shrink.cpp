@@ -16,8 +16,8 @@ constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
 constexpr int kRetries = 10;
 
 // A walk over the records of a log from its head, following the wrap mark
-// once. It stops at the tail, and at a damaged length (the rest of such a
-// log cannot be told from garbage).
+// once. It stops at the tail, and at a length that does not fit the data
+// (the rest of such a log cannot be told from garbage).
 class RecordWalk {
  public:
   RecordWalk(int fd, uint32_t head, uint32_t tail, uint32_t fileEnd)
@@ -56,13 +56,18 @@ int OpenTemporary(const char *name) {
   }
 }
 
-// Copies the records from the walk's position to the tail to the new log
-// from offset 16 on; the new log's end, or 0 when a write failed.
+// Copies the whole records from the walk's position to the tail to the new
+// log from offset 16 on (a damaged one is dropped); the new log's end, or 0
+// when a write failed.
 uint32_t CopyRecords(int from, RecordWalk &walk, int to) {
   uint32_t end = kStart;
   std::vector<uint8_t> record;
   if (lseek(to, kStart, SEEK_SET) != kStart) return 0;
   for (uint32_t length; (length = walk.next()) != 0; walk.skip(length)) {
+    if (!LogIRecordIsWhole(from, walk.position(), length)) {
+      syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", walk.position());
+      continue;
+    }
     record.resize(length);
     if (pread(from, record.data(), length, walk.position()) != static_cast<ssize_t>(length)) break;
     if (VELTLogWriteByte(to, record.data(), static_cast<int>(length)) != 0) {

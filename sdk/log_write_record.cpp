@@ -27,6 +27,7 @@ class Placement {
     if (!readOffsets()) return -1;
     wrapped_ = tail_ < head_;
     for (;;) {
+      if (!dropDamagedHead()) return -1;
       if (!wrapped_) {
         if (head_ == tail_ && !restartEmpty()) return -1;
         // Keep two bytes for a wrap mark; a tail at or beyond maximum - 2
@@ -41,22 +42,8 @@ class Placement {
       if (head_ - tail_ > length_) return writeAt(tail_, "sdk/veltlog1 : lline 432");
       int dropped = LogIReadLength(fd_, head_);
       if (dropped <= 0) {
-        // The head reached the wrap mark: what is left runs from 16 on.
-        wrapped_ = false;
-        if (wrappedHere_) {
-          // Nothing was written at 16 yet: the log is empty.
-          head_ = tail_ = kStart;
-          if (!restartEmpty()) return -1;
-        } else if (LogHeadSet(fd_, kStart) != 0) {
-          return -1;
-        } else {
-          head_ = kStart;
-        }
+        if (!continueAtStart()) return -1;
         continue;
-      }
-      if (dropped < VELT_LOG_RECORD_HEADER_SIZE || head_ + dropped > maximum_) {
-        syslog(LOG_ERR, "sdk/veltlog1 : lline %d", 150);
-        return -1;
       }
       head_ += dropped;
       if (LogHeadSet(fd_, head_) != 0) return -1;
@@ -90,6 +77,45 @@ class Placement {
     if (LogHeadSet(fd_, kStart) != 0) return false;
     head_ = tail_ = kStart;
     return true;
+  }
+
+  // The head reached the wrap mark: what is left runs from 16 to the tail.
+  bool continueAtStart() {
+    wrapped_ = false;
+    if (wrappedHere_) {
+      // Nothing was written at 16 yet: the log is empty.
+      head_ = tail_ = kStart;
+      return restartEmpty();
+    }
+    if (LogHeadSet(fd_, kStart) != 0) return false;
+    head_ = kStart;
+    return true;
+  }
+
+  // Drops the records at the head that are not whole, so that the head
+  // rests on a whole record, the wrap mark or the tail, and a reader never
+  // starts with texts that run past their record. A damaged record of a
+  // length that stays inside the data is stepped over; after any other, no
+  // record can be found up to the wrap mark (wrapped data) or the tail.
+  // false when the head cannot be stored.
+  bool dropDamagedHead() {
+    for (;;) {
+      if (!wrapped_ && head_ == tail_) return true;
+      int length = LogIReadLength(fd_, head_);
+      if (wrapped_ && length <= 0) return true;
+      uint32_t end = wrapped_ ? maximum_ : tail_;
+      bool inside = length >= VELT_LOG_RECORD_HEADER_SIZE && head_ + length <= end;
+      if (inside && LogIRecordIsWhole(fd_, head_, static_cast<uint32_t>(length))) return true;
+      syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);
+      if (inside) {
+        head_ += static_cast<uint32_t>(length);
+        if (LogHeadSet(fd_, head_) != 0) return false;
+      } else if (wrapped_) {
+        if (!continueAtStart()) return false;
+      } else {
+        head_ = tail_;  // stored as an empty log by the placement
+      }
+    }
   }
 
   // Ends the data at the tail: a u16 0 there, or, where two bytes would pass

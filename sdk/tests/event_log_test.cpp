@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,104 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
 }
 
+// The 16 bytes before the records.
+std::string LogHeader(uint32_t head, uint32_t tail) {
+  std::string header("VELT\0\0\0\0", 8);
+  for (uint32_t value : {head, tail})
+    for (int i = 0; i < 4; ++i) header += static_cast<char>(value >> (8 * i));
+  return header;
+}
+
+// A whole record of 40 bytes: user "u" and text 1 of 15 times text.
+std::string Record40(char text) {
+  std::string bytes(40, '\0');
+  bytes[0] = 40;
+  bytes[10] = 1;  // user name of one byte
+  bytes[16] = 15;
+  bytes[24] = 'u';
+  bytes.replace(25, 15, std::string(15, text));
+  return bytes;
+}
+
+// A record of 40 bytes whose text 1 claims one byte more than it holds.
+std::string OverrunRecord40(char text) {
+  std::string bytes = Record40(text);
+  bytes[16] = 16;
+  return bytes;
+}
+
+// A record whose length runs past the data (and the file).
+std::string LongRecord40(char text) {
+  std::string bytes = Record40(text);
+  bytes[0] = static_cast<char>(0xF0);
+  bytes[1] = 0x0F;
+  return bytes;
+}
+
+struct DamagedCase {
+  const char *name;
+  std::string file;    // the log before
+  bool shrink;         // else a record "d" is written
+  std::string firsts;  // the first letter of each record text 1 after
+};
+
+void PrintTo(const DamagedCase &param, std::ostream *out) { *out << param.name; }
+
+class DamagedLog : public testing::TestWithParam<DamagedCase> {};
+
+// A record whose texts do not fill it exactly is dropped, with a log line,
+// rather than left where readers start or copied on: the writer's head
+// never rests on one, and a shrink copies only whole records.
+TEST_P(DamagedLog, KeepsOnlyWholeRecords) {
+  const DamagedCase &param = GetParam();
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(256));
+  root.writeFile(kLog, param.file, 0600);
+  bool shrink = param.shrink;
+  auto result = root.runBody(
+      [shrink] {
+        if (shrink) return LogShrink(0, kLog) == 0 ? 0 : 1;
+        return VELTLogSet(3, 1, 1, std::string(11, 'd').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0][0];
+  EXPECT_EQ(firsts, param.firsts);
+  bool logged = false;
+  for (const std::string &message : root.syslogMessages())
+    logged = logged || message.find("damaged record") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+// Logs of at most 256 bytes: unwrapped data a, b, c from 16 to 136, or
+// wrapped data whose head is at 96 with the wrap mark at 176.
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedLog,
+    testing::Values(DamagedCase{"WriterStepsOverAnOverrunAtTheHead",
+                                LogHeader(16, 136) + OverrunRecord40('a') + Record40('b') + Record40('c'), false,
+                                "bcd"},
+                    DamagedCase{"WriterEmptiesDataAfterALengthPastTheTail",
+                                LogHeader(16, 136) + LongRecord40('a') + Record40('b') + Record40('c'), false, "d"},
+                    DamagedCase{"WriterStepsOverAnOverrunAtAWrappedHead",
+                                LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + OverrunRecord40('a') +
+                                    Record40('b') + std::string(2, '\0'),
+                                false, "bxd"},
+                    DamagedCase{"WriterEndsWrappedDataAtALengthPastTheEnd",
+                                LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + LongRecord40('a') +
+                                    Record40('b') + std::string(2, '\0'),
+                                false, "xd"},
+                    DamagedCase{"ShrinkDropsAnOverrunRecord",
+                                LogHeader(16, 136) + Record40('a') + OverrunRecord40('b') + Record40('c'), true, "ac"},
+                    DamagedCase{"ShrinkDropsAnOverrunInWrappedData",
+                                LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + Record40('a') +
+                                    OverrunRecord40('b') + std::string(2, '\0'),
+                                true, "ax"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // A log whose head was stored on the wrap mark (a writer killed between
 // dropping the last old record and moving the head to 16) still takes
 // records and keeps the newer data from 16 on.
@@ -247,17 +346,8 @@ TEST(EventLog, HeadOnTheWrapMarkContinuesAtSixteen) {
   root.makeFolder("/var/log");
   root.writeFile("/etc/veltlog.conf", Settings(256));
   // Records "a" (16..56) and "b" (56..96), wrap mark at 200, head on it.
-  auto record = [](char text) {
-    std::string bytes(40, '\0');
-    bytes[0] = 40;
-    bytes[10] = 1;  // user name of one byte
-    bytes[16] = 15;
-    bytes[24] = 'u';
-    bytes.replace(25, 15, std::string(15, text));
-    return bytes;
-  };
-  std::string file = std::string("VELT\0\0\0\0", 8) + std::string("\xC8\0\0\0\x60\0\0\0", 8) + record('a') +
-                     record('b') + std::string(104, 'z') + std::string("\0\0", 2) + std::string(54, 'y');
+  std::string file = LogHeader(200, 96) + Record40('a') + Record40('b') + std::string(104, 'z') +
+                     std::string("\0\0", 2) + std::string(54, 'y');
   ASSERT_EQ(file.size(), 256u);
   root.writeFile(kLog, file, 0600);
   auto result = root.runBody(
