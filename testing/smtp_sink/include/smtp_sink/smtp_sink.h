@@ -24,10 +24,11 @@ struct Script {
   int port = 2525;
   std::string authMechanisms = "PLAIN LOGIN";  // offered in the EHLO reply
   // The step that fails ("greeting", "EHLO", "AUTH", "MAIL", "RCPT", "DATA",
-  // "message"), empty for none, how, and the code of its reply.
+  // "message"), empty for none, and how; a flood or a trickle carries the
+  // step's own code.
   std::string failAt;
   Failure failure = Failure::kCode;
-  int failCode = 554;
+  int failCode = 554;  // of a Failure::kCode reply
   int sessions = 1;      // sessions served before it ends
   int lifeSeconds = 20;  // it ends after this time in any case
   std::string folder = kFolder;
