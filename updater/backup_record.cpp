@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,33 @@ bool MeasureCopy(const std::string &copy, int64_t *length, uint32_t *checksum) {
   }
 }
 
+struct SavedCopyRecord {
+  int64_t length;
+  uint32_t checksum;
+};
+
+// The manifest's records by partition name. false when there is none or a
+// line of it cannot be read (logged).
+bool ReadManifest(std::map<std::string, SavedCopyRecord> &records) {
+  std::FILE *file = std::fopen(RecordPath(kBackupManifest).c_str(), "re");
+  if (file == nullptr) {
+    syslog(LOG_ERR, "%s(%d): no record of the saved partitions in [%s]", __func__, __LINE__,
+           UPDTWorkFolderPath().c_str());
+    return false;
+  }
+  bool readable = true;
+  char line[128];
+  while (readable && std::fgets(line, sizeof line, file) != nullptr) {
+    SavedCopyRecord record{};
+    char name[sizeof(FISEntry{}.name) + 1] = {};
+    readable = std::sscanf(line, "%" SCNd64 " %" SCNx32 " %16[^\n]", &record.length, &record.checksum, name) == 3;
+    if (readable) records[name] = record;
+  }
+  std::fclose(file);
+  if (!readable) syslog(LOG_ERR, "%s(%d): the record of the saved partitions cannot be read", __func__, __LINE__);
+  return readable;
+}
+
 }  // namespace
 
 int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
@@ -91,28 +119,26 @@ int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
   return WriteDurably(kBackupManifest, manifest) ? 0 : -1;
 }
 
-int UPDTBackupIsVouched(void) {
-  std::FILE *file = std::fopen(RecordPath(kBackupManifest).c_str(), "re");
-  if (file == nullptr) {
-    syslog(LOG_ERR, "%s(%d): no record of the saved partitions in [%s]", __func__, __LINE__,
-           UPDTWorkFolderPath().c_str());
-    return 0;
+int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<int64_t> *lengths) {
+  std::map<std::string, SavedCopyRecord> records;
+  if (!ReadManifest(records)) return 0;
+  if (lengths != nullptr) lengths->clear();
+  for (const std::string &name : names) {
+    auto record = records.find(name);
+    if (record == records.end()) {
+      syslog(LOG_ERR, "%s(%d): the manifest has no record of the saved copy of [%s]", __func__, __LINE__, name.c_str());
+      return 0;
+    }
+    int64_t length = 0;
+    uint32_t checksum = 0;
+    if (!MeasureCopy(UPDTSavedCopyPath(name.c_str()), &length, &checksum) || length != record->second.length ||
+        checksum != record->second.checksum) {
+      syslog(LOG_ERR, "%s(%d): the saved copy of [%s] does not match its record", __func__, __LINE__, name.c_str());
+      return 0;
+    }
+    if (lengths != nullptr) lengths->push_back(length);
   }
-  int copies = 0;
-  bool vouched = true;
-  char line[128];
-  while (vouched && std::fgets(line, sizeof line, file) != nullptr) {
-    int64_t length = 0, actualLength = 0;
-    uint32_t checksum = 0, actualChecksum = 0;
-    char name[sizeof(FISEntry{}.name) + 1] = {};
-    vouched = std::sscanf(line, "%" SCNd64 " %" SCNx32 " %16[^\n]", &length, &checksum, name) == 3 &&
-              MeasureCopy(UPDTSavedCopyPath(name), &actualLength, &actualChecksum) && actualLength == length &&
-              actualChecksum == checksum;
-    if (!vouched) syslog(LOG_ERR, "%s(%d): the saved copy of [%s] does not match its record", __func__, __LINE__, name);
-    ++copies;
-  }
-  std::fclose(file);
-  return vouched && copies > 0 ? 1 : 0;
+  return 1;
 }
 
 int UPDTMarkFlashingBegun(void) { return WriteDurably(kFlashingMark, "flash writing began\n") ? 0 : -1; }

@@ -6,6 +6,10 @@
 // fsynced and renamed into place, so a power cut leaves each whole or absent.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "velt/mtd.h"
 
 inline constexpr const char *kBackupManifest = "manifest";
@@ -14,9 +18,12 @@ inline constexpr const char *kFlashingMark = "flashing";
 // Reads the saved copy of every entry back against its partition and writes
 // the manifest. 0 or -1 (logged).
 int UPDTWriteBackupManifest(const FISEntry *entries, int count);
-// 1 when the manifest exists, names at least one copy, and every copy it
-// names has its length and checksum; else 0 (logged).
-int UPDTBackupIsVouched(void);
+// 1 when the manifest names every partition of names and the saved copy of
+// each has the length and CRC-32 recorded for it (every copy is read
+// whole), with those lengths in *lengths (in the order of names) when it is
+// not null; else 0 (logged). A restore asks this of every copy it would
+// write before it erases anything.
+int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<int64_t> *lengths);
 
 // Writes the flashing mark. 0 or -1 (logged).
 int UPDTMarkFlashingBegun(void);

@@ -13,18 +13,17 @@
 #include "updater_state.h"
 #include "velt/model.h"
 
-int UPDTMoveSystemArchive(void) {
+void UPDTMoveSystemArchive(void) {
   std::string archive = UPDTPatchFilePath(kSystemArchive);
   struct stat status;
-  if (stat(archive.c_str(), &status) != 0) return 0;
+  if (stat(archive.c_str(), &status) != 0) return;
   std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
   char command[kShellCommandSize];
+  // A command that does not fit is never run: a failed move all the same.
   if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", SzUPDTShellQuote(archive).c_str(),
-                        SzUPDTShellQuote(target).c_str()) != 0)
-    return -1;
-  if (UPDTExecute(command) != 0)
+                        SzUPDTShellQuote(target).c_str()) != 0 ||
+      UPDTExecute(command) != 0)
     syslog(LOG_ERR, "%s(%d): mv %s to %s/%s fail.", "main", __LINE__, kSystemArchive, gszVolume, kMovedSystemArchive);
-  return 0;
 }
 
 int UPDTRemoveWorkFolder(void) {

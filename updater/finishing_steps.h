@@ -7,9 +7,9 @@ inline constexpr const char *kSystemArchive = "hda1.tgz";
 inline constexpr const char *kMovedSystemArchive = "VeltUpgrade.tar.gz";
 
 // Moves "hda1.tgz" from the patch folder to "VeltUpgrade.tar.gz" in the
-// work volume when it exists; a failed move is only logged. -1 when the
-// command did not fit its buffer (and so never ran), else 0.
-int UPDTMoveSystemArchive(void);
+// work volume when it exists; a failed move, also one whose command does
+// not fit its buffer, is only logged.
+void UPDTMoveSystemArchive(void);
 // Removes the work folder "b@ckup" of the patch folder, its flashing mark
 // first, so that a folder the command cannot remove never makes a later run
 // put an old backup back; 0 or -1.

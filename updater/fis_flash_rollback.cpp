@@ -2,6 +2,10 @@
 // first, then every planned partition, each read back against its copy.
 #include <syslog.h>
 
+#include <string>
+#include <vector>
+
+#include "backup_record.h"
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
@@ -11,6 +15,18 @@
 namespace {
 
 constexpr int kRestoreBlockSize = 131072;
+
+// Whether the manifest vouches for the copy of every partition the rollback
+// writes: the directory and every planned partition.
+bool SavedCopiesVouched(const FISEntry *entries, int count, int directory) {
+  std::vector<std::string> names;
+  if (directory >= 0) names.push_back(UPDTEntryName(entries[directory]));
+  for (int i = 0; i < gPartitionCount; ++i) {
+    int old = gPatchInfo[i].fneedupdate ? GetIdxByName(gPatchInfo[i].name, entries, count) : -1;
+    if (old >= 0 && old != directory) names.push_back(UPDTEntryName(entries[old]));
+  }
+  return UPDTBackupVouchesFor(names, nullptr) == 1;
+}
 
 }  // namespace
 
@@ -50,11 +66,16 @@ int UPDTRollBack(const FISEntry *entries, int count) {
     syslog(LOG_ERR, "%s(%d): parameter error ", __func__, __LINE__);
     return -1;
   }
+  int directory = GetIdxByName(kFISDirectoryName, entries, count);
+  if (!SavedCopiesVouched(entries, count, directory)) {
+    syslog(LOG_ERR, "%s(%d): nothing was put back; the saved partitions stay in [%s]", __func__, __LINE__,
+           UPDTWorkFolderPath().c_str());
+    return -1;
+  }
   bool restored = true;
   // The directory first: the other partitions' entries are rewritten in it,
   // and a failed write of a new directory leaves it erased. It is left alone
   // when it still reads back as saved.
-  int directory = GetIdxByName(kFISDirectoryName, entries, count);
   if (directory >= 0 && UPDTRestoreSavedPartition(__func__, entries[directory], true) < 0) restored = false;
   // Every other planned partition, also past one that fails and also those
   // the flashing never reached.

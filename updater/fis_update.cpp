@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "backup_record.h"
 #include "config_migration.h"
 #include "finishing_steps.h"
 #include "fis_directory.h"
@@ -29,7 +30,7 @@ int MigrateAndFinish(UpdateStage *stage) {
     if (UPDTUpdateConfig() < 0) return UPGRADE_ERR_CONFIG_MIGRATION;
   }
   UPDTSetProgress(UPDATE_STAGE_CONFIGURATION, 100);
-  if (UPDTMoveSystemArchive() != 0) return UPGRADE_ERR_CONFIG_MIGRATION;
+  UPDTMoveSystemArchive();
   UPDTMarkNormalShutdown();
   *stage = UPDATE_STAGE_DONE;
   UPDTSetProgress(*stage, 0);
@@ -39,9 +40,15 @@ int MigrateAndFinish(UpdateStage *stage) {
 }
 
 // Puts the saved partitions back. false when that failed: the saved copies
-// in the work folder are then all that is left of the old system.
+// in the work folder are then all that is left of the old system. A run
+// that stopped before its flashing mark was on disk erased nothing: the
+// flash is left as it is.
 bool RollBack(const FISEntry *entries, int count) {
   if (gGroupUpdate) return true;
+  if (!UPDTFlashingBegun()) {
+    syslog(LOG_ERR, "%s(%d): nothing was written to the flash; nothing to put back", "main", __LINE__);
+    return true;
+  }
   bool restored = UPDTRollBack(entries, count) >= 0;
   if (!restored) syslog(LOG_ERR, "%s: UPDTRollBack() fail", "main");
   syslog(LOG_ERR, "%s(%d): Turn on the reinstall library flag...!!", "main", __LINE__);

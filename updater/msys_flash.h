@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "update_progress.h"
 #include "velt/mtd.h"
@@ -42,5 +44,20 @@ int UPDTMSysDoPatch(const FISEntry *table, int count, int *repartitioned);
 // counts (count must be 8). 0 or -1.
 int UPDTMSysFormat(const uint32_t *blockCounts, int count);
 // Writes every saved copy back, re-partitioning the chip as it was first
-// when it was re-partitioned. 0 or -1.
+// when it was re-partitioned, each partition read back against its copy.
+// 0, or -1 (nothing erased when the manifest does not vouch for every copy).
 int UPDTMSysRollBack(const FISEntry *table, int count, int repartitioned);
+// Before an update reads the chip's table: when the work folder holds the
+// flashing mark of an interrupted update, re-partitions the chip as the
+// saved copies' lengths give it, writes every copy back (each read back)
+// and removes the work folder. 0 to go on; 15 for a group update, or a
+// backup its manifest does not vouch for (nothing touched); 20 when some
+// partition did not come back (everything kept).
+int UPDTMSysResumeInterruptedUpdate(void);
+
+// The names of the chip's eight partitions, as their saved copies have them.
+std::vector<std::string> UPDTMSysPartitionNames(void);
+// Writes the saved copy of every partition back and reads each back,
+// formatting and partitioning the chip into blockCounts first unless it is
+// null; goes on past a partition that fails. 0 or -1 (logged under caller).
+int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts);

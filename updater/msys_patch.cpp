@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "backup_record.h"
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
 #include "msys_flash.h"
@@ -24,10 +25,9 @@ bool Exists(const char *path) {
 
 std::string DevicePath(int partition) { return "/dev/mtd" + std::to_string(partition); }
 
-// Balances gPatchInfo and partitions the chip into its new sizes. 0 or -1;
-// *touched is set once the chip may have been changed (the format erases it
-// all, so even a failed partition request leaves it for the rollback).
-int Repartition(int *touched) {
+// Balances gPatchInfo so that every image fits, and checks the result
+// against the chip. 0 or -1.
+int Rebalance(void) {
   syslog(LOG_ERR, "%s(%d): NEED RE-PARTITION!!", "UPDTMSysDoPatch", __LINE__);
   // A group update has no saved copies to fill the moved partitions from.
   if (gGroupUpdate) {
@@ -44,6 +44,13 @@ int Repartition(int *touched) {
     syslog(LOG_ERR, "%s(%d): fail to resize", "UPDTMSysDoPatch", __LINE__);
     return -1;
   }
+  return 0;
+}
+
+// Partitions the chip into the plan's new sizes. 0 or -1; *touched is set
+// once the chip may have been changed (the format erases it all, so even a
+// failed partition request leaves it for the rollback).
+int Repartition(int *touched) {
   uint32_t counts[kMSysPartitions] = {};
   for (int i = 0; i < kMSysPartitions; ++i) counts[i] = UPDTMSysBlocks(gPatchInfo[i].size);
   *touched = 1;
@@ -73,7 +80,12 @@ int UPDTMSysDoPatch(const FISEntry *table, int count, int *repartitioned) {
     syslog(LOG_ERR, "%s(%d): parameter error ", __func__, __LINE__);
     return -1;
   }
-  if (UPDTNeedResize(gPatchInfo, gPartitionCount) && Repartition(repartitioned) != 0) return -1;
+  bool resize = UPDTNeedResize(gPatchInfo, gPartitionCount) == 1;
+  if (resize && Rebalance() != 0) return -1;
+  // From here on the chip may no longer hold what the backup holds: a run
+  // that finds this mark puts the backup back first.
+  if (!gGroupUpdate && UPDTMarkFlashingBegun() != 0) return -1;
+  if (resize && Repartition(repartitioned) != 0) return -1;
   for (int i = 0; i < gPartitionCount && i < count; ++i) {
     if (!*repartitioned && !gPatchInfo[i].fneedupdate) {
       syslog(LOG_ERR, "%s: skip updating [%s]", __func__, gPatchInfo[i].name);

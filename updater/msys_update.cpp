@@ -2,6 +2,7 @@
 // the writing, the configuration migration and, on failure, the rollback.
 #include <syslog.h>
 
+#include "backup_record.h"
 #include "config_migration.h"
 #include "finishing_steps.h"
 #include "fis_flash.h"
@@ -42,9 +43,15 @@ int Migrate(UpdateStage *stage) {
 }
 
 // Puts the saved partitions back. false when some did not come back: the
-// saved copies are then all that is left of the old system.
+// saved copies are then all that is left of the old system. A run that
+// stopped before its flashing mark was on disk changed nothing: the chip is
+// left as it is.
 bool RollBack(const FISEntry *table, int count, int repartitioned) {
   if (gGroupUpdate) return true;
+  if (!UPDTFlashingBegun()) {
+    MSYS_LOG("nothing was written to the chip; nothing to put back");
+    return true;
+  }
   bool restored = UPDTMSysRollBack(table, count, repartitioned) == 0;
   if (!restored) syslog(LOG_ERR, "%s: UPDTRollBack() fail", "UPDTMSysUpdate");
   MSYS_LOG("Turn on the reinstall library flag...!!");
@@ -56,6 +63,7 @@ bool RollBack(const FISEntry *table, int count, int repartitioned) {
 int UPDTMSysUpdate(UpdateStage *stage) {
   *stage = UPDATE_STAGE_FLASHING;
   UPDTSetProgress(*stage, 0);
+  if (int error = UPDTMSysResumeInterruptedUpdate()) return error;
   FISEntry table[kMSysTableBytes / sizeof(FISEntry)];
   int count = 0;
   if (int error = ReadChipTable(table, &count)) return error;

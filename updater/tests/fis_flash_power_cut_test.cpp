@@ -9,13 +9,11 @@
 // runs again, once as it is and once with a write failure injected: it must
 // end with the new system complete, or the old one restored and verified,
 // never with a mix.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -25,6 +23,7 @@
 
 #include "appliance_fixture.h"
 #include "flash_fixture.h"
+#include "power_cut.h"
 #include "root_snapshot.h"
 
 namespace {
@@ -72,20 +71,6 @@ struct Update {
   bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before); }
 };
 
-// The updater started as the appliance starts it, in a child: "exit
-// <status>", or "signal 9" when the power failed under it.
-std::string RunUpdater() {
-  pid_t child = fork();
-  if (child == 0) {
-    execl(updater_fixture::kUpdaterInRoot, updater_fixture::kUpdaterInRoot, static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
-  return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                             : "exit " + std::to_string(WEXITSTATUS(status));
-}
-
 struct CutCase {
   const char *name;
   bool migrationFails;  // the update ends in its rollback
@@ -108,10 +93,7 @@ constexpr int kShares = 4;
 
 // The whole table takes many minutes: make test runs one cut in sixteen,
 // POWER_CUT_ALL=1 every cut. The step within one share of the cuts:
-uint64_t CutStride() {
-  const char *all = std::getenv("POWER_CUT_ALL");
-  return all != nullptr && std::string(all) == "1" ? kShares : 16 * kShares;
-}
+uint64_t CutStride() { return power_cut::EveryCut() ? kShares : 16 * kShares; }
 
 std::string CaseName(const CutCase &c) { return std::string(c.name) + std::to_string(c.share); }
 
@@ -123,7 +105,8 @@ TEST_P(PowerCut, NeverLeavesAMixedChipWithoutABackupNorAfterTheNextRun) {
   const CutCase &c = GetParam();
   Update update(c.migrationFails);
   uint64_t requests = 0;
-  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), c.migrationFails ? "exit 17" : "exit 0");
+  ASSERT_EQ(flashtest::Probe(update.root, [] { return power_cut::RunUpdater(); }),
+            c.migrationFails ? "exit 17" : "exit 0");
   {
     flashsim::Chip chip(flashtest::SimulatorFolder(update.root));
     ASSERT_STREQ(update.StateOf(chip.image()), c.migrationFails ? "old" : "new");
@@ -133,7 +116,7 @@ TEST_P(PowerCut, NeverLeavesAMixedChipWithoutABackupNorAfterTheNextRun) {
   for (uint64_t cut = 1 + c.share; cut <= requests; cut += CutStride()) {
     update.Reset().cutPowerAt(cut);
     std::string row = flashtest::Probe(update.root, [&] {
-      std::string first = RunUpdater();
+      std::string first = power_cut::RunUpdater();
       flashsim::Chip chip(flashsim::kFolder);
       std::string cutState = std::string(update.StateOf(chip.image())) +
                              (update.BackupComplete() ? ", backup complete" : ", no complete backup");
@@ -145,7 +128,7 @@ TEST_P(PowerCut, NeverLeavesAMixedChipWithoutABackupNorAfterTheNextRun) {
         uint32_t done = chip.operations(flashsim::OpKind::Write, 2);
         for (uint32_t nth : {done + 2, done + 4, done + 6}) chip.failNth(flashsim::OpKind::Write, 2, nth);
       }
-      std::string second = RunUpdater();
+      std::string second = power_cut::RunUpdater();
       return first + "|" + cutState + "|" + second + ", " + update.StateOf(chip.image()) +
              (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "");
     });

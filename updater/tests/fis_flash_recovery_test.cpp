@@ -1,11 +1,18 @@
 // What an update leaves when something goes wrong on the way: a failure in
 // the last partitions, a leftover work folder, a copy that was misread, a
-// patch folder too long for a command, an update cut off half-way. Each
+// patch folder too long for a command, no room for the flashing mark, an
+// update cut off half-way and a work folder damaged since. Each
 // case ends with the old system, the new one, or everything kept to put the
 // old one back, never with a result that claims more than the flash holds.
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +21,7 @@
 #include "appliance_fixture.h"
 #include "fis_update.h"
 #include "flash_fixture.h"
+#include "power_cut.h"
 
 namespace {
 
@@ -21,6 +29,7 @@ using flash_fixture::Layout;
 using flash_fixture::Rewritten;
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 using updater_fixture::kPatchFolder;
 using updater_fixture::kWorkFolder;
@@ -148,21 +157,78 @@ INSTANTIATE_TEST_SUITE_P(Copies, LeftoverCopies,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A patch folder whose path leaves no room in the command that moves the
-// system archive: the move cannot be skipped while the run reports success.
-TEST_F(FlashRecovery, AnArchiveMoveThatDoesNotFitItsCommandFailsTheGroupUpdate) {
+// system archive: a move that cannot run is a failed move, only logged,
+// after a flash that was written and verified.
+TEST_F(FlashRecovery, AnArchiveMoveThatDoesNotFitItsCommandIsOnlyLogged) {
   const std::string folder = "/volume1/" + std::string(200, 'p');
   root_.installProgram(UPDATER_PROGRAM, folder + "/updater");
-  root_.writeFile(folder + "/zImage", std::string(0x5000, 'z'));
+  std::vector<uint8_t> zImage = flashtest::Pattern(0x5000, 4);
+  root_.writeFile(folder + "/zImage", std::string(zImage.begin(), zImage.end()));
   root_.writeFile(folder + "/hda1.tgz", "system archive");
 
   updater_fixture::UpdaterRun run = updater_fixture::RunUpdater(root_, {folder + "/updater", "-g"});
 
-  EXPECT_EQ(run.result.exitStatus, 17);
-  EXPECT_THAT(run.progress, StartsWith("C:-17:"));
-  EXPECT_THAT(run.syslog, Contains(HasSubstr("does not fit")));
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_THAT(run.progress, StartsWith("R:0:"));
+  EXPECT_THAT(run.syslog,
+              Contains(testing::ContainsRegex("^main\\([0-9]+\\): mv hda1.tgz to /volume1/VeltUpgrade.tar.gz fail.$")));
+  EXPECT_TRUE(chip_->image() ==
+              flash_fixture::ExpectedChip(layout_, before_, {{"zImage", layout_["zImage"].offset, 0x8000, zImage}}));
   EXPECT_TRUE(root_.exists(folder + "/hda1.tgz"));
-  EXPECT_FALSE(root_.exists("/volume1/VeltUpgrade.tar.gz"));
 }
+
+// The patch folder's volume has no room left for the flashing mark once the
+// copies and the manifest are written: the update stops before its first
+// erase, and with no mark on disk there is nothing to roll back.
+struct NoRoomCase {
+  const char *name;
+  bool singleChip;
+};
+
+void PrintTo(const NoRoomCase &param, std::ostream *out) { *out << param.name; }
+
+class NoRoomForTheMark : public testing::TestWithParam<NoRoomCase> {};
+
+TEST_P(NoRoomForTheMark, StopsWithoutTouchingTheFlash) {
+  approot::ApplianceRoot root;
+  updater_fixture::WriteAppliance(root);
+  updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
+  Layout layout = GetParam().singleChip ? flash_fixture::SingleChipLayout() : flash_fixture::StandardLayout();
+  flashsim::Chip chip =
+      GetParam().singleChip ? flash_fixture::InstallSingleChip(root, layout) : flash_fixture::InstallChip(root, layout);
+  flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(GetParam().singleChip ? 70 * 0x4000 : 0x9001, 5));
+  std::vector<uint8_t> before = chip.image();
+
+  // The patch folder on a volume of its own whose inodes run out after the
+  // work folder, its eight copies and the manifest.
+  std::string run = flashtest::Probe(root, [] {
+    namespace fs = std::filesystem;
+    const fs::path folder = kPatchFolder, staging = "/volume1/staging";
+    fs::copy(folder, staging, fs::copy_options::recursive);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0) return std::string("mount failed");
+    fs::copy(staging, folder, fs::copy_options::recursive);
+    struct statfs volume;
+    if (statfs(folder.c_str(), &volume) != 0) return std::string("statfs failed");
+    std::string inodes = "nr_inodes=" + std::to_string(volume.f_files - volume.f_ffree + 10);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT, inodes.c_str()) != 0) return std::string("remount failed");
+    std::string result = power_cut::RunUpdater();
+    return result + (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "");
+  });
+
+  EXPECT_EQ(run, "exit 20");
+  EXPECT_TRUE(chip.image() == before);
+  EXPECT_EQ(chip.operations(flashsim::OpKind::Erase, 1), 0u);
+  for (const std::string &line : chip.journal()) {
+    EXPECT_THAT(line, Not(HasSubstr(" write mtd"))) << "the flash was written";
+    EXPECT_THAT(line, Not(HasSubstr("0x40044D18"))) << "the chip was formatted";
+  }
+  EXPECT_THAT(root.syslogMessages(), Contains(HasSubstr("nothing was written to the")));
+  EXPECT_THAT(root.readFile(updater_fixture::kProgress), StartsWith("P:-20:"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NoRoomForTheMark,
+                         testing::Values(NoRoomCase{"Fis", false}, NoRoomCase{"SingleChip", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A run whose rollback failed leaves what a power cut after the first
 // erase leaves: a chip neither old nor new, and the complete backup with its
@@ -171,14 +237,22 @@ TEST_F(FlashRecovery, AnArchiveMoveThatDoesNotFitItsCommandFailsTheGroupUpdate) 
 struct InterruptedCase {
   const char *name;
   bool groupUpdate;
-  bool copyChanged;  // a saved copy no longer matches the manifest
+  std::function<void(approot::ApplianceRoot &)> damage;  // to the work folder, or null
   int code;
-  bool restored;  // else the chip and the work folder are left as found
+  bool restored;  // else the chip and the work folder are left as found, nothing erased
 };
 
 void PrintTo(const InterruptedCase &param, std::ostream *out) { *out << param.name; }
 
-class AfterAnInterruptedUpdate : public FlashRecovery, public testing::WithParamInterface<InterruptedCase> {};
+class AfterAnInterruptedUpdate : public FlashRecovery, public testing::WithParamInterface<InterruptedCase> {
+ protected:
+  uint32_t ErasesSoFar() const {
+    uint32_t erases = 0;
+    for (const flash_fixture::Partition &partition : layout_.partitions)
+      erases += chip_->operations(flashsim::OpKind::Erase, partition.device);
+    return erases;
+  }
+};
 
 TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone) {
   const InterruptedCase &c = GetParam();
@@ -188,7 +262,8 @@ TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone
   ASSERT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
   std::vector<uint8_t> interrupted = chip_->image();
   ASSERT_FALSE(interrupted == before_);
-  if (c.copyChanged) root_.writeFile(std::string(kWorkFolder) + "/mtd_vendor", std::string(0x2000, 'v'));
+  if (c.damage) c.damage(root_);
+  uint32_t erased = ErasesSoFar();
 
   int code = c.groupUpdate ? RunGroupUpdate().result.exitStatus : RunFisUpdate();
 
@@ -201,17 +276,46 @@ TEST_P(AfterAnInterruptedUpdate, TheBackupIsPutBackBeforeAnythingElseOrLeftAlone
     EXPECT_THAT(root_.readFile(updater_fixture::kUpdateLog), HasSubstr("putting back the saved partitions"));
   } else {
     EXPECT_TRUE(chip_->image() == interrupted);
+    EXPECT_EQ(ErasesSoFar(), erased);
     EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
-    EXPECT_EQ(root_.readFile(std::string(kWorkFolder) + "/mtd_zImage"), Saved("zImage"));
+    EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/manifest"));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, AfterAnInterruptedUpdate,
                          // The configuration migration is made to fail: the update that goes on
                          // after the restore ends with its code and a rollback.
-                         testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, false, 17, true},
-                                         InterruptedCase{"GroupUpdateTouchesNothing", true, false, 15, false},
-                                         InterruptedCase{"CopyNotAsRecorded", false, true, 15, false}),
+                         testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", false, nullptr, 17, true},
+                                         InterruptedCase{"GroupUpdateTouchesNothing", true, nullptr, 15, false},
+                                         InterruptedCase{"CopyNotAsRecorded", false,
+                                                         [](approot::ApplianceRoot &root) {
+                                                           root.writeFile(std::string(kWorkFolder) + "/mtd_vendor",
+                                                                          std::string(0x2000, 'v'));
+                                                         },
+                                                         15, false},
+                                         // A manifest that leaves out a partition the restore writes
+                                         // does not vouch for it, whatever its copy holds.
+                                         InterruptedCase{"ManifestWithoutACopyThatIsMissing", false,
+                                                         [](approot::ApplianceRoot &root) {
+                                                           flash_fixture::RewriteManifest(root, {"rd.gz"});
+                                                           root.remove(std::string(kWorkFolder) + "/mtd_rd.gz");
+                                                         },
+                                                         15, false},
+                                         InterruptedCase{"ManifestCutToItsFirstLine", false,
+                                                         [](approot::ApplianceRoot &root) {
+                                                           flash_fixture::RewriteManifest(root, {}, true);
+                                                           root.remove(std::string(kWorkFolder) + "/mtd_AllLib.tgz");
+                                                         },
+                                                         15, false},
+                                         InterruptedCase{"ManifestWithoutACopyThatChanged", false,
+                                                         [](approot::ApplianceRoot &root) {
+                                                           flash_fixture::RewriteManifest(root, {"zImage"});
+                                                           std::string copy = std::string(kWorkFolder) + "/mtd_zImage";
+                                                           std::string bytes = root.readFile(copy);
+                                                           bytes[0x123] = static_cast<char>(bytes[0x123] ^ 0x10);
+                                                           root.writeFile(copy, bytes);
+                                                         },
+                                                         15, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

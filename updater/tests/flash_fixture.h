@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,22 @@ inline bool BackupComplete(const Layout &layout, const std::vector<uint8_t> &bef
     if (!saved || *saved != std::string(first, first + partition.size)) return false;
   }
   return true;
+}
+
+// Damages the work folder's manifest: drops the lines of the partitions
+// named in drop, or keeps only its first line.
+inline void RewriteManifest(approot::ApplianceRoot &root, const std::vector<std::string> &drop,
+                            bool firstLineOnly = false) {
+  const std::string path = std::string(updater_fixture::kWorkFolder) + "/manifest";
+  std::istringstream lines(root.readFile(path));
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    bool dropped = false;
+    for (const std::string &name : drop) dropped = dropped || line.ends_with(" " + name);
+    if (!dropped) kept += line + "\n";
+    if (firstLineOnly) break;
+  }
+  root.writeFile(path, kept);
 }
 
 inline void WriteImage(approot::ApplianceRoot &root, const std::string &file, const std::vector<uint8_t> &bytes) {

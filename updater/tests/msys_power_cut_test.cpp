@@ -2,11 +2,13 @@
 // by the real updater, once as a normal update and once with the
 // configuration migration made to fail, so that its rollback (which
 // re-partitions the chip back and writes every partition) is cut too.
-// Wherever the power fails, the chip is the old one, the complete new one,
-// or the work folder holds a complete saved copy of every old partition to
-// put it back from. A chip with old and new data mixed and no complete
-// backup beside it must never happen.
-#include <sys/wait.h>
+// Right after the cut the chip is the old one, the complete new one, or
+// mixed with a complete saved copy of every old partition beside it. Then
+// the power comes back and the same update runs again: it must end with the
+// new chip and 0, or the old chip and the update's own code, never mixed and
+// never with the work folder kept. A second table cuts that second run
+// while it puts the interrupted update back, and runs the update a third
+// time, with the same verdict.
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -23,11 +25,15 @@
 
 #include "appliance_fixture.h"
 #include "flash_fixture.h"
+#include "power_cut.h"
 #include "root_snapshot.h"
 
 namespace {
 
 using flash_fixture::Layout;
+using updater_fixture::kWorkFolder;
+
+constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
 
 // The bytes of a chip and the windows of its eight partitions.
 struct ChipContent {
@@ -41,15 +47,25 @@ struct ChipContent {
   bool operator==(const ChipContent &) const = default;
 };
 
+// One root for all the cuts of a table: the appliance's files and the chip
+// are put back before each row, and the body that runs in the root plays
+// the whole row (the cut runs, the power coming back, the last run).
 struct Update {
   approot::ApplianceRoot root;
   std::optional<updater_fixture::RootSnapshot> snapshot;
   Layout layout = flash_fixture::SingleChipLayout();
+  std::vector<std::string> program = {updater_fixture::kUpdaterInRoot};
   std::optional<ChipContent> before, after;  // the old chip, and the one a normal update leaves
 
-  Update() {
+  // updater: the program to install (the host build, or the arm one with
+  // the flash simulator, run under qemu).
+  Update(const std::string &updater, bool underQemu) {
     updater_fixture::WriteAppliance(root);
-    updater_fixture::InstallUpdater(root, UPDATER_PROGRAM);
+    updater_fixture::InstallUpdater(root, updater);
+    if (underQemu) {
+      root.installProgram(kQemu, kQemu);
+      program.insert(program.begin(), kQemu);
+    }
     // "zImage" outgrows its 64 blocks: the chip is re-partitioned.
     flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(70 * 0x4000 - 100, 77));
     snapshot.emplace(root);
@@ -70,91 +86,172 @@ struct Update {
     return now == *before ? "old" : now == *after ? "new" : "mixed";
   }
   bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before->image); }
+  // An uncut run from the chip as Reset leaves it: its exit and the chip's journal.
+  std::string RunWhole(std::vector<std::string> *journal) {
+    Reset();
+    std::string run = flashtest::Probe(root, [&] { return power_cut::RunUpdater(program); });
+    if (journal != nullptr) *journal = flashsim::Chip(flashtest::SimulatorFolder(root)).journal();
+    return run;
+  }
 };
 
-// The updater started as the appliance starts it: "exit <status>" or
-// "signal 9" when the power failed under it.
-std::string RunUpdater() {
-  pid_t child = fork();
-  if (child == 0) {
-    execl(updater_fixture::kUpdaterInRoot, updater_fixture::kUpdaterInRoot, static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return "no child";
-  return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                             : "exit " + std::to_string(WEXITSTATUS(status));
+// The request number a journal line begins with (0 for none).
+uint64_t RequestOf(const std::string &line) { return std::strtoull(line.c_str(), nullptr, 10); }
+
+bool IsTableRequest(const std::string &line) { return line.find(" ioctl mtd0 0x") != std::string::npos; }
+
+// The first cut (every request; in make test every request on the chip's
+// table and five of the others, spread over the run).
+std::vector<uint64_t> FirstCuts(const std::vector<std::string> &journal) {
+  std::vector<uint64_t> table, others;
+  for (const std::string &line : journal)
+    if (uint64_t request = RequestOf(line)) (IsTableRequest(line) ? table : others).push_back(request);
+  std::vector<uint64_t> cuts = table;
+  size_t stride = power_cut::EveryCut() ? 1 : std::max<size_t>(1, others.size() / 5);
+  for (size_t i = stride / 2; i < others.size(); i += stride) cuts.push_back(others[i]);
+  std::sort(cuts.begin(), cuts.end());
+  return cuts;
 }
 
-// POWER_CUT_ALL=1 cuts at every request. make test cuts at every request of
-// the chip's table (reading it, format, partition) and at five of the
-// others, spread over the run.
-std::vector<uint64_t> CutsFrom(const std::vector<std::string> &journal) {
-  const char *all = std::getenv("POWER_CUT_ALL");
-  bool everywhere = all != nullptr && std::string(all) == "1";
-  std::vector<uint64_t> table, others;
+// The requests of a run that puts an interrupted update back: from its
+// format to the last read-back before it reads the chip's table anew.
+std::vector<uint64_t> RestoreRequests(const std::vector<std::string> &journal, uint64_t after) {
+  std::vector<uint64_t> requests;
   for (const std::string &line : journal) {
-    uint64_t request = std::strtoull(line.c_str(), nullptr, 10);
-    if (request == 0) continue;
-    (line.find(" ioctl mtd0 0x") != std::string::npos ? table : others).push_back(request);
+    uint64_t request = RequestOf(line);
+    if (request <= after) continue;
+    if (requests.empty() && line.find(" ioctl mtd0 0x40044D18") == std::string::npos) continue;
+    if (!requests.empty() && line.find(" ioctl mtd0 0x80044D1A") != std::string::npos) break;
+    requests.push_back(request);
   }
-  std::vector<uint64_t> cuts = table;
-  size_t stride = everywhere ? 1 : std::max<size_t>(1, others.size() / 5);
-  for (size_t i = stride / 2; i < others.size(); i += stride) cuts.push_back(others[i]);
-  return cuts;
+  return requests;
+}
+
+// One row: the power fails at each cut in turn (coming back as the chip
+// left it after each), then the update runs once more uncut. "<state
+// after the first cut>|<last run's exit>, <chip>[, work folder kept]", or
+// the run that was not cut when it should have been.
+std::string PlayRow(Update &update, const std::vector<uint64_t> &cuts) {
+  update.Reset();
+  return flashtest::Probe(update.root, [&] {
+    flashsim::Chip chip(flashsim::kFolder);
+    std::string cutState;
+    for (uint64_t cut : cuts) {
+      chip.cutPowerAt(cut);
+      std::string run = power_cut::RunUpdater(update.program);
+      if (run != "signal 9") return "not cut at " + std::to_string(cut) + ": " + run;
+      if (cutState.empty())
+        cutState = std::string(update.StateOf(chip)) +
+                   (update.BackupComplete() ? ", backup complete" : ", no complete backup");
+      chip.restorePower();
+    }
+    std::string last = power_cut::RunUpdater(update.program);
+    return cutState + "|" + last + ", " + update.StateOf(chip) +
+           (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "");
+  });
 }
 
 struct CutCase {
   const char *name;
   bool migrationFails;
+  bool underQemu;  // the arm updater with the flash simulator
 };
 
 void PrintTo(const CutCase &param, std::ostream *out) { *out << param.name; }
 
-class SingleChipPowerCut : public testing::TestWithParam<CutCase> {};
+class SingleChipPowerCut : public testing::TestWithParam<CutCase> {
+ protected:
+  // The update of the row's kind in update_, checked uncut; its journal.
+  // false when its program is not there.
+  bool Prepare(std::vector<std::string> *journal) {
+    const CutCase &c = GetParam();
+    const char *program = c.underQemu ? std::getenv("ARM_UPDATER_SIM") : UPDATER_PROGRAM;
+    if (program == nullptr || *program == '\0') return false;
+    update_.emplace(program, c.underQemu);
+    EXPECT_EQ(update_->RunWhole(nullptr), "exit 0");
+    update_->after.emplace(flashsim::Chip(flashtest::SimulatorFolder(update_->root)), update_->layout);
+    EXPECT_FALSE(update_->after == update_->before);
+    if (c.migrationFails) update_->MakeConfigMigrationFail();
+    EXPECT_EQ(update_->RunWhole(journal), c.migrationFails ? "exit 17" : "exit 0");
+    return true;
+  }
+  std::string Verdict() const { return GetParam().migrationFails ? "exit 17, old" : "exit 0, new"; }
 
-TEST_P(SingleChipPowerCut, NeverLeavesAMixedChipWithoutACompleteBackup) {
-  const CutCase &c = GetParam();
-  Update update;
-  ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 0");
-  update.after.emplace(flashsim::Chip(flashtest::SimulatorFolder(update.root)), update.layout);
-  ASSERT_FALSE(update.after == update.before);
-  if (c.migrationFails) {
-    update.MakeConfigMigrationFail();
-    update.Reset();
-    ASSERT_EQ(flashtest::Probe(update.root, [] { return RunUpdater(); }), "exit 17");
-  }
-  std::vector<std::string> journal;
-  {
-    flashsim::Chip chip(flashtest::SimulatorFolder(update.root));
-    ASSERT_STREQ(update.StateOf(chip), c.migrationFails ? "old" : "new");
-    journal = chip.journal();
-  }
-  std::vector<uint64_t> cuts = CutsFrom(journal);
-  ASSERT_FALSE(cuts.empty());
-  std::map<std::string, int> states;
-  for (uint64_t cut : cuts) {
-    update.Reset().cutPowerAt(cut);
-    std::string row = flashtest::Probe(update.root, [&] {
-      std::string run = RunUpdater();
-      flashsim::Chip chip(flashsim::kFolder);
-      return run + "|" + update.StateOf(chip) +
-             (update.BackupComplete() ? ", backup complete" : ", no complete backup");
-    });
+  std::optional<Update> update_;
+};
+
+// The rows of one table: after each, the last run must end with the
+// update's own verdict; right after the first cut, the chip is never mixed
+// without a complete backup beside it.
+void CheckRows(Update &update, const std::vector<std::vector<uint64_t>> &rows, const std::string &verdict,
+               const std::string &title) {
+  std::map<std::string, int> cutStates, lastRuns;
+  for (const std::vector<uint64_t> &cuts : rows) {
+    std::string row = PlayRow(update, cuts);
     size_t bar = row.find('|');
     ASSERT_NE(bar, std::string::npos) << row;
-    EXPECT_EQ(row.substr(0, bar), "signal 9") << "cut " << cut;
-    std::string state = row.substr(bar + 1);
-    ++states[state];
-    EXPECT_NE(state, "mixed, no complete backup") << "cut at request " << cut;
+    std::string cutState = row.substr(0, bar), last = row.substr(bar + 1);
+    ++cutStates[cutState];
+    ++lastRuns[last];
+    EXPECT_NE(cutState, "mixed, no complete backup") << "cut at request " << cuts.front();
+    EXPECT_EQ(last, verdict) << "cuts at requests " << testing::PrintToString(cuts);
   }
-  std::cout << c.name << ", cuts " << cuts.size() << " of " << journal.size() << " requests:";
-  for (const auto &[state, count] : states) std::cout << " " << state << " " << count << ";";
+  std::cout << title << ", " << rows.size() << " rows; after the first cut:";
+  for (const auto &[state, count] : cutStates) std::cout << " " << state << " " << count << ";";
+  std::cout << " after the last run:";
+  for (const auto &[state, count] : lastRuns) std::cout << " " << state << " " << count << ";";
   std::cout << "\n";
 }
 
+TEST_P(SingleChipPowerCut, TheNextRunEndsNewOrOld) {
+  std::vector<std::string> journal;
+  if (!Prepare(&journal)) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  std::vector<uint64_t> cuts = FirstCuts(journal);
+  // Under qemu a few rows: the cut at the partition request, and at the
+  // last write of "AllLib.tgz" (its partition shrank and moved).
+  if (GetParam().underQemu) {
+    uint64_t partition = 0, allLib = 0;
+    for (const std::string &line : journal) {
+      if (line.find(" ioctl mtd0 0x40044D19") != std::string::npos && partition == 0) partition = RequestOf(line);
+      if (line.find(" write mtd3 ") != std::string::npos) allLib = RequestOf(line);
+    }
+    cuts = {partition, allLib};
+  }
+  ASSERT_FALSE(cuts.empty());
+  std::vector<std::vector<uint64_t>> rows;
+  for (uint64_t cut : cuts) rows.push_back({cut});
+  CheckRows(*update_, rows, Verdict(),
+            std::string(GetParam().name) + ", cuts of " + std::to_string(journal.size()) + " requests");
+}
+
+// The second run cut while it puts back what a cut at the last write of
+// "AllLib.tgz" left (in the update, or in its rollback), at every request
+// of that restore (six of them, spread over it, in make test).
+TEST_P(SingleChipPowerCut, ACutDuringTheRestoreLeavesItForTheNextRun) {
+  if (GetParam().underQemu) GTEST_SKIP() << "the host build plays this table";
+  std::vector<std::string> journal;
+  ASSERT_TRUE(Prepare(&journal));
+  uint64_t first = 0;
+  for (const std::string &line : journal)
+    if (line.find(" write mtd3 ") != std::string::npos) first = RequestOf(line);
+  ASSERT_NE(first, 0u);
+  // The second run, uncut, for the requests of its restore.
+  std::string second = PlayRow(*update_, {first});
+  ASSERT_EQ(second.substr(second.find('|') + 1), Verdict());
+  std::vector<uint64_t> restore =
+      RestoreRequests(flashsim::Chip(flashtest::SimulatorFolder(update_->root)).journal(), first);
+  ASSERT_FALSE(restore.empty());
+  std::vector<std::vector<uint64_t>> rows;
+  size_t stride = power_cut::EveryCut() ? 1 : std::max<size_t>(1, restore.size() / 6);
+  for (size_t i = 0; i < restore.size(); i += stride) rows.push_back({first, restore[i]});
+  CheckRows(*update_, rows, Verdict(),
+            std::string(GetParam().name) + ", restore cut after a cut at request " + std::to_string(first) + ", " +
+                std::to_string(restore.size()) + " requests");
+}
+
 INSTANTIATE_TEST_SUITE_P(Updates, SingleChipPowerCut,
-                         testing::Values(CutCase{"Normal", false}, CutCase{"RolledBack", true}),
+                         testing::Values(CutCase{"Normal", false, false}, CutCase{"RolledBack", true, false},
+                                         CutCase{"NormalUnderQemu", false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -400,4 +400,79 @@ TEST_F(SingleChip, HostileNamesInThePatchFolderStayNames) {
                                  "mtd_rd.gz' of='/dev/mtd2' bs=16384 count=75]")));
 }
 
+// A run whose rollback failed leaves what a power cut after the format
+// leaves: a chip neither old nor new, and the complete backup with its
+// manifest and flashing mark. The next run puts the chip back as the backup
+// has it before anything else and goes on, or, when it cannot vouch for
+// every copy, touches nothing.
+struct InterruptedCase {
+  const char *name;
+  std::vector<std::string> arguments;
+  std::function<void(ApplianceRoot &)> damage;  // to the work folder, or null
+  int status;
+};
+
+void PrintTo(const InterruptedCase &param, std::ostream *out) { *out << param.name; }
+
+class AfterAnInterruptedChipUpdate : public SingleChip, public testing::WithParamInterface<InterruptedCase> {};
+
+TEST_P(AfterAnInterruptedChipUpdate, TheBackupIsPutBackFirstOrLeftAlone) {
+  const InterruptedCase &param = GetParam();
+  WriteImage("zImage", Image(70, 11));
+  // The write of "rd.gz" fails after the re-partitioning, and so does the
+  // rollback's.
+  chip_->failNth(OpKind::Write, 2, 1);
+  chip_->failNth(OpKind::Write, 2, 2);
+  ASSERT_EQ(Run().result.exitStatus, 20);
+  ASSERT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
+  std::vector<uint8_t> interrupted = chip_->image();
+  if (param.damage) param.damage(root_);
+  size_t requestsBefore = chip_->journal().size();
+
+  ChipRun run = Run(param.arguments);
+
+  EXPECT_EQ(run.result.exitStatus, param.status);
+  if (param.status == 0) {
+    EXPECT_THAT(run.syslog, Contains(HasSubstr("the saved partitions were put back")));
+    EXPECT_THAT(root_.readFile(kUpdateLog), HasSubstr("putting back the saved partitions"));
+    EXPECT_EQ(Blocks(), std::vector<uint32_t>({16, 70, 96, 730, 16, 16, 8, 15}));
+    for (const Partition &partition : layout_.partitions) {
+      std::vector<uint8_t> expected =
+          partition.name == "zImage"
+              ? images_["zImage"]
+              : flashtest::Pattern(partition.dataLength, static_cast<uint8_t>(partition.device + 1));
+      std::vector<uint8_t> bytes = chip_->deviceBytes(partition.device);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin())) << partition.name;
+    }
+    EXPECT_FALSE(root_.exists(kWorkFolder));
+  } else {
+    EXPECT_TRUE(chip_->image() == interrupted);
+    std::vector<std::string> journal = chip_->journal();
+    for (size_t i = requestsBefore; i < journal.size(); ++i) {
+      EXPECT_THAT(journal[i], Not(HasSubstr(" write mtd")));
+      EXPECT_THAT(journal[i], Not(HasSubstr("0x40044D18")));
+    }
+    EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/flashing"));
+    EXPECT_TRUE(root_.exists(std::string(kWorkFolder) + "/mtd_rd.gz"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, AfterAnInterruptedChipUpdate,
+                         testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", {}, nullptr, 0},
+                                         InterruptedCase{"GroupUpdateTouchesNothing", {"-g"}, nullptr, 15},
+                                         InterruptedCase{"ManifestWithoutAPartition",
+                                                         {},
+                                                         [](ApplianceRoot &root) {
+                                                           flash_fixture::RewriteManifest(root, {"AllLib.tgz"});
+                                                         },
+                                                         15},
+                                         InterruptedCase{"CopyNotAsRecorded",
+                                                         {},
+                                                         [](ApplianceRoot &root) {
+                                                           root.writeFile(std::string(kWorkFolder) + "/mtd_vendor",
+                                                                          std::string(16 * kBlock, 'v'));
+                                                         },
+                                                         15}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 }  // namespace
