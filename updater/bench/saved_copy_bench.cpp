@@ -2,19 +2,29 @@
 // unlocked, erased, written and read back through its own copy and verify
 // steps), without and with the read-back of the saved copy and its CRC-32
 // that the backup's manifest needs, against the floor of the same copies
-// and comparisons between plain files. The simulator only runs inside a
-// test root, so the benchmarks run in one; their report is printed after.
+// and comparisons between plain files. And the same partition put back
+// from its saved copy as a restore does it (unlocked, erased, written,
+// read back), without and with the check before the erase of the copy
+// against the length and CRC-32 its manifest records, against the floor of
+// the checked restore between plain files. The simulator only runs inside
+// a test root, so the benchmarks run in one; their report is printed after.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "backup_record.h"
+#include "checksum.h"
 #include "fis_flash.h"
+#include "fis_flash_internal.h"
 #include "flash_test_support.h"
 #include "saved_copy.h"
+#include "updater_state.h"
 #include "velt/mtd.h"
 
 namespace {
@@ -26,6 +36,9 @@ constexpr const char *kDevice = "/dev/mtd1";
 constexpr const char *kImage = "/image";
 constexpr const char *kSaved = "/saved";
 constexpr const char *kPlainPartition = "/plain-partition";
+// The saved copy a restore reads, and its partition's name, in the work
+// folder "/b@ckup" (the patch folder is the root).
+constexpr const char *kPartitionName = "zImage";
 
 // The erase of a plain file: all of it back to 0xFF.
 bool ErasePlain(const char *path) {
@@ -68,6 +81,30 @@ BENCHMARK(BM_UpdateWithSavedCopyReadBack)->Unit(benchmark::kMillisecond);
 void BM_PlainFileFloor(benchmark::State &state) { Run(state, kPlainPartition, false, false); }
 BENCHMARK(BM_PlainFileFloor)->Unit(benchmark::kMillisecond);
 
+bool Restore(const char *partition, bool simulated, bool checkFirst) {
+  std::string copy = UPDTSavedCopyPath(kPartitionName);
+  if (checkFirst && UPDTBackupVouchesFor({kPartitionName}, nullptr) != 1) return false;
+  bool ok = simulated ? VELTMTDUnlockPartition(partition) == 0 && VELTMTDErasePartition(partition) == 0
+                      : ErasePlain(partition);
+  return ok && UPDTCopyFile(copy.c_str(), partition, kPartitionBytes, kWriteChunk) == 0 &&
+         UPDTCompareSavedCopy("bench", copy, partition, nullptr, nullptr) == 0;
+}
+
+void RunRestore(benchmark::State &state, const char *partition, bool simulated, bool checkFirst) {
+  for (auto _ : state)
+    if (!Restore(partition, simulated, checkFirst)) state.SkipWithError("restore failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kPartitionBytes);
+}
+
+void BM_RestoreWithoutCheck(benchmark::State &state) { RunRestore(state, kDevice, true, false); }
+BENCHMARK(BM_RestoreWithoutCheck)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreCheckedBeforeErase(benchmark::State &state) { RunRestore(state, kDevice, true, true); }
+BENCHMARK(BM_RestoreCheckedBeforeErase)->Unit(benchmark::kMillisecond);
+
+void BM_RestorePlainFileFloor(benchmark::State &state) { RunRestore(state, kPlainPartition, false, true); }
+BENCHMARK(BM_RestorePlainFileFloor)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -78,7 +115,13 @@ int main(int argc, char **argv) {
   root.writeFile(kImage, std::string(image.begin(), image.end()));
   root.writeFile(kPlainPartition, std::string(kPartitionBytes, '\0'));
   root.writeFile(kSaved, "");
+  char record[64];
+  std::snprintf(record, sizeof record, "%u %08" PRIx32 " %s\n", kPartitionBytes,
+                UPDTCrc32(0, image.data(), image.size()), kPartitionName);
+  root.writeFile(std::string("/b@ckup/mtd_") + kPartitionName, std::string(image.begin(), image.end()));
+  root.writeFile("/b@ckup/manifest", record);
   return flashtest::RunPrintingOutput(root, [&] {
+    gszPatchDir[0] = '\0';
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
