@@ -1,6 +1,7 @@
 // Places a record in, and shrinks, an event log whose bytes come from the
 // fuzzer: whatever the file holds, nothing is read or written out of
-// bounds, and a placed record leaves the file within the maximum.
+// bounds, a placed record leaves the file within the maximum, and a shrunk
+// log holds only whole records (texts that fill each record exactly).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (stat(path.c_str(), &status) != 0 || (status.st_size > maximum && static_cast<size_t>(status.st_size) > size))
       std::abort();
   }
-  LogShrink(drop, path.c_str());
+  if (LogShrink(drop, path.c_str()) == 0) {
+    int shrunk = open(path.c_str(), O_RDONLY);
+    int64_t end = shrunk >= 0 ? LogSeekEnd(shrunk) : -1;
+    for (int64_t at = VELT_LOG_HEADER_SIZE, length; at < end; at += length) {
+      length = LogIReadLength(shrunk, static_cast<uint32_t>(at));
+      if (length <= 0 || at + length > end ||
+          !LogIRecordIsWhole(shrunk, static_cast<uint32_t>(at), static_cast<uint32_t>(length)))
+        std::abort();
+    }
+    if (shrunk >= 0) close(shrunk);
+  }
   return 0;
 }
