@@ -155,6 +155,10 @@ TEST_F(Dispatch, ClassInfoNamesTheCoclassAndTheEventInterface) {
     EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
     EXPECT_TRUE(IsEqualIID(iid, DIID__DVGResourceEvents));
     point->Release();
+    // A container that walks the points finds the same one.
+    point = EnumeratedEventsPoint(control);
+    ASSERT_NE(point, nullptr);
+    point->Release();
     container->Release();
     classInfo->Release();
     control->Release();

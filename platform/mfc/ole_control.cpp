@@ -2,6 +2,7 @@
 
 #include "mfc/module.h"
 #include "mfc/olecontrolmodule.h"
+#include "mfc/oleenumconnectionpoints.h"
 
 #include <string>
 
@@ -134,9 +135,10 @@ STDMETHODIMP COleControl::GetGUID(DWORD kind, GUID* guid) {
 }
 
 STDMETHODIMP COleControl::EnumConnectionPoints(IEnumConnectionPoints** points) {
-    if (points)
-        *points = nullptr;
-    return E_NOTIMPL;
+    if (!points)
+        return E_POINTER;
+    *points = COleEnumConnectionPoints::Create({&m_eventPoint});
+    return S_OK;
 }
 
 STDMETHODIMP COleControl::FindConnectionPoint(REFIID iid, IConnectionPoint** point) {

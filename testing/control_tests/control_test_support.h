@@ -175,6 +175,40 @@ inline void ExpectCookieRoundTrip(IDispatch* control, DISPID cookieId) {
     persist->Release();
 }
 
+// The point a container finds when it walks the control's connection points
+// for the default events interface: the control's only one. Null, with a
+// failure, when it is not found that way.
+inline IConnectionPoint* EnumeratedEventsPoint(IUnknown* control) {
+    IProvideClassInfo2* classInfo = nullptr;
+    GUID events{};
+    if (control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&classInfo)) != S_OK)
+        return nullptr;
+    EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
+    classInfo->Release();
+    IConnectionPointContainer* container = nullptr;
+    if (control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) != S_OK)
+        return nullptr;
+    IEnumConnectionPoints* points = nullptr;
+    HRESULT hr = container->EnumConnectionPoints(&points);
+    container->Release();
+    EXPECT_EQ(hr, S_OK);
+    if (hr != S_OK)
+        return nullptr;
+    IConnectionPoint* found[2] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(2, found, &fetched), S_FALSE);
+    points->Release();
+    EXPECT_EQ(fetched, 1u);
+    for (ULONG i = 1; i < fetched; ++i)
+        found[i]->Release();
+    if (fetched == 0)
+        return nullptr;
+    IID iid{};
+    EXPECT_EQ(found[0]->GetConnectionInterface(&iid), S_OK);
+    EXPECT_TRUE(IsEqualIID(iid, events));
+    return found[0];
+}
+
 // How far into the stream a save has written: its position.
 inline ULONGLONG StreamPosition(IStream* stream) {
     LARGE_INTEGER none{};

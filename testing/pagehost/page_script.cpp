@@ -18,6 +18,25 @@ const IID kScriptParse = {0xc7ef7658, 0xe1ee, 0x480e, {0x97, 0xea, 0xd5, 0x2c, 0
 const IID kScriptParse = {0xbb1a2ae2, 0xa4f9, 0x11cf, {0x8f, 0x20, 0x00, 0x80, 0x5f, 0x2c, 0xd0, 0x64}};
 #endif
 
+// The container's point for the events interface, found as a browser finds
+// it: by walking the control's connection points. Null when none serves it.
+IConnectionPoint* EventsPoint(IConnectionPointContainer* container, const GUID& events) {
+    IEnumConnectionPoints* points = nullptr;
+    if (FAILED(container->EnumConnectionPoints(&points)) || !points)
+        return nullptr;
+    IConnectionPoint* found = nullptr;
+    IConnectionPoint* point = nullptr;
+    while (!found && points->Next(1, &point, nullptr) == S_OK) {
+        IID iid{};
+        if (SUCCEEDED(point->GetConnectionInterface(&iid)) && IsEqualIID(iid, events))
+            found = point;
+        else
+            point->Release();
+    }
+    points->Release();
+    return found;
+}
+
 }  // namespace
 
 PageScript::PageScript(IUnknown* control) : m_control(control) {
@@ -64,7 +83,7 @@ void PageScript::ConnectEvents() {
     if (SUCCEEDED(m_control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&classInfo))) &&
         SUCCEEDED(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events)) &&
         SUCCEEDED(m_control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) &&
-        SUCCEEDED(container->FindConnectionPoint(events, &m_eventPoint))) {
+        (m_eventPoint = EventsPoint(container, events)) != nullptr) {
         ITypeInfo* coclass = nullptr;
         ITypeLib* typeLib = nullptr;
         UINT index = 0;

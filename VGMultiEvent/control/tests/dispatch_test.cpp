@@ -263,3 +263,24 @@ TEST_F(MultiEventDispatch, PlayWhileIdleAsksThePageForEventsThroughItsSink) {
     Remove(control, placed);
     control->Release();
 }
+
+// A container that walks the connection points instead of naming the events
+// interface connects to the same events.
+TEST_F(MultiEventDispatch, AContainerThatEnumeratesTheConnectionPointsGetsTheEvents) {
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    IConnectionPoint* point = EnumeratedEventsPoint(control);
+    ASSERT_NE(point, nullptr);
+    RecordingEventSink sink(DIID__DVGMultiEventEvents);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+
+    Placed placed = Place(control);
+    EXPECT_EQ(Call(control, kPlay, DISPATCH_METHOD, {}), S_OK);
+    EXPECT_EQ(sink.fired, std::vector<DISPID>{2});  // SearchEvent
+
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    point->Release();
+    Remove(control, placed);
+    control->Release();
+}

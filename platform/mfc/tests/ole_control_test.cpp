@@ -211,3 +211,41 @@ TEST(OleControlEvents, FiredToEverySinkAndDroppedWhileFrozen) {
     point->Release();
     control->Release();
 }
+
+// A container that does not ask for the events interface by name walks the
+// points instead: there is one, the events point, and a clone goes on from
+// where its original stood.
+TEST(OleControlEvents, EnumeratedPointsAreTheEventsPointAlone) {
+    auto* control = new TestControl;
+    IEnumConnectionPoints* points = nullptr;
+    ASSERT_EQ(control->EnumConnectionPoints(&points), S_OK);
+    IConnectionPoint* found[2] = {};
+    ULONG fetched = 9;
+    EXPECT_EQ(points->Next(2, found, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    IID iid{};
+    EXPECT_EQ(found[0]->GetConnectionInterface(&iid), S_OK);
+    EXPECT_TRUE(IsEqualIID(iid, kTestEvents));
+    Sink sink;
+    ASSERT_EQ(found[0]->Advise(&sink, &sink.cookie), S_OK);
+    control->Fire(2);
+    EXPECT_EQ(sink.fired, std::vector<DISPID>{2});
+    EXPECT_EQ(found[0]->Unadvise(sink.cookie), S_OK);
+    found[0]->Release();
+
+    EXPECT_EQ(points->Next(1, found, nullptr), S_FALSE);
+    EXPECT_EQ(points->Reset(), S_OK);
+    IEnumConnectionPoints* clone = nullptr;
+    ASSERT_EQ(points->Clone(&clone), S_OK);
+    EXPECT_EQ(points->Skip(2), S_FALSE);
+    EXPECT_EQ(points->Next(1, found, nullptr), S_FALSE);
+    EXPECT_EQ(clone->Skip(1), S_OK);
+    EXPECT_EQ(clone->Next(1, found, nullptr), S_FALSE);
+    EXPECT_EQ(clone->Reset(), S_OK);
+    ASSERT_EQ(clone->Next(1, found, nullptr), S_OK);
+    found[0]->Release();
+    clone->Release();
+    points->Release();
+    EXPECT_EQ(control->EnumConnectionPoints(nullptr), E_POINTER);
+    control->Release();
+}
