@@ -151,7 +151,7 @@ inline VARIANT Text(const wchar_t* value) {
 }
 
 // The Cookie property (DISPID cookieId) of a new control starts empty, and
-// a page's text put into it reads back and marks the control modified.
+// a page's text put into it reads back whole and marks the control modified.
 inline void ExpectCookieRoundTrip(IDispatch* control, DISPID cookieId) {
     IPersistStreamInit* persist = nullptr;
     ASSERT_EQ(control->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
@@ -171,6 +171,19 @@ inline void ExpectCookieRoundTrip(IDispatch* control, DISPID cookieId) {
     EXPECT_EQ(persist->IsDirty(), S_OK);
     ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_STREQ(result.bstrVal, L"id=7f3a; lang=en");
+    VariantClear(&result);
+
+    // A BSTR carries its length: a NUL inside the page's text is kept, and
+    // the whole text reads back.
+    const std::wstring withNul(L"id=7f3a\0; lang=en", 17);
+    VARIANT whole;
+    VariantInit(&whole);
+    whole.vt = VT_BSTR;
+    whole.bstrVal = SysAllocStringLen(withNul.data(), static_cast<UINT>(withNul.size()));
+    ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYPUT, {whole}), S_OK);
+    VariantClear(&whole);
+    ASSERT_EQ(Call(control, cookieId, DISPATCH_PROPERTYGET, {}, &result), S_OK);
+    EXPECT_EQ(std::wstring(result.bstrVal, SysStringLen(result.bstrVal)), withNul);
     VariantClear(&result);
     persist->Release();
 }

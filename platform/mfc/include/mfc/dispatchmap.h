@@ -162,7 +162,9 @@ struct StringProperty<Value, Notify> {
                     *argError = 0;
                 return DISP_E_TYPEMISMATCH;
             }
-            self->*Value = text.bstrVal ? text.bstrVal : L"";
+            // The whole text as the caller set it: a BSTR carries its
+            // length, and NULs inside it are part of the text.
+            self->*Value = Text(text.bstrVal, static_cast<int>(SysStringLen(text.bstrVal)));
             VariantClear(&text);
             (self->*Notify)();
             return S_OK;
@@ -172,7 +174,8 @@ struct StringProperty<Value, Notify> {
                 return DISP_E_BADPARAMCOUNT;
             if (result) {
                 result->vt = VT_BSTR;
-                result->bstrVal = SysAllocString(static_cast<const wchar_t*>(self->*Value));
+                const Text& value = self->*Value;
+                result->bstrVal = SysAllocStringLen(value.GetString(), static_cast<UINT>(value.GetLength()));
             }
             return S_OK;
         }
@@ -187,7 +190,8 @@ template <auto Member> constexpr DispatchMapEntry DispMethod(DISPID id) {
     return {id, &dispatch_detail::Method<Member>::Invoke};
 }
 
-// A read-write text property kept in a CString member; a put calls Notify.
+// A read-write text property kept whole (NULs inside it included) in a
+// CString member; a put calls Notify.
 template <auto Value, auto Notify> constexpr DispatchMapEntry DispStringProperty(DISPID id) {
     return {id, &dispatch_detail::StringProperty<Value, Notify>::Invoke};
 }
