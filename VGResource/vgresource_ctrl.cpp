@@ -52,6 +52,11 @@ void CVGResourceCtrl::OnCookieChanged() {
 }
 
 void CVGResourceCtrl::SetVideoOutMode(unsigned short voutMode) {
+    // Without the user's settings folder there is no marker to write or
+    // remove: the bare name would be "\opengl" at the root of the current
+    // drive, which no player reads.
+    if (g_szSettingsFolder[0] == L'\0')
+        return;
     wchar_t path[kSettingsPathChars];
     wsprintfW(path, L"%s\\%S", g_szSettingsFolder, "opengl");
     if (voutMode == 1) {

@@ -1,7 +1,9 @@
 // The "opengl" marker that SetVideoOutMode writes and every control start
-// reads, and what GetVideoOutMode reports around it.
+// reads, what GetVideoOutMode reports around it, and a user without a
+// settings folder.
 
 #include "control_fixture.h"
+#include "import_patch.h"
 
 #include "libvlc2/libvlc_test.h"
 #include "player/event_info.h"
@@ -129,4 +131,44 @@ TEST_F(VideoOutMode, NextPlayerStartGivesLibvlcTheChosenOutput) {
         EXPECT_NE(log.find(c.vout), std::string::npos) << log;
     }
     DestroyWindow(owner);
+}
+
+namespace {
+
+// A user whose application-data folder cannot be found.
+HRESULT STDAPICALLTYPE NoAppDataFolder(HWND, int, HANDLE, DWORD, LPWSTR path) {
+    if (path)
+        path[0] = L'\0';
+    return E_FAIL;
+}
+
+}  // namespace
+
+// Without the user's folder the control has no settings folder: setting the
+// mode writes and removes nothing, neither in the settings folder nor a bare
+// "\opengl" at the root of the current drive.
+TEST_F(VideoOutMode, WithoutASettingsFolderNothingIsWrittenOrRemoved) {
+    ScopedImportPatch noFolder(module_, "shell32.dll", "SHGetFolderPathW", reinterpret_cast<void*>(&NoAppDataFolder));
+    ASSERT_TRUE(noFolder.patched());
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+    const std::filesystem::path driveRootMarker = L"C:\\opengl";
+    std::error_code ignored;
+    std::filesystem::remove(driveRootMarker, ignored);
+    MakeMarker(Marker::NonEmpty);
+
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetMode(control), 0);
+    EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(1)}), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(driveRootMarker));
+    std::ofstream(driveRootMarker).close();
+    EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(0)}), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(driveRootMarker));
+    EXPECT_EQ(MarkerNow(), Marker::NonEmpty);
+    control->Release();
+
+    std::filesystem::remove(driveRootMarker, ignored);
+    SetCurrentDirectoryW(previous);
 }
