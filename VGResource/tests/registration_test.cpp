@@ -31,7 +31,7 @@ std::vector<RegistryEntry> RegisteredEntries() {
         {kPage + L"\\InprocServer32", nullptr, ocx},
         {kPage + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
         {kTypeLib + L"\\1.0", nullptr, L"VGResource ActiveX Control module"},
-        {kTypeLib + L"\\1.0\\409\\win64", nullptr, ocx},
+        {kTypeLib + L"\\1.0\\409\\" + kTypeLibPlatform, nullptr, ocx},
     };
 }
 

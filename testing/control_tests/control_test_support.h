@@ -72,6 +72,10 @@ inline std::wstring RegistryText(const std::wstring& key, const wchar_t* name = 
     return data;
 }
 
+// The platform key under which a module of this width registers its type
+// library: "win32" for i686 (the browser's width), "win64" for x86_64.
+inline const std::wstring kTypeLibPlatform = sizeof(void*) == 8 ? L"win64" : L"win32";
+
 // The two component categories of controls safe for scripting and for
 // initialising from a page's parameters.
 inline const std::wstring kSafeForScripting = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
