@@ -34,12 +34,24 @@ endif()
 
 # Links a GoogleTest program and, where it can run, registers its cases with
 # ctest. The cases are listed when ctest starts, so building needs no Wine.
-# Further arguments are test properties of every case (name value ...).
+# RUN_ALONE filter: the cases the GoogleTest filter names run with no other
+# test beside them (a case that needs the keyboard focus, which any other
+# test's new window may take). Further arguments are test properties of
+# every case (name value ...).
 function(add_win_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RUN_ALONE" "")
   target_link_libraries(${target} PRIVATE gmock gtest_main test_file_reading)
-  if(WIN_TESTS_RUN)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      PROPERTIES TIMEOUT 120 ${ARGN})
+  if(NOT WIN_TESTS_RUN)
+    return()
+  endif()
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  if(arg_RUN_ALONE)
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "-${arg_RUN_ALONE}"
+      PROPERTIES TIMEOUT 120 ${arg_UNPARSED_ARGUMENTS})
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "${arg_RUN_ALONE}"
+      PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ${arg_UNPARSED_ARGUMENTS})
+  else()
+    gtest_discover_tests(${target} ${discovery} PROPERTIES TIMEOUT 120 ${arg_UNPARSED_ARGUMENTS})
   endif()
 endfunction()
 
