@@ -4,11 +4,12 @@
 #include <cstdio>
 
 void VLIBErrBacktraceDump() {
-  const VLIBERRSTATE &state = VLIBIErrState();
-  if (state.symbols == nullptr) return;
+  char **symbols = VLIBIErrBacktraceSymbols();
+  if (symbols == nullptr) return;
+  int frameCount = VLIBIErrState().frameCount;
   if (std::FILE *console = std::fopen("/dev/console", "we")) {
-    for (int i = 0; i < state.frameCount; ++i) std::fprintf(console, "%s\n", state.symbols[i]);
+    for (int i = 0; i < frameCount; ++i) std::fprintf(console, "%s\n", symbols[i]);
     std::fclose(console);
   }
-  for (int i = 0; i < state.frameCount; ++i) syslog(LOG_ERR, "%s\n", state.symbols[i]);
+  for (int i = 0; i < frameCount; ++i) syslog(LOG_ERR, "%s\n", symbols[i]);
 }

@@ -1,9 +1,3 @@
 #include "error_state.h"
 
-#include <cstdlib>
-
-void VLIBErrBacktraceFree() {
-  VLIBERRSTATE &state = VLIBIErrState();
-  std::free(state.symbols);
-  state.symbols = nullptr;
-}
+void VLIBErrBacktraceFree() { VLIBIErrBacktraceRelease(); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 void VLIBErrBacktracePrint() {
-  const VLIBERRSTATE &state = VLIBIErrState();
-  if (state.symbols == nullptr) return;
-  for (int i = 0; i < state.frameCount; ++i) std::puts(state.symbols[i]);
+  char **symbols = VLIBIErrBacktraceSymbols();
+  if (symbols == nullptr) return;
+  for (int i = 0; i < VLIBIErrState().frameCount; ++i) std::puts(symbols[i]);
 }

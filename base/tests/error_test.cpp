@@ -1,14 +1,49 @@
 #include "vlib/error.h"
 
+#include <execinfo.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "../error_state.h"
+#include "approot/appliance_root.h"
 #include "scratch_folder.h"
 
 namespace {
+
+// Sets an error depth calls below the caller, so that the backtrace of the
+// set is that many frames deeper than the caller's.
+[[gnu::noinline]] void SetAtDepth(int depth) {
+  if (depth > 0)
+    SetAtDepth(depth - 1);
+  else
+    VLIBErrSet(VLIB_ERR_PARSE, "deep", 1);
+  asm volatile("" ::: "memory");  // no tail call: each level keeps its frame
+}
+
+std::string Printed() {
+  testing::internal::CaptureStdout();
+  VLIBErrBacktracePrint();
+  return testing::internal::GetCapturedStdout();
+}
+
+// The text lines of the recorded frames, one line each, as made at once.
+std::string LinesOfRecordedFrames() {
+  const VLIBERRSTATE &state = VLIBIErrState();
+  char **symbols = backtrace_symbols(state.frames, state.frameCount);
+  std::string lines;
+  for (int i = 0; symbols != nullptr && i < state.frameCount; ++i) lines += std::string(symbols[i]) + "\n";
+  std::free(symbols);
+  return lines;
+}
+
+size_t LineCount(const std::string &text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(ErrorState, SetRecordsCodeFileLineAndBacktrace) {
   VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_key_value", 42);
@@ -46,6 +81,67 @@ TEST(ErrorState, BacktracePrintWritesOneLinePerFrame) {
   testing::internal::CaptureStdout();
   VLIBErrBacktracePrint();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(ErrorState, ASetRecordsFramesAndTheirTextIsMadeOnlyWhenPrinted) {
+  VLIBErrBacktraceFree();
+  SetAtDepth(3);
+  EXPECT_GT(VLIBIErrState().frameCount, 3);
+  EXPECT_EQ(VLIBIErrState().symbols, nullptr);
+  std::string printed = Printed();
+  EXPECT_EQ(printed, LinesOfRecordedFrames());
+  EXPECT_NE(VLIBIErrState().symbols, nullptr);
+  EXPECT_EQ(Printed(), printed);
+}
+
+TEST(ErrorState, PrintShowsTheFramesOfTheLastSetNotOfThePrint) {
+  SetAtDepth(2);
+  std::string shallow = Printed();
+  SetAtDepth(7);
+  std::string deep = Printed();
+  EXPECT_EQ(LineCount(deep), LineCount(shallow) + 5) << shallow << "--\n" << deep;
+  EXPECT_EQ(deep, LinesOfRecordedFrames());
+}
+
+// The dump goes to "/dev/console" and to syslog at LOG_ERR (user facility:
+// priority 11), whether or not the console opens, and after a free nowhere.
+TEST(ErrorState, DumpWritesThePrintedLinesToTheConsoleAndToSyslog) {
+  enum class Console { File, Unopenable };
+  struct Case {
+    const char *name;
+    Console console;
+    bool freed;
+  };
+  for (const Case &c : {Case{"console", Console::File, false}, Case{"no console", Console::Unopenable, false},
+                        Case{"freed", Console::File, true}}) {
+    SCOPED_TRACE(c.name);
+    approot::ApplianceRoot root;
+    if (c.console == Console::File)
+      root.writeFile("/dev/console", "");
+    else
+      root.makeFolder("/dev/console");
+    approot::RunResult result = root.runBody([&c] {
+      SetAtDepth(4);
+      if (c.freed) VLIBErrBacktraceFree();
+      VLIBErrBacktracePrint();
+      std::fflush(stdout);
+      VLIBErrBacktraceDump();
+      return 0;
+    });
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    std::string printed = result.standardOutput;
+    EXPECT_EQ(printed.empty(), c.freed);
+    if (c.console == Console::File) {
+      EXPECT_EQ(root.readFile("/dev/console"), printed);
+    }
+    std::string logged;
+    for (const std::string &datagram : root.syslogDatagrams()) EXPECT_EQ(datagram.rfind("<11>", 0), 0u) << datagram;
+    for (std::string message : root.syslogMessages()) {
+      if (!message.empty() && message.back() == '\n') message.pop_back();
+      logged += message + "\n";
+    }
+    EXPECT_EQ(logged, printed);
+  }
 }
 
 TEST(ErrorLog, AppendsMessagesUnchangedWithNewline) {

@@ -68,7 +68,7 @@ struct VLIBERRSTATE {
   VLIBERRCODE code;
   const char *file;
   int line;
-  char **symbols;
+  char **symbols;  // the frames' text lines, made when first printed or dumped
   int frameCount;
   void *frames[VLIB_BACKTRACE_MAX_FRAMES];
 };
