@@ -1,7 +1,7 @@
 #include "bdb_internal.h"
 #include "vlib/error.h"
 
-int VELTBDbDelete(VELTBDB *handle, const void *key, int keyLength) {
+int BDbDeleteIfStored(VELTBDB *handle, const void *key, int keyLength) {
   if (handle == nullptr || key == nullptr || keyLength <= 0) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
@@ -13,9 +13,11 @@ int VELTBDbDelete(VELTBDB *handle, const void *key, int keyLength) {
     BDbReportFailure(BDbOperation::Delete, __FILE_NAME__, __LINE__);
     return -1;
   }
-  if (deleted > 0) {
-    VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  return 0;
+  return deleted == 0 ? 1 : 0;
+}
+
+int VELTBDbDelete(VELTBDB *handle, const void *key, int keyLength) {
+  int deleted = BDbDeleteIfStored(handle, key, keyLength);
+  if (deleted == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
+  return deleted == 1 ? 0 : -1;
 }

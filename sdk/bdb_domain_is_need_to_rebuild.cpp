@@ -7,8 +7,8 @@ int VELTBDbDomainIsNeedToRebuild(VELTBDB *handle) {
     return 0;
   }
   int loaded = 0;
-  if (BDbMetaIntGet(handle, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &loaded) != 0)
-    return VLIBErrGet() == VLIB_ERR_NOT_FOUND ? 1 : 0;
+  int stored = BDbMetaIntGetIfStored(handle, VELT_BDB_KEY_EXPIRE_TIME, VELT_BDB_KEY_EXPIRE_TIME_LENGTH, &loaded);
+  if (stored != 1) return stored == 0 ? 1 : 0;  // never loaded: load now
   // Unsigned, so that a load time in the future also counts as expired.
   unsigned age = static_cast<unsigned>(VELTClockNow()) - static_cast<unsigned>(loaded);
   return age > VELT_BDB_DOMAIN_FRESH_SECONDS ? 1 : 0;

@@ -1,7 +1,7 @@
 #include "bdb_internal.h"
 #include "vlib/error.h"
 
-int VELTBDbGet(VELTBDB *handle, const void *key, int keyLength, void **value, int *valueSize) {
+int BDbGetIfStored(VELTBDB *handle, const void *key, int keyLength, void **value, int *valueSize) {
   if (handle == nullptr || key == nullptr || keyLength <= 0 || value == nullptr || valueSize == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
@@ -13,9 +13,12 @@ int VELTBDbGet(VELTBDB *handle, const void *key, int keyLength, void **value, in
     BDbReportFailure(BDbOperation::Get, __FILE_NAME__, __LINE__);
     return -1;
   }
-  if (found > 0) {
-    VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  return BDbDbtCopyOut(&valueDescriptor, value, valueSize);
+  if (found > 0) return 0;
+  return BDbDbtCopyOut(&valueDescriptor, value, valueSize) == 0 ? 1 : -1;
+}
+
+int VELTBDbGet(VELTBDB *handle, const void *key, int keyLength, void **value, int *valueSize) {
+  int stored = BDbGetIfStored(handle, key, keyLength, value, valueSize);
+  if (stored == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
+  return stored == 1 ? 0 : -1;
 }

@@ -103,18 +103,23 @@ void BDbReportFailure(BDbOperation operation, const char *file, int line) {
   if (code != 0) VLIBErrSet(code, file, line);
 }
 
-int BDbMetaIntGet(VELTBDB *handle, const char *key, int keyLength, int *value) {
+int BDbMetaIntGetIfStored(VELTBDB *handle, const char *key, int keyLength, int *value) {
   void *buffer = nullptr;
   int size = 0;
-  if (VELTBDbGet(handle, key, keyLength, &buffer, &size) != 0) return -1;
-  if (size < static_cast<int>(sizeof(int))) {
-    free(buffer);
+  int stored = BDbGetIfStored(handle, key, keyLength, &buffer, &size);
+  if (stored == 1 && size < static_cast<int>(sizeof(int))) {
     VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
-    return -1;
+    stored = -1;
   }
-  memcpy(value, buffer, sizeof(int));
+  if (stored == 1) memcpy(value, buffer, sizeof(int));
   free(buffer);
-  return 0;
+  return stored;
+}
+
+int BDbMetaIntGet(VELTBDB *handle, const char *key, int keyLength, int *value) {
+  int stored = BDbMetaIntGetIfStored(handle, key, keyLength, value);
+  if (stored == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
+  return stored == 1 ? 0 : -1;
 }
 
 int BDbMetaIntSet(VELTBDB *handle, const char *key, int keyLength, int value) {

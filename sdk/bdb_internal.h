@@ -15,8 +15,17 @@ enum class BDbOperation { Close, Get, Put, Delete, Sequence };
 // table has no code for the errno, the code is left alone.
 void BDbReportFailure(BDbOperation operation, const char *file, int line);
 
+// A get whose miss is no failure of the caller (an optional key, a probe
+// before a put): 1 with the value copied as by VELTBDbGet, 0 when the key is
+// not stored, without an error code, -1 when the store fails (code set).
+int BDbGetIfStored(VELTBDB *handle, const void *key, int keyLength, void **value, int *valueSize);
+// A delete whose miss is no failure: 1 deleted, 0 not stored (no code), -1.
+int BDbDeleteIfStored(VELTBDB *handle, const void *key, int keyLength);
+
 // A 4-byte int meta value, read through the handle; -1 with the get's code.
 int BDbMetaIntGet(VELTBDB *handle, const char *key, int keyLength, int *value);
+// The same for an optional meta key: 1 read, 0 not stored (no code), -1.
+int BDbMetaIntGetIfStored(VELTBDB *handle, const char *key, int keyLength, int *value);
 int BDbMetaIntSet(VELTBDB *handle, const char *key, int keyLength, int value);
 // Reads a meta key into a new buffer the caller frees.
 int BDbMetaGetNew(VELTBDB *handle, const char *key, int keyLength, void **buffer);

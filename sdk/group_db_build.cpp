@@ -18,9 +18,9 @@ namespace {
 int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
   char *valid = nullptr;
   int validSize = 0;
-  // Asked once for the whole file: the question reads smb.conf and the
-  // Samba state, which no group line changes.
-  bool domainOn = UserValidListDomainOn();
+  // Asked once for the whole file: the questions read smb.conf, the Samba
+  // state and the user store, which no group line changes.
+  UserValidListDomain domain = UserValidListDomainAsk(nullptr, users);
   int result = UserFileEachLine(VELT_GROUP_FILE, [&](char *line, int number) {
     std::string name, members;
     int gid = 0;
@@ -33,7 +33,7 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
              VELT_GROUP_FILE, number);
       return VLIBErrGet() == VLIB_ERR_BAD_GROUP_NAME ? 0 : -1;
     }
-    if (UserValidListFromText(members.c_str(), &valid, &validSize, nullptr, users, domainOn) != 0) {
+    if (UserValidListFromText(members.c_str(), &valid, &validSize, nullptr, users, domain) != 0) {
       syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
       return -1;
     }

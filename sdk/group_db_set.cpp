@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bdb_internal.h"
 #include "group_store_internal.h"
 #include "user_store_internal.h"
 #include "velt/store.h"
@@ -15,11 +16,10 @@ namespace {
 int ReadDescription(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, std::string *line) {
   void *value = nullptr;
   int size = 0;
-  int read = VELTBDbGet(handle->pGRPDesc, oldKey, oldKeyLength + 1, &value, &size);
-  if (read == 0) line->assign(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), size));
+  int read = BDbGetIfStored(handle->pGRPDesc, oldKey, oldKeyLength + 1, &value, &size);
+  if (read == 1) line->assign(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), size));
   free(value);
-  if (read != 0 && VLIBErrGet() != VLIB_ERR_NOT_FOUND) return -1;
-  return 0;
+  return read < 0 ? -1 : 0;
 }
 
 int Put(VELTBDB *store, const char *key, int keyLength, const std::string &value) {

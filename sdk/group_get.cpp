@@ -52,7 +52,7 @@ int VELTGroupGet(const char *name, VELTGROUP **group) {
   if (VLIBFileUnlock(VLIB_LOCK_PW | VLIB_LOCK_GR) != 0) {
     VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
     result = -1;
-  } else {
+  } else if (result != 0) {
     VLIBErrSetCode(code);
   }
   if (result != 0) {

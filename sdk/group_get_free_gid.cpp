@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bdb_internal.h"
 #include "group_store_internal.h"
 #include "user_store_internal.h"
 #include "vlib/error.h"
@@ -11,7 +12,7 @@ bool GidIsTaken(VELTGROUPDB *handle, int gid) {
   char idKey[12];
   void *value = nullptr;
   int size = 0;
-  bool taken = VELTBDbGet(handle->pGRPGID, idKey, UserIdKey(gid, idKey), &value, &size) == 0;
+  bool taken = BDbGetIfStored(handle->pGRPGID, idKey, UserIdKey(gid, idKey), &value, &size) == 1;
   free(value);
   return taken;
 }

@@ -40,16 +40,23 @@ int GroupLineParse(const char *line, std::string *name, int *gid, std::string *m
 // when it is complete ("$" behind the number), 2 with the number when not.
 int GroupIndexLineParse(const char *line, int *number);
 
-// Valid-user lists with the domain question answered by the caller: a
-// rebuild that checks every group line asks it once, not once a line.
-// UserValidListDomainOn: whether the appliance is a domain member with Samba
-// running; only then are "DOMAIN\name" entries kept.
-bool UserValidListDomainOn();
+// Valid-user lists with the domain questions answered by the caller: a
+// rebuild that checks every group line or share list asks them once, not
+// once a list. on: the appliance is a domain member with Samba running
+// (only then are "DOMAIN\name" entries kept); groupsStale, usersStale: the
+// store's list of domain accounts is stale, so such entries are kept as
+// typed (asked only when on).
+struct UserValidListDomain {
+  bool on = false;
+  bool groupsStale = false;
+  bool usersStale = false;
+};
+UserValidListDomain UserValidListDomainAsk(VELTGROUPDB *groups, VELTUSERDB *users);
 // As UserGetValidUserListInternal and VELTUserGetValidUserList2.
 int UserValidListFilter(const char *const *names, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
-                        bool domainOn);
+                        const UserValidListDomain &domain);
 int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
-                          bool domainOn);
+                          const UserValidListDomain &domain);
 
 // Opens the three files of prefix as they are into a new handle; -1 when
 // one cannot be opened.

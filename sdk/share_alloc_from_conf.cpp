@@ -11,7 +11,7 @@ VELTSHARE *ShareAllocFromConf(const char *name, const VLIBSZHASH *keys) {
   if (users == nullptr)
     VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
   else
-    share = ShareRecordFromKeys(name, keys, groups, users, UserValidListDomainOn());
+    share = ShareRecordFromKeys(name, keys, groups, users, UserValidListDomainAsk(groups, users));
   VELTUserDBClose(users);
   VELTGroupDBClose(groups);
   return share;

@@ -18,16 +18,16 @@ namespace {
 
 VELTSHARE *ShareFromKeys(const char *name, const VLIBSZHASH *keys, ShareAccountStores *stores) {
   if (stores == nullptr) return ShareAllocFromConf(name, keys);
-  if (stores->groups == nullptr) {
-    stores->groups = VELTGroupDBOpen();
-    stores->domainOn = UserValidListDomainOn();
+  if (stores->groups == nullptr) stores->groups = VELTGroupDBOpen();
+  if (stores->users == nullptr && stores->groups != nullptr) {
+    stores->users = VELTUserDBOpen();
+    stores->domain = UserValidListDomainAsk(stores->groups, stores->users);
   }
-  if (stores->users == nullptr && stores->groups != nullptr) stores->users = VELTUserDBOpen();
   if (stores->users == nullptr) {
     VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
     return nullptr;
   }
-  return ShareRecordFromKeys(name, keys, stores->groups, stores->users, stores->domainOn);
+  return ShareRecordFromKeys(name, keys, stores->groups, stores->users, stores->domain);
 }
 
 }  // namespace

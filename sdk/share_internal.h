@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "group_store_internal.h"
 #include "velt/share.h"
-
-struct VELTGROUPDB;
-struct VELTUSERDB;
 
 inline constexpr int kShareStoreSmallestFile = 2 * VELT_BDB_PAGE_SIZE;
 inline constexpr const char *kShareRebuildLock = "lock_db_share_rebuild";
@@ -61,19 +59,19 @@ std::string ShareListFromConf(const char *value);
 // A list as written: every entry with a blank (or enclosed in quotes)
 // quoted, so that Samba reads it as one name and a read gives it back.
 std::string ShareListToConf(const char *list);
-// ShareAllocFromConf over stores the caller opened, with the domain question
-// (UserValidListDomainOn) answered by the caller.
+// ShareAllocFromConf over stores the caller opened, with the domain
+// questions (UserValidListDomainAsk) answered by the caller.
 VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users,
-                               bool domainOn);
+                               const UserValidListDomain &domain);
 
 // The group and user stores a build checks the share lists against, opened
-// at the first share and closed by the build, and the domain question,
-// asked then once for every list of the build: it reads the whole Samba
-// configuration.
+// at the first share and closed by the build, and the domain questions,
+// asked then once for every list of the build: they read the whole Samba
+// configuration and both stores.
 struct ShareAccountStores {
   VELTGROUPDB *groups = nullptr;
   VELTUSERDB *users = nullptr;
-  bool domainOn = false;
+  UserValidListDomain domain;
   ~ShareAccountStores();
 };
 // VELTShareDBSet without the change mark, for the build of a new store.

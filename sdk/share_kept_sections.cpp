@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bdb_internal.h"
 #include "share_internal.h"
 #include "vlib/error.h"
 #include "vlib/szlist.h"
@@ -36,17 +37,19 @@ int ShareKeptSectionSet(VELTBDB *store, int number, const std::vector<std::strin
 int ShareKeptSectionsDelete(VELTBDB *store, const char *key) {
   void *value = nullptr;
   int size = 0, count = 0;
-  if (VELTBDbGet(store, kShareKeptCountKey, kShareKeptCountKeyLength, &value, &size) != 0) {
+  int stored = BDbGetIfStored(store, kShareKeptCountKey, kShareKeptCountKeyLength, &value, &size);
+  if (stored != 1) {
     free(value);
-    return VLIBErrGet() == VLIB_ERR_NOT_FOUND ? 0 : -1;
+    return stored;  // none kept (0), or the store failed
   }
   if (size == sizeof count) memcpy(&count, value, sizeof count);
   int result = 0;
   for (int number = 1; result == 0 && number <= count; ++number) {
     char kept[32];
     int keptLength = KeptKey(number, kept, sizeof kept);
-    if (VELTBDbGet(store, kept, keptLength, &value, &size) != 0) {
-      if (VLIBErrGet() != VLIB_ERR_NOT_FOUND) result = -1;
+    int keptStored = BDbGetIfStored(store, kept, keptLength, &value, &size);
+    if (keptStored != 1) {
+      if (keptStored < 0) result = -1;
       continue;
     }
     VLIBSZLIST *lines = VELTListDBUnpack(value, size);

@@ -15,12 +15,13 @@ namespace {
 // The list in its stored spelling, unknown names dropped. When the lists
 // cannot be checked the list stays as it was read: an emptied "invalid
 // users" would let in the accounts it denies.
-std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *groups, VELTUSERDB *users, bool domainOn) {
+std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *groups, VELTUSERDB *users,
+                          const UserValidListDomain &domain) {
   if (read.empty()) return read;
   char *valid = nullptr;
   int size = 0;
   std::string list = read;
-  if (UserValidListFromText(read.c_str(), &valid, &size, groups, users, domainOn) == 0 && valid != nullptr)
+  if (UserValidListFromText(read.c_str(), &valid, &size, groups, users, domain) == 0 && valid != nullptr)
     list = valid;
   else
     syslog(LOG_NOTICE, "%s:%d VELTUserGetValidUserList2 error. sz[%d]=[%s]", __FILE_NAME__, __LINE__, index,
@@ -53,7 +54,7 @@ bool IsYes(const VLIBSZHASH *keys, const char *key) {
 }  // namespace
 
 VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users,
-                               bool domainOn) {
+                               const UserValidListDomain &domain) {
   if (name == nullptr || keys == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return nullptr;
@@ -61,7 +62,7 @@ VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGRO
   const char *const listKeys[3] = {"invalid users", "write list", "read list"};
   std::string lists[3];
   for (int i = 0; i < 3; ++i)
-    lists[i] = ValidatedList(ShareListFromConf(SzVLIBSzHashGetValue(keys, listKeys[i])), i, groups, users, domainOn);
+    lists[i] = ValidatedList(ShareListFromConf(SzVLIBSzHashGetValue(keys, listKeys[i])), i, groups, users, domain);
   const char *browseable = SzVLIBSzHashGetValue(keys, "browseable");
   VELTSHARE share{};
   share.szName = const_cast<char *>(name);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bdb_internal.h"
 #include "share_internal.h"
 #include "vlib/error.h"
 
@@ -12,11 +13,9 @@ namespace {
 int IsStored(VELTBDB *store, const char *key) {
   void *value = nullptr;
   int size = 0;
-  if (VELTBDbGet(store, key, static_cast<int>(strlen(key)) + 1, &value, &size) == 0) {
-    free(value);
-    return 1;
-  }
-  return VLIBErrGet() == VLIB_ERR_NOT_FOUND ? 0 : -1;
+  int stored = BDbGetIfStored(store, key, static_cast<int>(strlen(key)) + 1, &value, &size);
+  free(value);
+  return stored;
 }
 
 }  // namespace

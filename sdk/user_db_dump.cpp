@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "bdb_internal.h"
 #include "user_store_internal.h"
 #include "velt/store.h"
 #include "vlib/error.h"
@@ -103,8 +104,12 @@ class Dump {
   }
 
   int WriteRecord(VELTBDB *store, const char *name, DumpFile file, int fields, bool required) {
-    if (VELTBDbGet(store, name, static_cast<int>(strlen(name)) + 1, &record_, &size_) != 0) {
-      if (!required && VLIBErrGet() == VLIB_ERR_NOT_FOUND) return 0;
+    int nameLength = static_cast<int>(strlen(name)) + 1;
+    // Users without a settings or Samba record are written without it.
+    int stored = required ? (VELTBDbGet(store, name, nameLength, &record_, &size_) == 0 ? 1 : -1)
+                          : BDbGetIfStored(store, name, nameLength, &record_, &size_);
+    if (stored == 0) return 0;
+    if (stored < 0) {
       syslog(LOG_ERR, "%s:%d VELTBDbGet(%s) [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
              file == kPasswd ? "pUserDb->pPWDName" : "pUserDb->pPWDShadow", name, VLIBErrGet());
       return -1;

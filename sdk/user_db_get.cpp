@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bdb_internal.h"
 #include "velt/user.h"
 #include "vlib/error.h"
 #include "vlib/str.h"
@@ -21,7 +22,7 @@ int ReadSettings(VELTUSERDB *handle, const char *key, int *privilege, std::strin
   }
   void *record = nullptr;
   int size = 0;
-  if (VELTBDbGet(handle->pPWDVeltser, key, static_cast<int>(strlen(key)) + 1, &record, &size) != 0) {
+  if (BDbGetIfStored(handle->pPWDVeltser, key, static_cast<int>(strlen(key)) + 1, &record, &size) != 1) {
     free(record);
     return 0;
   }

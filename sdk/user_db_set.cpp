@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bdb_internal.h"
 #include "user_store_internal.h"
 #include "velt/password_hash.h"
 #include "velt/store.h"
@@ -59,7 +60,7 @@ int ReadOld(VELTUSERDB *handle, const char *oldKey, OldUser *old) {
   }
   void *samba = nullptr;
   int size = 0;
-  if (VELTBDbGet(handle->pPWDSMB, oldKey, static_cast<int>(strlen(oldKey)) + 1, &samba, &size) == 0) {
+  if (BDbGetIfStored(handle->pPWDSMB, oldKey, static_cast<int>(strlen(oldKey)) + 1, &samba, &size) == 1) {
     std::string line(static_cast<const char *>(samba), strnlen(static_cast<const char *>(samba), size));
     old->hasSamba = UserSplitFields(line.c_str(), old->sambaFields, 7) == 7;
     if (!old->hasSamba) {

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "bdb_internal.h"
 #include "user_store_internal.h"
 #include "vlib/error.h"
 
@@ -21,7 +22,7 @@ bool IsTaken(VELTBDB *ids, int uid) {
   char idKey[12];
   void *name = nullptr;
   int size = 0;
-  bool taken = VELTBDbGet(ids, idKey, UserIdKey(uid, idKey), &name, &size) == 0;
+  bool taken = BDbGetIfStored(ids, idKey, UserIdKey(uid, idKey), &name, &size) == 1;
   free(name);
   return taken;
 }

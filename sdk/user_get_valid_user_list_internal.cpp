@@ -2,5 +2,5 @@
 
 int UserGetValidUserListInternal(const char *const *names, char **buffer, int *size, VELTGROUPDB *groups,
                                  VELTUSERDB *users) {
-  return UserValidListFilter(names, buffer, size, groups, users, UserValidListDomainOn());
+  return UserValidListFilter(names, buffer, size, groups, users, UserValidListDomainAsk(groups, users));
 }

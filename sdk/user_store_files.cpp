@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bdb_internal.h"
 #include "user_store_internal.h"
 #include "store_files.h"
 #include "velt/store.h"
@@ -59,8 +60,7 @@ void UserStoreMarkIncomplete(VELTUSERDB *handle) {
 }
 
 int UserStoreDeleteKey(VELTBDB *store, const char *key, int keyLength) {
-  if (VELTBDbDelete(store, key, keyLength) == 0) return 0;
-  return VLIBErrGet() == VLIB_ERR_NOT_FOUND ? 0 : -1;
+  return BDbDeleteIfStored(store, key, keyLength) < 0 ? -1 : 0;
 }
 
 bool UserStoreIsComplete(VELTUSERDB *handle) {

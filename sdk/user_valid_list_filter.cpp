@@ -32,19 +32,17 @@ std::string KnownUser(VELTUSERDB *users, const char *entry, const char *key, boo
 }  // namespace
 
 int UserValidListFilter(const char *const *names, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
-                        bool domainOn) {
+                        const UserValidListDomain &domain) {
   if (names == nullptr || buffer == nullptr || size == nullptr || users == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
-  bool groupsStale = groups != nullptr && VELTBDbDomainIsNeedToRebuild(groups->pGRPName) == 1;
-  bool usersStale = VELTBDbDomainIsNeedToRebuild(users->pPWDName) == 1;
   std::set<std::string> met;
   std::string joined;
   for (const char *const *name = names; *name != nullptr; ++name) {
     const char *entry = *name;
     if (strcasecmp(entry, "nobody") == 0) continue;
-    if (IsDomainName(entry) && !domainOn) continue;
+    if (IsDomainName(entry) && !domain.on) continue;
     char key[VELT_VALID_USER_KEY_MAX];
     int length = VLIBUnicodeUTF8StrUpper(entry, key, sizeof key);
     if (length < 0 || length >= static_cast<int>(sizeof key)) {
@@ -59,9 +57,9 @@ int UserValidListFilter(const char *const *names, char **buffer, int *size, VELT
         VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
         return -1;
       }
-      kept = KnownGroup(groups, entry, key, groupsStale);
+      kept = KnownGroup(groups, entry, key, domain.groupsStale);
     } else {
-      kept = KnownUser(users, entry, key, usersStale);
+      kept = KnownUser(users, entry, key, domain.usersStale);
     }
     if (kept.empty()) continue;
     if (!joined.empty()) joined += ',';

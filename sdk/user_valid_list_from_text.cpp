@@ -6,7 +6,7 @@
 #include "vlib/error.h"
 
 int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
-                          bool domainOn) {
+                          const UserValidListDomain &domain) {
   if (text == nullptr || buffer == nullptr || size == nullptr || users == nullptr) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
@@ -17,5 +17,5 @@ int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPD
   for (const std::string &piece : pieces)
     if (!piece.empty()) names.push_back(piece.c_str());
   names.push_back(nullptr);
-  return UserValidListFilter(names.data(), buffer, size, groups, users, domainOn);
+  return UserValidListFilter(names.data(), buffer, size, groups, users, domain);
 }
