@@ -37,8 +37,7 @@ Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
         const size_t rowBytes = static_cast<size_t>(width) * 3;
         for (UINT y = 0; y < height; ++y) {
             std::memcpy(static_cast<BYTE*>(owned.Scan0) + static_cast<ptrdiff_t>(y) * owned.Stride,
-                        static_cast<const BYTE*>(decoded.Scan0) + static_cast<ptrdiff_t>(y) * decoded.Stride,
-                        rowBytes);
+                        static_cast<const BYTE*>(decoded.Scan0) + static_cast<ptrdiff_t>(y) * decoded.Stride, rowBytes);
         }
         copied = GdipBitmapUnlockBits(copy, &owned) == Gdiplus::Ok;
     }

@@ -10,12 +10,12 @@ TEST(TickScheduleTest, WaitsOnlyForWhatIsLeftOfThePeriod) {
         int interval;
         unsigned long wait;  // until the next tick
     } rows[] = {
-        {1000, 33, 33},  // the first tick is due one period after the start
-        {1040, 33, 26},  // work of 7 ms: due at 1066
-        {1066, 33, 33},  // no work at all: the whole period
-        {1130, 33, 2},   // work of 31 ms: due at 1132
-        {1200, 33, 0},   // overran (due at 1165): at once, no catching up after
-        {1210, 33, 23},  // ...the next is due one period after 1200
+        {1000, 33, 33},    // the first tick is due one period after the start
+        {1040, 33, 26},    // work of 7 ms: due at 1066
+        {1066, 33, 33},    // no work at all: the whole period
+        {1130, 33, 2},     // work of 31 ms: due at 1132
+        {1200, 33, 0},     // overran (due at 1165): at once, no catching up after
+        {1210, 33, 23},    // ...the next is due one period after 1200
         {1233, 500, 500},  // a longer period after a failed connect
         {1733, 132, 132},
     };

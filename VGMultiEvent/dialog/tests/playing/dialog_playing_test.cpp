@@ -221,7 +221,8 @@ TEST(DialogPlayingTest, FourMotionJpegEventsPlayInStepPauseTogetherAndStop) {
 TEST(DialogPlayingTest, RateChangeReturnsAtOnceWhileAppliancesStall) {
     const wchar_t* playing = L"parts=100000; pace=100";
     const wchar_t* stalling = L"parts=100000; pace=100; stall_after=5; stall_ms=30000";
-    for (const std::vector<bool>& stalled : {std::vector<bool>{false, true, false, false}, std::vector<bool>(4, true)}) {
+    for (const std::vector<bool>& stalled :
+         {std::vector<bool>{false, true, false, false}, std::vector<bool>(4, true)}) {
         MjpegDialogFixture f;
         CMainDialog& dialog = f.dialog();
         const unsigned int port = static_cast<unsigned int>(test_server::Port());
