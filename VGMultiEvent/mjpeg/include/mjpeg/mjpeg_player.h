@@ -17,6 +17,7 @@
 //
 // The player borrows its CEventInfo (see event_info.h).
 
+#include "mjpeg/recursive_lock.h"
 #include "player/event_info.h"
 #include "player/media_player.h"
 
@@ -92,7 +93,7 @@ public:
     // Guards m_pImage, m_rcCrop, the source size and m_rcDest, and makes
     // each change of the state with the fetch thread's command one step, so
     // the end that drawing finds cannot undo a seek made meanwhile.
-    std::recursive_mutex m_lock;
+    RecursiveLock m_lock;
 
 private:
     // Starts a fresh fetch thread for the current record: 0 when the first

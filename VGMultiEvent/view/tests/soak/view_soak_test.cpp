@@ -7,6 +7,7 @@
 
 #include "event_view.h"
 #include "process_threads.h"
+#include "process_usage.h"
 #include "test_server.h"
 
 #include "mfc/wnd.h"
@@ -42,19 +43,6 @@ constexpr const wchar_t* kCookie = L"parts=100000";
 DWORD SoakMs() {
     const char* seconds = std::getenv("VIEW_SOAK_SECONDS");
     return (seconds && std::atoi(seconds) > 0 ? std::atoi(seconds) : 20) * 1000;
-}
-
-// The handles open in this process. Wine answers GetProcessHandleCount
-// with 0, so the handle values a process can have are tried one by one.
-DWORD HandleCount() {
-    // Wine hands out the lowest free value first; this process stays far
-    // below this many.
-    constexpr uintptr_t kLastHandle = 1 << 13;
-    DWORD count = 0;
-    DWORD flags = 0;
-    for (uintptr_t value = 4; value < kLastHandle; value += 4)
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1 : 0;
-    return count;
 }
 
 void PumpMessages() {
