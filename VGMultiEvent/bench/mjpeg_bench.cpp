@@ -1,6 +1,7 @@
 // Timing of motion-JPEG playback (built, not run, by the tests), in three
 // measures side by side, each repeated, medians reported:
-//   - the floor: GDI+ decoding one 640 x 480 JPEG from memory;
+//   - the floor: GDI+ decoding one 640 x 480 JPEG from memory, one copy of
+//     its pixels and the drawing scaled to a view;
 //   - four CMjpegPlayers alone, each in a 320 x 240 window, fed by a loopback
 //     server of this program as fast as they take pictures;
 //   - the main dialog with four views playing four motion-JPEG events from
@@ -11,11 +12,16 @@
 // dialog (their ticks, labels, painting).
 #include "multipart_server.h"
 
-#include "dialog_fixture.h"
+#include "event_view.h"
+#include "main_dialog.h"
+#include "message_pump.h"
 #include "mjpeg/mjpeg_player.h"
 #include "player/player_settings.h"
+#include "player_factory.h"
 #include "process_cpu_time.h"
 #include "view_lock.h"
+
+#include "mfc/wnd.h"
 
 #include <windows.h>
 
@@ -25,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -42,7 +49,7 @@ constexpr int kViewHeight = 240;
 constexpr DWORD kMeasureMs = 4000;
 constexpr DWORD kStartLimitMs = 15000;
 constexpr int kRounds = 3;
-constexpr int kFloorDecodes = 100;
+constexpr int kFloorPictures = 100;
 constexpr unsigned int kEventStart = 1000;
 constexpr unsigned int kEventSeconds = 600;
 
@@ -83,22 +90,45 @@ std::string MakePicture(int index) {
     return bytes;
 }
 
-// The floor: CPU per GDI+ decode of one picture from memory into pixels.
-double DecodeFloorMs(const std::vector<std::string>& pictures) {
+// The floor, the work a player cannot do without for one picture: GDI+
+// decodes it from memory, its pixels are copied once into a bitmap of their
+// own, and that bitmap is drawn scaled into a view-sized window. CPU per
+// picture.
+double FloorMs(const std::vector<std::string>& pictures) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 0, 0, kViewWidth,
+                                  kViewHeight, nullptr, nullptr, nullptr, nullptr);
+    const Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
     const double start = ProcessCpuMs();
-    for (int i = 0; i < kFloorDecodes; ++i) {
+    for (int i = 0; i < kFloorPictures; ++i) {
         const std::string& jpeg = pictures[i % pictures.size()];
         IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
         {
-            Gdiplus::Bitmap bitmap(stream);
-            Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
-            Gdiplus::BitmapData data;
-            if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) == Gdiplus::Ok)
-                bitmap.UnlockBits(&data);
+            Gdiplus::Bitmap decoded(stream);
+            Gdiplus::Bitmap owned(kPictureWidth, kPictureHeight, PixelFormat24bppRGB);
+            Gdiplus::BitmapData from, to;
+            if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &from) == Gdiplus::Ok) {
+                if (owned.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &to) == Gdiplus::Ok) {
+                    for (int y = 0; y < kPictureHeight; ++y) {
+                        std::memcpy(static_cast<BYTE*>(to.Scan0) + y * to.Stride,
+                                    static_cast<const BYTE*>(from.Scan0) + y * from.Stride, kPictureWidth * 3);
+                    }
+                    owned.UnlockBits(&to);
+                }
+                decoded.UnlockBits(&from);
+            }
+            HDC dc = GetDC(window);
+            {
+                Gdiplus::Graphics graphics(dc);
+                graphics.DrawImage(&owned, Gdiplus::Rect(0, 0, kViewWidth, kViewHeight), 0, 0, kPictureWidth,
+                                   kPictureHeight, Gdiplus::UnitPixel);
+            }
+            ReleaseDC(window, dc);
         }
         stream->Release();
     }
-    return (ProcessCpuMs() - start) / kFloorDecodes;
+    const double perPicture = (ProcessCpuMs() - start) / kFloorPictures;
+    DestroyWindow(window);
+    return perPicture;
 }
 
 struct Measure {
@@ -165,33 +195,56 @@ unsigned int ViewFrame(CEventView& view) {
     return player ? player->m_nFrame.load() : 0u;
 }
 
+// The page of the timing program: the views' events are handed to the
+// dialog directly, so it answers none of the dialog's events.
+class SilentPage : public MainDialogEvents {
+public:
+    void FireSearchEvent() override {}
+    void FireNextEventInfo() override {}
+    void FirePlayerStoped() override {}
+};
+
+// The dialog's settings folder goes under the temporary folder, not the
+// user's own.
+HRESULT TemporaryAppData(wchar_t* path) {
+    return GetTempPathW(MAX_PATH, path) > 0 ? S_OK : E_FAIL;
+}
+
 Measure DialogPlaying(const MultipartServer& server) {
-    DialogFixture f(kViewWidth, kViewHeight, {}, &StandardPlayerFactory());
-    f.Command(IDC_PLAY);
+    static CWnd host;
+    if (!host.m_hWnd) {
+        host.CreateEx(0, L"mjpeg bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 1000, 700),
+                      nullptr, 0);
+    }
+    SilentPage page;
+    CMainDialog dialog(&page, &StandardPlayerFactory());
+    dialog.SetViewSize(kViewWidth, kViewHeight);
+    dialog.Create(IDD_MAIN_DIALOG, &host);
+    const auto command = [&](UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); };
+    command(IDC_PLAY);
     for (unsigned int i = 0; i < kViews; ++i) {
         // Thirty pictures a second over the event's length.
-        f.dialog().SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", static_cast<unsigned int>(server.Port()), L"bench",
-                                20 + i, L"Motion", 0, kEventStart, kEventStart + kEventSeconds, kEventSeconds * 30, 1,
-                                0, 0);
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", static_cast<unsigned int>(server.Port()), L"bench", 20 + i,
+                            L"Motion", 0, kEventStart, kEventStart + kEventSeconds, kEventSeconds * 30, 1, 0, 0);
     }
-    f.Command(IDC_PLAY);
+    command(IDC_PLAY);
     const auto pictures = [&] {
         unsigned long long sum = 0;
         for (int i = 0; i < kViews; ++i)
-            sum += ViewFrame(f.view(i));
+            sum += ViewFrame(*dialog.View(i));
         return sum;
     };
     const bool started = PumpUntil(
         [&] {
             for (int i = 0; i < kViews; ++i) {
-                if (ViewFrame(f.view(i)) == 0)
+                if (ViewFrame(*dialog.View(i)) == 0)
                     return false;
             }
             return true;
         },
         kStartLimitMs);
     const Measure measure = started ? MeasurePlaying(server, pictures) : Measure{};
-    f.Command(IDC_STOP);
+    command(IDC_STOP);
     return measure;
 }
 
@@ -204,6 +257,7 @@ int main() {
     Gdiplus::GdiplusStartupInput startup;
     Gdiplus::GdiplusStartup(&token, &startup, nullptr);
     g_nPlayerMode = 2;
+    SetAppDataFolderLocator(&TemporaryAppData);
 
     std::vector<std::string> pictures;
     size_t bytes = 0;
@@ -224,7 +278,7 @@ int main() {
             return 1;
         }
         for (int round = 0; round < kRounds; ++round) {
-            floor.push_back(DecodeFloorMs(pictures));
+            floor.push_back(FloorMs(pictures));
             const Measure alone = PlayersAlone(server);
             const Measure views = DialogPlaying(server);
             failed += alone.cpuMsPerPicture == 0.0 || views.cpuMsPerPicture == 0.0;
@@ -247,7 +301,7 @@ int main() {
         return 1;
     }
     std::printf("pictures: %d of 640 x 480, %zu bytes on average\n", kPictures, bytes / kPictures);
-    std::printf("GDI+ decode from memory (floor): %.2f ms CPU per picture\n", Median(floor));
+    std::printf("decode, one copy and the scaled draw (floor): %.2f ms CPU per picture\n", Median(floor));
     std::printf("four players alone: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",
                 Median(players), Median(playersPerSecond), Median(playersRate));
     std::printf("four views in the dialog: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",

@@ -65,25 +65,6 @@ CWnd& HostWindow() {
     return host;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    while (!done()) {
-        if (GetTickCount() - start >= limitMs)
-            return false;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
-
 DialogFixture::DialogFixture(int viewWidth, int viewHeight, std::initializer_list<const wchar_t*> markers,
                              PlayerFactory* players) {
     for (const wchar_t* marker : markers)

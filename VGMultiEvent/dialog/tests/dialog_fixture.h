@@ -9,6 +9,7 @@
 #include "player_factory.h"
 
 #include "mfc/wnd.h"
+#include "message_pump.h"
 #include "process_threads.h"
 #include "scratch_settings.h"
 
@@ -75,10 +76,6 @@ public:
 
 // The one host window of the test program.
 CWnd& HostWindow();
-
-// Runs the thread's messages until done() or the time is up; true when done.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
-void PumpFor(DWORD ms);
 
 // A dialog in the host window, with scripted players and its own settings.
 class DialogFixture {

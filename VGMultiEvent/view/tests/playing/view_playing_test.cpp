@@ -3,6 +3,7 @@
 // server, the player plays to the stream's end, the tick sees the end and
 // the next event starts.
 #include "event_view.h"
+#include "message_pump.h"
 #include "scripted_player.h"
 #include "test_server.h"
 
@@ -26,23 +27,6 @@ int CurrentEventId(CEventView& view) {
     const int id = view.m_pCurEvent ? view.m_pCurEvent->eventID : 0;
     view.UnlockView();
     return id;
-}
-
-// Answers the window messages of this thread until the condition holds or
-// the time is up.
-template <typename Condition> bool PumpUntil(Condition done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs)
-            return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-    return true;
 }
 
 }  // namespace
