@@ -93,7 +93,7 @@ test-win:
 	      sleep 0.1; \
 	    done; \
 	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
-	      --timeout 120 -j $(JOBS); rc=$$?; \
+	      --timeout 120 -LE long-soak -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
 
 demo: root-or-sudo demo-plan host arm win

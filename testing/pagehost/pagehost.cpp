@@ -9,15 +9,20 @@
 //   pagehost --progid ProgID [--param Name=Value]... [--page script.js]
 //            [--run-ms N] [--screenshot out.png] [--size WxH] [--deadline-ms N]
 //            [--screenshot-at MS:out.png]... [--call-at MS:function]...
+//            [--cycles N]
 //
 // Times of --screenshot-at and --call-at count from the end of the page's
-// script; --run-ms is the whole time the page runs.
+// script; --run-ms is the whole time the page runs. With --cycles the page
+// makes the control, runs and takes it down N times over, as a page that is
+// left and opened again; the threads, handles and private memory of the
+// process are printed after the first and after the last cycle.
 //
 // Exit status: 0 done, 1 bad command line, 2 the page's script failed,
 // 3 the control could not be embedded, 4 the deadline passed.
 
 #include "page_script.h"
 #include "process_threads.h"
+#include "process_usage.h"
 #include "read_whole_file.h"
 #include "screenshot.h"
 #include "tag_parameters.h"
@@ -53,6 +58,7 @@ struct Options {
     DWORD deadlineMs = 60000;
     int width = 640;
     int height = 480;
+    int cycles = 1;
     std::vector<TimedAction> actions;
 };
 
@@ -94,6 +100,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
             options.deadlineMs = static_cast<DWORD>(_wtoi(value.c_str()));
         } else if (option == L"--screenshot-at" || option == L"--call-at") {
             if (!ParseTimedAction(value, option == L"--screenshot-at", options))
+                return false;
+        } else if (option == L"--cycles") {
+            options.cycles = _wtoi(value.c_str());
+            if (options.cycles < 1)
                 return false;
         } else if (option == L"--size") {
             if (swscanf(value.c_str(), L"%dx%d", &options.width, &options.height) != 2)
@@ -169,18 +179,28 @@ DWORD WINAPI Watchdog(void* deadline) {
     ExitProcess(4);
 }
 
-HWND MakeHostWindow(const Options& options) {
+constexpr const wchar_t* kWindowClass = L"PageHostWindow";
+
+// The page's window; it outlives the controls the page makes.
+HWND MakePageWindow(const Options& options) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = L"PageHostWindow";
+    wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
     RECT frame{0, 0, options.width, options.height};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    return CreateWindowExW(0, wc.lpszClassName, L"pagehost", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+    return CreateWindowExW(0, kWindowClass, L"pagehost", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// The window of the page's object element, which the container takes over;
+// it goes with the control.
+HWND MakeObjectWindow(HWND page, const Options& options) {
+    return CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, options.width,
+                           options.height, page, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // Embeds the control in the ATL container that takes over host. With
@@ -232,6 +252,55 @@ void SayControlWindow(IUnknown* control) {
             className, IsWindowVisible(hWnd) ? L"visible" : L"hidden");
 }
 
+// One life of the control on the page: made in the page's object window,
+// the page's script run against it for the page's time, then taken down
+// with its window and, when nothing else holds it, its module. The exit
+// status of that life.
+int RunControl(HMODULE atl, const Options& options, HWND page, const std::wstring& pageText) {
+    HWND objectWindow = MakeObjectWindow(page, options);
+    IUnknown* container = nullptr;
+    IUnknown* control = nullptr;
+    HRESULT hr = Embed(atl, options, objectWindow, &container, &control);
+    if (FAILED(hr) || !control) {
+        wprintf(L"cannot embed %ls: 0x%08lx\n", options.progId.c_str(), static_cast<unsigned long>(hr));
+        return 3;
+    }
+    Pump(100);
+    SayControlWindow(control);
+
+    int status = 0;
+    {
+        PageScript script(control);
+        if (!pageText.empty()) {
+            hr = script.Run(pageText);
+            if (FAILED(hr) && script.ErrorCount() == 0)
+                wprintf(L"script engine failed: 0x%08lx\n", static_cast<unsigned long>(hr));
+            if (FAILED(hr))
+                status = 2;
+        }
+        RunPage(script, page, options);
+        if (script.ErrorCount() > 0)
+            status = 2;
+        if (!options.screenshot.empty())
+            SaveScreenshot(page, options.screenshot);
+        script.Close();
+    }
+
+    IOleObject* object = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
+        object->Close(OLECLOSE_NOSAVE);
+        object->SetClientSite(nullptr);
+        object->Release();
+    }
+    control->Release();
+    if (container)
+        container->Release();
+    DestroyWindow(objectWindow);
+    Pump(50);
+    CoFreeUnusedLibraries();
+    return status;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -239,7 +308,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!ParseOptions(argc, argv, options)) {
         wprintf(L"usage: pagehost --progid ProgID [--param Name=Value]... [--page script.js] [--run-ms N]\n"
                 L"                [--screenshot out.png] [--size WxH] [--deadline-ms N]\n"
-                L"                [--screenshot-at MS:out.png]... [--call-at MS:function]...\n");
+                L"                [--screenshot-at MS:out.png]... [--call-at MS:function]... [--cycles N]\n");
         return 1;
     }
     CloseHandle(CreateThread(nullptr, 0, &Watchdog, reinterpret_cast<void*>(static_cast<UINT_PTR>(options.deadlineMs)),
@@ -259,47 +328,18 @@ int wmain(int argc, wchar_t** argv) {
         wprintf(L"ATL container not available\n");
         return 3;
     }
-    HWND host = MakeHostWindow(options);
-    IUnknown* container = nullptr;
-    IUnknown* control = nullptr;
-    HRESULT hr = Embed(atl, options, host, &container, &control);
-    if (FAILED(hr) || !control) {
-        wprintf(L"cannot embed %ls: 0x%08lx\n", options.progId.c_str(), static_cast<unsigned long>(hr));
-        return 3;
-    }
-    Pump(100);
-    SayControlWindow(control);
-
+    HWND page = MakePageWindow(options);
     int status = 0;
-    {
-        PageScript script(control);
-        if (!pageText.empty()) {
-            hr = script.Run(pageText);
-            if (FAILED(hr) && script.ErrorCount() == 0)
-                wprintf(L"script engine failed: 0x%08lx\n", static_cast<unsigned long>(hr));
-            if (FAILED(hr))
-                status = 2;
+    for (int cycle = 1; cycle <= options.cycles && status == 0; ++cycle) {
+        status = RunControl(atl, options, page, pageText);
+        if (options.cycles > 1 && (cycle == 1 || cycle == options.cycles)) {
+            wprintf(L"cycle %d: threads %d, handles %lu, private bytes %llu\n", cycle, ThreadCount(),
+                    static_cast<unsigned long>(HandleCount()), PrivateBytes());
+            fflush(stdout);
         }
-        RunPage(script, host, options);
-        if (script.ErrorCount() > 0)
-            status = 2;
-        if (!options.screenshot.empty())
-            SaveScreenshot(host, options.screenshot);
-        script.Close();
     }
-
-    IOleObject* object = nullptr;
-    if (SUCCEEDED(control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)))) {
-        object->Close(OLECLOSE_NOSAVE);
-        object->SetClientSite(nullptr);
-        object->Release();
-    }
-    control->Release();
-    if (container)
-        container->Release();
-    DestroyWindow(host);
+    DestroyWindow(page);
     Pump(50);
-    CoFreeUnusedLibraries();
     wprintf(L"threads: %d before, %d after\n", threadsBefore, ThreadCount());
     wprintf(L"done: %d\n", status);
     fflush(stdout);

@@ -7,6 +7,7 @@
 #   WEBSERVER_FIXTURES      the folder of the pictures sent (Windows form)
 # With WEBSERVER_PICTURES=cards in the environment (the demos) the server
 # shows test cards instead of plain colours.
+# The server ends itself after WEBSERVER_LIFETIME seconds (300 when unset).
 #
 #   run_with_webserver.sh SERVER_BUILD_DIR SCRATCH_DIR COMMAND [ARG...]
 set -eu
@@ -22,7 +23,7 @@ mkdir -p "$scratch"
 run=$(mktemp -d "$scratch/run.XXXXXX")
 mkdir "$run/requests"
 "$server_dir/appliance_webserver" --fixtures "$server_dir/fixtures" --port-file "$run/port" \
-  --request-log "$run/requests" --lifetime 300 ${WEBSERVER_PICTURES:+--pictures "$WEBSERVER_PICTURES"} >/dev/null &
+  --request-log "$run/requests" --lifetime "${WEBSERVER_LIFETIME:-300}" ${WEBSERVER_PICTURES:+--pictures "$WEBSERVER_PICTURES"} >/dev/null &
 server=$!
 trap 'kill $server 2>/dev/null || true; wait $server 2>/dev/null || true; rm -rf "$run"' EXIT
 trap 'exit 130' INT TERM

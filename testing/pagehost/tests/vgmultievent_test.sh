@@ -3,7 +3,7 @@
 # the stand-in web server (run_with_webserver.sh gives WEBSERVER_PORT and
 # WEBSERVER_REQUESTS); the prefix comes from WINEPREFIX.
 #   vgmultievent_test.sh CASE WINE PAGEHOST_EXE OCX PAGES_DIR OUT_DIR
-# Cases: four-events, cookie-in-no-log, refused-events.
+# Cases: four-events, cookie-in-no-log, refused-events, soak.
 set -u
 case_name=$1 wine=$2 pagehost=$3 ocx=$4 pages=$5 out=$6
 mkdir -p "$out"
@@ -33,8 +33,9 @@ page() {
   { echo "var serverPort = $WEBSERVER_PORT;"; echo "var pageCookie = \"$cookie\";"; cat "$pages/$1"; } \
     >"$out/$case_name.js"
 }
+limit=90
 host() {
-  timeout 90 "$wine" "$pagehost" --progid VGMULTIEVENT.VGMultiEventCtrl.1 \
+  timeout "$limit" "$wine" "$pagehost" --progid VGMULTIEVENT.VGMultiEventCtrl.1 \
     --param ViewWidth=$view_width --param ViewHeight=$view_height --deadline-ms 40000 \
     --page "$(win "$out/$case_name.js")" "$@" >"$log" 2>&1
   status=$?
@@ -91,6 +92,27 @@ refused-events)
   [ "$(count 'event: SearchEvent')" -eq 2 ] || fail "not two rounds of SearchEvent"
   expect "event: PlayerStoped"
   [ -z "$(ls -A "$requests")" ] || fail "the server got requests: $(ls "$requests")"
+  ;;
+soak)
+  # The page is opened 200 times; each time the control plays four
+  # motion-JPEG events for a second and is taken down while they play.
+  # What the process holds after the last time is what it held after
+  # the first.
+  cookie="parts=100000"
+  page vgmultievent_soak.js
+  limit=1500
+  host --run-ms 1000 --cycles 200 --deadline-ms 1450000
+  first=$(grep '^cycle 1: ' "$log") || fail "no figures after the first cycle"
+  last=$(grep '^cycle 200: ' "$log") || fail "no figures after the last cycle"
+  echo "$first"
+  echo "$last"
+  figures() { echo "$1" | tr -d ',\r' | awk '{ print $4, $6, $9 }'; }
+  set -- $(figures "$first") $(figures "$last")
+  [ "$4" -le "$1" ] || fail "threads left behind: $first; $last"
+  [ "$5" -le "$2" ] || fail "handles left behind: $first; $last"
+  [ $(($6 - $3)) -lt $((2 * 1024 * 1024)) ] || fail "private memory grew by 2 MB or more: $first; $last"
+  streams=$(grep -l "player_src.cgi?eventid=5" "$requests"/request-*.txt | wc -l)
+  [ "$streams" -ge 800 ] || fail "the views did not play every time: $streams stream requests"
   ;;
 *)
   fail "unknown case $case_name"
