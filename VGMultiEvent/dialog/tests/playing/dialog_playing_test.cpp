@@ -51,6 +51,20 @@ int ShownFrame(DialogFixture& f, int index) {
     return FrameFromColour(Rgb{GetRValue(c), GetGValue(c), GetBValue(c)});
 }
 
+// Waits until every view plays and shows a picture of its stream past the
+// first two.
+bool EveryViewShowsItsStream(DialogFixture& f) {
+    return PumpUntil(
+        [&] {
+            for (int i = 0; i < 4; ++i) {
+                if (f.view(i).m_nState != CEventView::kPlaying || ShownFrame(f, i) < 2)
+                    return false;
+            }
+            return true;
+        },
+        10000);
+}
+
 void SaveScreenshot(HWND wnd, const char* path) {
     RECT rect;
     GetWindowRect(wnd, &rect);
@@ -130,16 +144,7 @@ void PlayFourInStepPauseAndStop(DialogFixture& f, const PlayedEvents& events) {
     }
     f.Command(IDC_PLAY);
     ASSERT_EQ(kPlaying, dialog.PlayState());
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int i = 0; i < 4; ++i) {
-                if (f.view(i).m_nState != CEventView::kPlaying || ShownFrame(f, i) < 2)
-                    return false;
-            }
-            return true;
-        },
-        10000))
-        << "every view shows its stream";
+    ASSERT_TRUE(EveryViewShowsItsStream(f));
 
     // In step: the four streams started together and show frames close to
     // one another, and to the shared time.
@@ -232,15 +237,7 @@ TEST(DialogPlayingTest, RateChangeReturnsAtOnceWhileAppliancesStall) {
                                 L"Motion", 0, kStart, kStart + 60, 600, 0, 0, 0);
         }
         f.Command(IDC_PLAY);
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                for (int i = 0; i < 4; ++i) {
-                    if (f.view(i).m_nState != CEventView::kPlaying || ShownFrame(f, i) < 2)
-                        return false;
-                }
-                return true;
-            },
-            10000));
+        ASSERT_TRUE(EveryViewShowsItsStream(f));
         PumpFor(1000);  // five pictures at ten a second: the stalled streams are silent now
         int before[4];
         int rateBefore[4];
