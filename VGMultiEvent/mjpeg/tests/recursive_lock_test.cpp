@@ -39,8 +39,11 @@ template <typename Lock> void TakeTwiceWhileAnotherWaits() {
 
 TEST(RecursiveLockTest, ItsHolderTakesItAgainAndItLeavesNoHandleAfterAWait) {
     TakeTwiceWhileAnotherWaits<RecursiveLock>();  // what the first thread of a process sets up stays
+    // A lock that kept a handle would leave one a round; Wine itself may
+    // open one or two of its own meanwhile.
+    constexpr int kRounds = 50;
     const DWORD before = HandleCount();
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < kRounds; ++round)
         TakeTwiceWhileAnotherWaits<RecursiveLock>();
-    EXPECT_EQ(before, HandleCount());
+    EXPECT_LT(HandleCount(), before + kRounds / 10);
 }
