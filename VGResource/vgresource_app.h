@@ -3,8 +3,4 @@
 
 #include "mfc/olecontrolmodule.h"
 
-class CVGResourceApp : public COleControlModule {
-public:
-    BOOL InitInstance() override;
-    int ExitInstance() override;
-};
+class CVGResourceApp : public COleControlModule {};

@@ -3,7 +3,8 @@
 # the .cpp files of the calling folder. Its type library is compiled from
 # <name>.idl by widl (with Wine's IDL files and stdole2.tlb) and embedded as
 # TYPELIB resource 1 by <name>.rc, which is rebuilt when the type library,
-# resource.h or any of RC_DEPENDS changes; <name>.def names the four exports.
+# resource.h or any of RC_DEPENDS changes; <name>.def names the four exports,
+# which the player base's control_exports supply for the module's control.
 # The module links LIBRARIES and finds libvlc2.dll beside it.
 include_guard(DIRECTORY)
 include(${CMAKE_SOURCE_DIR}/cmake/widl.cmake)
@@ -19,7 +20,7 @@ function(add_activex_control name)
   set(rc_depends ${${name}_TLB} ${CONTROL_RC_DEPENDS} ${folder}/resource.h)
   set_source_files_properties(${name}.rc PROPERTIES OBJECT_DEPENDS "${rc_depends}")
   target_include_directories(${name} PRIVATE ${folder} ${CMAKE_CURRENT_BINARY_DIR})
-  target_link_libraries(${name} PRIVATE ${CONTROL_LIBRARIES})
+  target_link_libraries(${name} PRIVATE control_exports ${CONTROL_LIBRARIES})
   place_libvlc2_beside(${name})
   # The four exports are __stdcall on i686; the .def file names them as the
   # browser looks them up, without the decoration.

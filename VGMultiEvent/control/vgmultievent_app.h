@@ -3,8 +3,4 @@
 
 #include "mfc/olecontrolmodule.h"
 
-class CVGMultiEventApp : public COleControlModule {
-public:
-    BOOL InitInstance() override;
-    int ExitInstance() override;
-};
+class CVGMultiEventApp : public COleControlModule {};

@@ -6,27 +6,19 @@
 
 #include "main_dialog.h"
 
-#include "mfc/cstring.h"
-#include "mfc/olecontrol.h"
-#include "mfc/oleobjectfactory.h"
+#include "player/control_shell.h"
 
-class CVGMultiEventCtrl : public COleControl, public MainDialogEvents {
+class CVGMultiEventCtrl : public CControlShell, public MainDialogEvents {
 public:
     // Makes the main dialog (no window yet).
     CVGMultiEventCtrl();
     // Deletes the main dialog.
     ~CVGMultiEventCtrl() override;
 
-    class CVGMultiEventCtrlFactory : public COleObjectFactory {
-    public:
-        CVGMultiEventCtrlFactory();
-        BOOL UpdateRegistry(BOOL bRegister) override;
-    };
-    static CVGMultiEventCtrlFactory factory;
+    static CControlFactory factory;
+    static CControlPropPageFactory pageFactory;
 
-    // Dispatch members (see the type library).
-    CString m_Cookie;
-    void OnCookieChanged();
+    // Dispatch members (see the type library; Cookie is the shell's).
     void SetCurrentEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port, BSTR cookie,
                              unsigned long eventID, BSTR eventName, unsigned long startFrame, unsigned long startTime,
                              unsigned long endTime, unsigned long frameCount, unsigned long timeStamp,
@@ -53,26 +45,13 @@ public:
     void FireNextEventInfo() override;
     void FirePlayerStoped() override;
 
-    using COleControl::GetMiscStatus;
-    STDMETHODIMP GetClassID(CLSID* clsid) override;
-
 protected:
-    HRESULT GetTypeLib(LCID lcid, ITypeLib** typeLib) override;
     const DispatchMapEntry* GetDispatchMap(UINT* count) const override;
     // "ViewWidth", "ViewHeight" and "Version", with the dialog's fields.
     void DoPropExchange(CPropExchange* exchange) override;
-    void OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) override;
-    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
-    BOOL IsSubclassedControl() override { return TRUE; }
-    DWORD GetControlFlags() override;
-    DWORD GetMiscStatus() override;
-    UINT GetUserTypeNameID() override;
-    const CLSID* GetPropPageIDs(ULONG& count) override;
 
     // Creates the main dialog's window as the control window's child.
     afx_msg int OnCreate(LPCREATESTRUCT create);
-    // A command its parent reflects back to the control: nothing to do.
-    afx_msg LRESULT OnOcmCommand(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -32,10 +32,6 @@ const DispatchMapEntry* CVGMultiEventCtrl::GetDispatchMap(UINT* count) const {
     return entries;
 }
 
-void CVGMultiEventCtrl::OnCookieChanged() {
-    SetModifiedFlag(TRUE);
-}
-
 void CVGMultiEventCtrl::SetCurrentEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port,
                                             BSTR cookie, unsigned long eventID, BSTR eventName,
                                             unsigned long startFrame, unsigned long startTime, unsigned long endTime,

@@ -1,9 +1,9 @@
-// The module's four exports.
-
-#include "VGMultiEvent_h.h"
+// The four exports of a player control module, for the control it serves
+// (kModuleControl, defined by the module).
 
 #include "mfc/oledll.h"
 #include "player/control_registration.h"
+#include "player/control_shell.h"
 #include "player/log_thread.h"
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** object) {
@@ -18,9 +18,9 @@ STDAPI DllCanUnloadNow() {
 }
 
 STDAPI DllRegisterServer() {
-    return RegisterSafeControlServer(LIBID_VGMultiEventLib, CLSID_VGMultiEvent);
+    return RegisterSafeControlServer(kModuleControl.libid, kModuleControl.clsid);
 }
 
 STDAPI DllUnregisterServer() {
-    return UnregisterSafeControlServer(LIBID_VGMultiEventLib, 1, 0, CLSID_VGMultiEvent);
+    return UnregisterSafeControlServer(kModuleControl.libid, 1, 0, kModuleControl.clsid);
 }
