@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-IEnumConnectionPoints* COleEnumConnectionPoints::Create(const std::vector<IConnectionPoint*>& points,
-                                                        size_t position) {
+IEnumConnectionPoints* COleEnumConnectionPoints::Create(const std::vector<IConnectionPoint*>& points, size_t position) {
     return new COleEnumConnectionPoints(points, position);
 }
 
