@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "backup_record.h"
-#include "fis_flash_internal.h"
+#include "patch_folder.h"
 #include "shell_command.h"
 #include "update_execute.h"
 #include "updater_state.h"
@@ -24,15 +23,6 @@ void UPDTMoveSystemArchive(void) {
                         SzUPDTShellQuote(target).c_str()) != 0 ||
       UPDTExecute(command) != 0)
     syslog(LOG_ERR, "%s(%d): mv %s to %s/%s fail.", "main", __LINE__, kSystemArchive, gszVolume, kMovedSystemArchive);
-}
-
-int UPDTRemoveWorkFolder(void) {
-  if (UPDTClearFlashingMark() != 0) return -1;
-  char command[kShellCommandSize];
-  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
-    return -1;
-  syslog(LOG_ERR, "szCmd=[%s]", command);
-  return UPDTExecute(command);
 }
 
 void UPDTMarkNormalShutdown(void) {

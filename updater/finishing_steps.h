@@ -1,6 +1,5 @@
 // What an update leaves behind when the flashing is over: the system archive
-// moved into the work volume, the work folder removed, and the mark of a
-// normal shutdown.
+// moved into the work volume and the mark of a normal shutdown.
 #pragma once
 
 inline constexpr const char *kSystemArchive = "hda1.tgz";
@@ -10,10 +9,6 @@ inline constexpr const char *kMovedSystemArchive = "VeltUpgrade.tar.gz";
 // work volume when it exists; a failed move, also one whose command does
 // not fit its buffer, is only logged.
 void UPDTMoveSystemArchive(void);
-// Removes the work folder "b@ckup" of the patch folder, its flashing mark
-// first, so that a folder the command cannot remove never makes a later run
-// put an old backup back; 0 or -1.
-int UPDTRemoveWorkFolder(void);
 // Marks a normal shutdown: on the system partition mounted at "/tmpRoot"
 // when running from the ramdisk, else on the root. Results are ignored.
 void UPDTMarkNormalShutdown(void);

@@ -2,10 +2,6 @@
 
 char gszVolume[32] = "/volume1";
 char gszPatchDir[256];
-char gszDevMtdPartition[10];
-PATCHINFO gPatchInfo[kPlanRecords];
-PartitionDeviceMap gDevMap[kPlanRecords];
-int gPartitionCount;
 int gIsVondel;
 int gRamdisk;
 int gGroupUpdate;

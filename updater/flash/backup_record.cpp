@@ -15,6 +15,8 @@
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
 #include "saved_copy.h"
+#include "shell_command.h"
+#include "update_execute.h"
 
 namespace {
 
@@ -152,4 +154,13 @@ int UPDTClearFlashingMark(void) {
   }
   SyncPath(UPDTWorkFolderPath(), O_DIRECTORY);
   return 0;
+}
+
+int UPDTRemoveWorkFolder(void) {
+  if (UPDTClearFlashingMark() != 0) return -1;
+  char command[kShellCommandSize];
+  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
+    return -1;
+  syslog(LOG_ERR, "szCmd=[%s]", command);
+  return UPDTExecute(command);
 }

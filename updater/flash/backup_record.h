@@ -31,3 +31,7 @@ int UPDTMarkFlashingBegun(void);
 int UPDTFlashingBegun(void);
 // Removes the flashing mark (none is fine). 0 or -1 (logged).
 int UPDTClearFlashingMark(void);
+// Removes the work folder "b@ckup" of the patch folder, its flashing mark
+// first, so that a folder the command cannot remove never makes a later run
+// put an old backup back; 0 or -1.
+int UPDTRemoveWorkFolder(void);

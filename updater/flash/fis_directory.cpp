@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "flash_plan.h"
 #include "upgrade_result.h"
 #include "updater_state.h"
 

@@ -8,9 +8,6 @@
 
 #include "velt/mtd.h"
 
-// Work folder in the patch folder, one file "mtd_<entry name>" per entry.
-inline constexpr const char *kBackupFolder = "b@ckup";
-
 // Bytes to write and read back in all, and done so far (progress).
 extern int64_t gTotalBytes;
 extern int64_t gDoneBytes;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fis_flash.h"
+#include "flash_plan.h"
 #include "shell_command.h"
 #include "update_execute.h"
 #include "update_progress.h"
@@ -25,12 +26,6 @@ constexpr int kFlashProgressSpan = 40;
 std::string UPDTEntryName(const FISEntry &entry) {
   return std::string(entry.name, strnlen(entry.name, sizeof entry.name));
 }
-
-std::string UPDTWorkFolderPath(void) { return UPDTPatchFilePath(kBackupFolder); }
-
-std::string UPDTSavedCopyPath(const char *partitionName) { return UPDTWorkFolderPath() + "/mtd_" + partitionName; }
-
-std::string UPDTPatchFilePath(const char *file) { return std::string(gszPatchDir) + "/" + file; }
 
 int UPDTRunDd(const char *caller, const std::string &input, const std::string &output, int blockSize,
               int64_t blockCount) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flash/flash_io.h"
+#include "patch_folder.h"
 
 #include "velt/mtd.h"
 
@@ -15,12 +16,6 @@ inline constexpr const char *kFISDirectoryName = "FIS Directory";
 
 // The name of a directory entry (its 16 bytes need not end in a NUL).
 std::string UPDTEntryName(const FISEntry &entry);
-
-// "<patch folder>/b@ckup", and the saved copy "mtd_<name>" in it.
-std::string UPDTWorkFolderPath(void);
-std::string UPDTSavedCopyPath(const char *partitionName);
-// "<patch folder>/<file>".
-std::string UPDTPatchFilePath(const char *file);
 
 // Runs "/bin/dd if=<input> of=<output> bs=<blockSize>" with both paths
 // quoted (and " count=<blockCount>" when blockCount is above 0), logged

@@ -2,6 +2,7 @@
 #include <syslog.h>
 
 #include "fis_flash.h"
+#include "flash_plan.h"
 #include "updater_state.h"
 
 int UPDTLockAll(int lock) {

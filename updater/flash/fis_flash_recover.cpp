@@ -9,6 +9,7 @@
 
 #include "fis_flash.h"
 #include "flash/flash_io.h"
+#include "flash_plan.h"
 #include "updater_state.h"
 #include "vlib/error.h"
 

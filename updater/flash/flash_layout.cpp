@@ -6,6 +6,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "updater_state.h"
+
+char gszDevMtdPartition[10];
+PATCHINFO gPatchInfo[kPlanRecords];
+PartitionDeviceMap gDevMap[kPlanRecords];
+int gPartitionCount;
+
 namespace {
 
 // A partition of an edition's table: its name in the FIS directory and its

@@ -2,7 +2,7 @@
 // writes, the image file of each in the patch folder, and their devices.
 #pragma once
 
-#include "updater_state.h"
+#include "flash_plan.h"
 
 inline constexpr int kStandardPartitionCount = 8;
 inline constexpr int kVondelPartitionCount = 6;

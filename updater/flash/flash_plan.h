@@ -21,6 +21,22 @@ struct PATCHINFO {
   int32_t fneedupdate;  // 1 when the partition is to be written
 };
 
+// One partition of the edition's table and the MTD device it lives on. A
+// pair with a null name ends a map.
+struct PartitionDeviceMap {
+  const char *name;
+  const char *device;
+};
+
+// The plan holds at most 8 partitions and a zero record that ends it.
+inline constexpr int kPlanRecords = 9;
+
+// The working plan of the edition's table, its devices and the device of
+// the FIS directory partition (set by UPDTChooseFlashLayout).
+extern char gszDevMtdPartition[10];
+extern PATCHINFO gPatchInfo[kPlanRecords];
+extern PartitionDeviceMap gDevMap[kPlanRecords];
+extern int gPartitionCount;  // 8 (standard) or 6 (low-end edition)
 // Erase-block size of the flash, set by the planning.
 extern uint32_t gEraseBlockSize;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fis_flash_internal.h"
+#include "flash_plan.h"
 #include "msys_flash.h"
 #include "updater_state.h"
 

@@ -8,6 +8,7 @@
 
 #include "backup_record.h"
 #include "fis_flash_internal.h"
+#include "flash_plan.h"
 #include "msys_flash.h"
 #include "saved_copy.h"
 #include "updater_state.h"

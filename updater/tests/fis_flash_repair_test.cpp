@@ -7,6 +7,7 @@
 
 #include "fis_flash.h"
 #include "flash_fixture.h"
+#include "flash_plan.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
 #include "flash_fixture.h"
+#include "flash_plan.h"
 #include "net_sim.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
+#include "flash_plan.h"
 
 namespace {
 
