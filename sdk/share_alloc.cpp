@@ -13,6 +13,22 @@ bool IsEmpty(const char *text) { return text == nullptr || text[0] == '\0'; }
 // of Samba's configuration that nobody typed.
 bool HoldsLineBreak(const char *text) { return text != nullptr && strpbrk(text, "\r\n") != nullptr; }
 
+// White space as Samba's configuration reader knows it.
+bool IsSambaSpace(char c) { return c != '\0' && strchr(" \t\n\v\f\r", c) != nullptr; }
+
+// Samba reads a value without its leading and trailing white space, with
+// each run of white space cut to its first character, and joins a line that
+// ends in a backslash with the next one: a path it would read as another
+// folder than the one stored is refused.
+
+bool SambaReadsPathAsWritten(const char *path) {
+  size_t length = strlen(path);
+  if (path[0] != '/' || IsSambaSpace(path[length - 1]) || path[length - 1] == '\\') return false;
+  for (size_t i = 1; i < length; ++i)
+    if (IsSambaSpace(path[i - 1]) && IsSambaSpace(path[i])) return false;
+  return true;
+}
+
 int Fail(VLIBERRCODE code, int line) {
   VLIBErrSet(code, __FILE_NAME__, line);
   return -1;
@@ -30,9 +46,7 @@ int Check(const VELTSHARE *share) {
        {share->szName, share->szComment, share->szPath, share->szInvalidUsers, share->szWriteList, share->szReadList})
     if (HoldsLineBreak(text)) return Fail(VLIB_ERR_BAD_PARAMETER, __LINE__);
   if (VELTShareNameIsValid(share->szName) != 1) return Fail(VLIB_ERR_BAD_SHARE, __LINE__);
-  // Samba joins a line that ends in a backslash with the next one.
-  if (share->szPath[0] != '/' || share->szPath[strlen(share->szPath) - 1] == '\\')
-    return Fail(VLIB_ERR_BAD_PATH, __LINE__);
+  if (!SambaReadsPathAsWritten(share->szPath)) return Fail(VLIB_ERR_BAD_PATH, __LINE__);
   return 0;
 }
 

@@ -213,6 +213,15 @@ TEST_F(ShareStore, HostileTextsAreRefusedOrChangeNoOtherLine) {
       {"p2", "", "/v/a\nguest ok=yes", "", VLIB_ERR_BAD_PARAMETER},
       {"p3", "", "/v/ends\\", "", VLIB_ERR_BAD_PATH},
       {"p4", "", "relative", "", VLIB_ERR_BAD_PATH},
+      // Samba trims a value and cuts each run of white space to its first
+      // character: such a path would name another folder.
+      {"p5", "", "/volume1/s8 ", "", VLIB_ERR_BAD_PATH},
+      {"p6", "", "/volume1/my  share", "", VLIB_ERR_BAD_PATH},
+      {"p7", "", " /volume1/lead", "", VLIB_ERR_BAD_PATH},
+      {"p8", "", "/volume1/tab\t", "", VLIB_ERR_BAD_PATH},
+      {"p9", "", "/volume1/a \tb", "", VLIB_ERR_BAD_PATH},
+      {"p10", "", "/volume1/a\t\tb", "", VLIB_ERR_BAD_PATH},
+      {"p11", "", "/volume1/one\ttab", "", 0},
       {"l1", "", "/v/a", "admin\nguest ok=yes", VLIB_ERR_BAD_PARAMETER},
       {"l2", "", "/v/a", "anna maria0004,@sales team", 0},
   };
