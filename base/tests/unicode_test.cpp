@@ -122,6 +122,36 @@ TEST(UnicodeCompare, IgnoresCaseButNeverEquatesDifferentNames) {
   for (const Case &c : cases) EXPECT_EQ(VLIBUnicodeUTF8StrCaseCmp(c.a, c.b), c.expected) << c.a << " / " << c.b;
 }
 
+TEST(UnicodeFoldEqual, FoldsOneCodePointToOneOnly) {
+  struct Case {
+    const char *a;
+    const char *b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Admin", "aDMIN", 1},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 1},  // accented letters fold
+      {"\xCE\xA3", "\xCF\x82", 1},                      // capital sigma and final sigma
+      {"", "", 1},
+      {"adm\xC4\xB1n", "admin", 0},  // the dotless i is not folded
+      {"adm\xC4\xB1n", "ADMIN", 0},
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", 0},  // sharp s folds to two letters only fully
+      {"stra\xC3\x9F"
+       "e",
+       "strasse", 0},
+      {"\xEF\xBC\xA1", "A", 0},  // a full-width A is another name
+      {"admin", "admins", 0},
+      {"admins", "admin", 0},
+  };
+  for (const Case &c : cases) EXPECT_EQ(VLIBUnicodeUTF8StrFoldEqual(c.a, c.b), c.expected) << c.a << " / " << c.b;
+  EXPECT_EQ(VLIBUnicodeUTF8StrFoldEqual(nullptr, "a"), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_BAD_PARAMETER);
+  EXPECT_EQ(VLIBUnicodeUTF8StrFoldEqual("a", "\xFF"), -1);
+  EXPECT_EQ(VLIBErrGet(), VLIB_ERR_CONVERSION);
+}
+
 TEST(UnicodeCompare, OrderIsTotalOverMixedNames) {
   const std::vector<std::string> names = {
       "admin",        "Admin", "b",  "\xC3\xA9", "e",           "E", "z", "ad\xE2\x80\x8Bmin",

@@ -28,6 +28,10 @@ enum : int {
 int VLIBUnicodeUTF8StrUpper(const char *text, char *out, int size);
 // -1, 0 or 1 for a less, equal or greater than b ignoring case; -2 on error.
 int VLIBUnicodeUTF8StrCaseCmp(const char *a, const char *b);
+// 1 when a and b are equal under Unicode simple case folding (one code
+// point to one, so "admin" and "adm\u0131n", or "STRASSE" and "stra\u00DFe",
+// stay different), 0 when not, -1 on error.
+int VLIBUnicodeUTF8StrFoldEqual(const char *a, const char *b);
 // Upper-cases a UTF-16 text into *buffer (capacity units), growing *buffer
 // with realloc once when the result does not fit; returns its length.
 int VLIBUnicodeUTF16StrUpper(const UChar *text, UChar **buffer, int capacity);
