@@ -5,7 +5,12 @@
 
 namespace {
 constexpr int kAccountLockSeconds = 5;
+constexpr int kAccountLocks = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
+
+bool IsAccountChange(int lockRequest) {
+  return (lockRequest & kAccountLocks) == kAccountLocks && (lockRequest & VLIB_LOCK_MODE_MASK) == VLIB_LOCK_EXCLUSIVE;
 }
+}  // namespace
 
 AccountSession::AccountSession(int lockRequest, bool openStore) : lockBits_(lockRequest & ~VLIB_LOCK_MODE_MASK) {
   if (ErrVLIBFileLock(lockRequest, kAccountLockSeconds) != 0) {
@@ -13,6 +18,10 @@ AccountSession::AccountSession(int lockRequest, bool openStore) : lockBits_(lock
     return;
   }
   locked_ = true;
+  if (IsAccountChange(lockRequest)) {
+    change_.emplace();
+    if (change_->completion() != 0) return;
+  }
   if (openStore) {
     store_ = VELTUserDBOpen();
     if (store_ == nullptr) {
@@ -34,6 +43,7 @@ int AccountSession::Finish(int result) {
   CloseStore();
   if (!locked_) return result;
   locked_ = false;
+  change_.reset();
   VLIBERRCODE code = VLIBErrGet();
   if (VLIBFileUnlock(lockBits_) != 0) {
     VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);

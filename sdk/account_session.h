@@ -1,8 +1,14 @@
 // One account call's hold on the locks and the default user store: taken in
 // the constructor, given back by Finish (or the destructor on an early
-// return). An unlock that fails turns any result into -1 with 0x0500.
+// return). An unlock that fails turns any result into -1 with 0x0500. A
+// call that takes the user, group and Samba locks exclusively is an account
+// change: before it opens the store it completes the renames a killed
+// change left behind (see account_rename_record.h).
 #pragma once
 
+#include <optional>
+
+#include "account_rename_record.h"
 #include "velt/user.h"
 
 class AccountSession {
@@ -25,5 +31,6 @@ class AccountSession {
   int lockBits_ = 0;
   bool locked_ = false;
   bool ok_ = false;
+  std::optional<AccountChangeScope> change_;
   VELTUSERDB *store_ = nullptr;
 };

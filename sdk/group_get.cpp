@@ -5,6 +5,7 @@
 #include "group_store_internal.h"
 #include "vlib/error.h"
 #include "vlib/lock.h"
+#include "vlib/unicode.h"
 
 namespace {
 
@@ -54,6 +55,12 @@ int VELTGroupGet(const char *name, VELTGROUP **group) {
     result = -1;
   } else if (result != 0) {
     VLIBErrSetCode(code);
+  }
+  // Only the stored name, up to simple case folding, answers: "admın" and
+  // "admin" share an upper-cased form but are two names.
+  if (result == 0 && VLIBUnicodeUTF8StrFoldEqual(read->szName, name) != 1) {
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+    result = -1;
   }
   if (result != 0) {
     VELTGroupFree(read);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "account_rename_record.h"
 #include "group_store_internal.h"
 #include "velt/share.h"
 #include "vlib/error.h"
@@ -96,26 +97,32 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     if (keyLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
-  bool exists = VELTGroupDBCheckExists(handle, key, keyLength, nullptr, 0) == 1;
-  bool sameName = oldName != nullptr && VLIBUnicodeUTF8StrCaseCmp(oldName, group->szName) == 0;
-  if (!sameName && exists) {
-    VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  if (sameName && !exists) {
-    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  int written = 0;
+  int oldLength = 0;
   if (oldName != nullptr) {
-    int oldLength = GroupKeyFromName(oldName, oldKey);
-    char stored[VELT_GROUP_KEY_MAX];
+    oldLength = GroupKeyFromName(oldName, oldKey);
     if (oldLength <= 0) {
       if (oldLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
       return -1;
     }
-    if (VELTGroupDBCheckExists(handle, oldKey, oldLength, stored, sizeof stored) != 1) {
+  }
+  bool sameKey = oldName != nullptr && strcmp(key, oldKey) == 0;
+  if (!sameKey && VELTGroupDBCheckExists(handle, key, keyLength, nullptr, 0) == 1) {
+    VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  int written = 0;
+  if (oldName != nullptr) {
+    // Only the stored name, up to simple case folding, answers the old name
+    // and may take a new name of the same upper-cased form: "admın" and
+    // "admin" are two names to every reader that compares bytes.
+    char stored[VELT_GROUP_KEY_MAX];
+    if (VELTGroupDBCheckExists(handle, oldKey, oldLength, stored, sizeof stored) != 1 ||
+        VLIBUnicodeUTF8StrFoldEqual(stored, oldName) != 1) {
       VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    if (sameKey && VLIBUnicodeUTF8StrFoldEqual(stored, group->szName) != 1) {
+      VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
       return -1;
     }
     *storedOld = stored;
@@ -138,8 +145,18 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
       return -1;
     }
   }
+  // A rename is recorded before the first file changes (see
+  // account_rename_record.h).
+  bool renamed = oldName != nullptr && *storedOld != group->szName;
+  if (renamed && AccountRenameRecordAdd({{AccountRenameKind::kGroup, *storedOld, group->szName}}) != 0) return -1;
   if (VELTGroupDBDump(handle) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    VLIBERRCODE code = VLIBErrGet();
+    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, code);
+    // Failed before its renames, the dump left the files as they were;
+    // failed at a rename, it may have moved one, and the next call
+    // completes the rename.
+    if (renamed && code != VLIB_ERR_RENAME) AccountRenameRecordRemove();
+    VLIBErrSetCode(code);
     return -1;
   }
   return 0;
@@ -155,12 +172,16 @@ int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
   int result = WriteGroup(handle, oldName, group, &storedOld);
   VELTGroupDBClose(handle);
   if (result != 0 || oldName == nullptr || storedOld == group->szName) return result;
-  // The group stays renamed when its share entries cannot follow.
-  if (RenameInShares(shares, storedOld.c_str(), group->szName) != 0) {
-    syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
-    return -1;
-  }
-  return 0;
+  // The group stays renamed when its share entries cannot follow: the
+  // completion then renames them, or leaves the rename to the next call.
+  result = RenameInShares(shares, storedOld.c_str(), group->szName);
+  if (result != 0) syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
+  VLIBERRCODE code = VLIBErrGet();
+  if (AccountRenameComplete() != 0)
+    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__,
+           VLIBErrGet());
+  VLIBErrSetCode(code);
+  return result;
 }
 
 }  // namespace
@@ -174,16 +195,24 @@ int VELTGroupSet(const char *oldName, VELTGROUP *group) {
     VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
     return -1;
   }
-  // A share store built once "/etc/group" holds the new name would check
-  // the share lists against it and drop the old entries (an "invalid users"
-  // entry among them, readmitting the group) before they could be renamed:
-  // so the store is opened, and built when missing or stale, first. Its
-  // rebuild takes the group store's rebuild lock inside its own, the order
-  // every store rebuild keeps.
-  VELTSHAREDB *shares = oldName != nullptr ? VELTShareDBOpen() : nullptr;
-  int result = SetUnderLocks(oldName, group, shares);
-  VLIBERRCODE code = VLIBErrGet();
-  VELTShareDBClose(shares);
+  int result = -1;
+  VLIBERRCODE code = 0;
+  {
+    AccountChangeScope change;
+    VELTSHAREDB *shares = nullptr;
+    if (change.completion() == 0) {
+      // A share store built once "/etc/group" holds the new name would check
+      // the share lists against it and drop the old entries (an "invalid
+      // users" entry among them, readmitting the group) before they could
+      // be renamed: so the store is opened, and built when missing or stale,
+      // first. Its rebuild takes the group store's rebuild lock inside its
+      // own, the order every store rebuild keeps.
+      shares = oldName != nullptr ? VELTShareDBOpen() : nullptr;
+      result = SetUnderLocks(oldName, group, shares);
+    }
+    code = VLIBErrGet();
+    VELTShareDBClose(shares);
+  }
   if (VLIBFileUnlock(kWriteLocks) != 0) {
     VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
     return -1;

@@ -63,6 +63,16 @@ int ApplyChange(const char *oldName, const char *newName, bool oldReserved, bool
 
 }  // namespace
 
+bool NetBackupAuthUserCarried(const char *oldName, const char *newName) {
+  bool oldReserved = NetBackupIsReservedName(oldName) == 1, newReserved = NetBackupIsReservedName(newName) == 1;
+  char secret[kTokenBytes];
+  bool oldHas = VELTNetBackupGetServerPasswd(oldName, secret, sizeof secret) == 0;
+  bool newHas = VELTNetBackupGetServerPasswd(newName, secret, sizeof secret) == 0;
+  if (!newReserved) return !oldReserved || !oldHas;
+  if (!oldReserved) return newHas;
+  return strcmp(AccountName(oldName), AccountName(newName)) == 0 || (newHas && !oldHas);
+}
+
 int NetBackupAuthUserSet(const char *oldName, const VELTUSER *user) {
   if (user->szPasswd == nullptr || user->szPasswd[0] == '\0') {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);

@@ -5,6 +5,7 @@
 #include "velt/account.h"
 #include "vlib/error.h"
 #include "vlib/lock.h"
+#include "vlib/unicode.h"
 
 int VELTUserGet(const char *name, VELTUSER **user) {
   if (name == nullptr || user == nullptr) {
@@ -18,5 +19,15 @@ int VELTUserGet(const char *name, VELTUSER **user) {
   }
   AccountSession session(VLIB_LOCK_PW | VLIB_LOCK_SHARED);
   if (!session.ok()) return session.Finish(-1);
-  return session.Finish(VELTUserDBGet(session.store(), key, user));
+  int result = VELTUserDBGet(session.store(), key, user);
+  // Two names with one upper-cased form ("admın" and "admin") are two
+  // names to every reader that compares bytes: only the stored name, up to
+  // simple case folding, answers.
+  if (result == 0 && VLIBUnicodeUTF8StrFoldEqual((*user)->szName, name) != 1) {
+    VELTUserFree(*user);
+    *user = nullptr;
+    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+    result = -1;
+  }
+  return session.Finish(result);
 }

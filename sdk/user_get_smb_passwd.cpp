@@ -12,18 +12,25 @@
 #include "vlib/lock.h"
 #include "vlib/str.h"
 #include "vlib/szlist.h"
+#include "vlib/unicode.h"
 
 namespace {
 
-// The LM and NT texts of a Samba record "name:uid:LM:NT:flags:change:": 0,
-// or -1 with 0x4000 when the record has another shape or a hash field is
-// not 32 characters (a shorter one would pass as a valid hash text).
-int CopyHashes(const std::string &record, char *lm, char *nt) {
+// The LM and NT texts of a Samba record "name:uid:LM:NT:flags:change:" of
+// the asked name: 0, or -1 with 0x4000 when the record has another shape or
+// a hash field is not 32 characters (a shorter one would pass as a valid
+// hash text), 0x1D00 when it is another name of the same upper-cased form.
+int CopyHashes(const std::string &record, const char *name, char *lm, char *nt) {
   VLIBSZLIST *fields = PslVLIBSzListAlloc(512);
   if (fields == nullptr) return -1;
   int result = -1;
   if (VLIBStrSep(record.c_str(), ":", &fields) == 7 && strlen(SzVLIBSzListGet(fields, 2)) == 32 &&
       strlen(SzVLIBSzListGet(fields, 3)) == 32) {
+    if (VLIBUnicodeUTF8StrFoldEqual(SzVLIBSzListGet(fields, 0), name) != 1) {
+      VLIBSzListFree(fields);
+      VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+      return -1;
+    }
     snprintf(lm, VELT_SMB_HASH_BUFFER, "%s", SzVLIBSzListGet(fields, 2));
     snprintf(nt, VELT_SMB_HASH_BUFFER, "%s", SzVLIBSzListGet(fields, 3));
     result = 0;
@@ -57,7 +64,7 @@ int VELTUserGetSmbPasswd(const char *name, char *lm, int lmSize, char *nt, int n
     VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
   } else {
     result = CopyHashes(std::string(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), size)),
-                        lm, nt);
+                        name, lm, nt);
   }
   free(value);
   return session.Finish(result);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account_rename_record.h"
 #include "account_session.h"
 #include "user_set_steps.h"
 #include "user_store_internal.h"
@@ -33,6 +34,10 @@ bool NameKey(const char *name, char *key) {
   }
   return true;
 }
+
+// Accounts below the appliance's first uid (root among them) belong to the
+// system.
+bool UserIsSystemAccount(const VELTUSER *user) { return user->uid >= 0 && user->uid < VELT_USER_UID_FIRST; }
 
 bool Exists(VELTUSERDB *store, const char *key) {
   return VELTUserDBCheckExists(store, key, static_cast<int>(strlen(key)), nullptr, 0) == 1;
@@ -84,16 +89,50 @@ int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
   return 0;
 }
 
-int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZHASH **renames) {
-  char newKey[VELT_USER_KEY_MAX], oldKey[VELT_USER_KEY_MAX];
-  if (!NameKey(user->szName, newKey)) return -1;
-  if (VLIBUnicodeUTF8StrCaseCmp(oldName, user->szName) != 0 && Exists(store, newKey)) {
+// The stored user that oldKey names as oldName: only the stored name, up to
+// simple case folding, answers (two names of one upper-cased form, such as
+// "admın" and "admin", are two names to every reader that compares bytes).
+VELTUSER *ReadOldUser(VELTUSERDB *store, const char *oldName, const char *oldKey) {
+  VELTUSER *stored = nullptr;
+  if (VELTUserDBGet(store, oldKey, &stored) == 0 && VLIBUnicodeUTF8StrFoldEqual(stored->szName, oldName) == 1)
+    return stored;
+  VELTUserFree(stored);
+  syslog(LOG_NOTICE, "%s:%d szOldName=[%s] is NOT EXIST.", __FILE_NAME__, __LINE__, oldName);
+  VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+  return nullptr;
+}
+
+// Whether the change of stored into user may be made: the new name must be
+// free (or this account's own, up to simple case folding), and a system
+// account keeps its name, also in letter case.
+bool MayRename(const VELTUSER *stored, const VELTUSER *user, bool sameKey) {
+  if (sameKey && VLIBUnicodeUTF8StrFoldEqual(stored->szName, user->szName) != 1) {
     VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
     syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", __FILE_NAME__, __LINE__, user->szName);
-    return -1;
+    return false;
   }
+  if (UserIsSystemAccount(stored) && strcmp(stored->szName, user->szName) != 0) {
+    VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, __FILE_NAME__, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d system user [%s] keeps its name.", __FILE_NAME__, __LINE__, stored->szName);
+    return false;
+  }
+  return true;
+}
+
+// A rename (stored name to a new name, byte for byte another) is added to
+// renamed.
+int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZHASH **renames,
+                  std::vector<AccountRename> *renamed) {
+  char newKey[VELT_USER_KEY_MAX], oldKey[VELT_USER_KEY_MAX];
+  if (!NameKey(user->szName, newKey)) return -1;
   if (UserKeyFromName(oldName, oldKey) < 0) {
     syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed.", __FILE_NAME__, __LINE__, oldName);
+    return -1;
+  }
+  bool sameKey = strcmp(newKey, oldKey) == 0;
+  if (!sameKey && Exists(store, newKey)) {
+    VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", __FILE_NAME__, __LINE__, user->szName);
     return -1;
   }
   if (SzVLIBSzHashGetValue(*renames, oldKey) != nullptr) {
@@ -101,29 +140,28 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
   }
-  if (!Exists(store, oldKey)) {
-    syslog(LOG_NOTICE, "%s:%d szOldName=[%s] is NOT EXIST.", __FILE_NAME__, __LINE__, oldName);
-    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+  VELTUSER *stored = ReadOldUser(store, oldName, oldKey);
+  if (stored == nullptr) return -1;
+  if (!MayRename(stored, user, sameKey)) {
+    VELTUserFree(stored);
     return -1;
   }
   VELTUSER record = *user;
-  std::string home = std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
+  // A system account's home is its own (root's is "/root"); the others' is
+  // always the one named after them.
+  std::string home = UserIsSystemAccount(stored) ? std::string(stored->szHome)
+                                                 : std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
   record.szHome = home.data();
   if (record.gid == -1) record.gid = 100;
-  if (record.uid == -1) {
-    VELTUSER *stored = nullptr;
-    if (VELTUserDBGet(store, oldKey, &stored) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTUserDBGet failed. VeltErr=[0x%04X]", __FILE_NAME__, __LINE__, VLIBErrGet());
-      return -1;
-    }
-    record.uid = stored->uid;
-    VELTUserFree(stored);
-  }
+  if (record.uid == -1) record.uid = stored->uid;
+  std::string storedName = stored->szName;
+  VELTUserFree(stored);
   if (VELTUserDBSet(store, oldKey, static_cast<int>(strlen(oldKey)), &record) != 0) return -1;
   if (VLIBSzHashSetValue(renames, oldKey, user->szName) < 0) {
     syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
     return -1;
   }
+  if (storedName != user->szName) renamed->push_back({AccountRenameKind::kUser, storedName, user->szName});
   user->uid = record.uid;
   user->gid = record.gid;
   return 0;
@@ -189,6 +227,22 @@ int Propagate(const char **oldNames, VELTUSER **users, const unsigned char *appl
   return UserFtpChrootStep(oldNames, users, applied, count);
 }
 
+// Makes sure every file carries the renames of this call; the call's result
+// stays its own.
+void CompleteRenames() {
+  VLIBERRCODE code = VLIBErrGet();
+  if (AccountRenameComplete() != 0)
+    syslog(LOG_ERR, "%s:%d the renames are left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__,
+           VLIBErrGet());
+  VLIBErrSetCode(code);
+}
+
+void DropRenameRecord() {
+  VLIBERRCODE code = VLIBErrGet();
+  AccountRenameRecordRemove();
+  VLIBErrSetCode(code);
+}
+
 }  // namespace
 
 int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
@@ -207,19 +261,25 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
     AccountSession session(kAccountsLock | VLIB_LOCK_EXCLUSIVE);
     if (session.ok()) {
       BuildNameListStores(oldNames, count);
+      std::vector<AccountRename> renamed;
       int appliedCount = 0;
+      VLIBERRCODE refusal = 0;  // why the last record failed
       for (int i = 0; i < count; ++i) {
         if (users[i] == nullptr) {
           VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+          refusal = VLIB_ERR_BAD_PARAMETER;
           continue;
         }
         bool created = oldNames[i] == nullptr;
         int done = created ? UserSetNew(session.store(), users[i])
-                           : UserSetUpdate(session.store(), oldNames[i], users[i], &renames);
+                           : UserSetUpdate(session.store(), oldNames[i], users[i], &renames, &renamed);
         if (done == 0) {
           applied[static_cast<size_t>(i)] = 1;
           ++appliedCount;
-        } else if (created) {
+          continue;
+        }
+        refusal = VLIBErrGet();
+        if (created) {
           syslog(LOG_NOTICE, "%s:%d UserSetNew() failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
         } else {
           syslog(LOG_NOTICE, "%s:%d UserSetUpdate() failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
@@ -227,18 +287,32 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
       }
       PruneRenames(oldNames, users, count, renames);
       SignalDownloadScheduler();
-      if (appliedCount > 0) {
-        if (VELTUserDBDump(session.store()) != 0) {
-          syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
-        } else {
-          session.CloseStore();
-          result = Propagate(oldNames, users, applied.data(), count, renames);
-        }
+      // The renames are recorded before the first file changes; once the
+      // steps below ran, the completion finds every file renamed (or renames
+      // what a failed step left) and removes the record.
+      if (appliedCount > 0 && AccountRenameRecordAdd(renamed) != 0) {
+        syslog(LOG_ERR, "%s:%d the renames cannot be recorded. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      } else if (appliedCount > 0 && VELTUserDBDump(session.store()) != 0) {
+        syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+        // A dump that failed before its renames left every file as it was;
+        // one that failed at a rename may have moved some files, and the
+        // next call completes the renames.
+        if (VLIBErrGet() != VLIB_ERR_RENAME) DropRenameRecord();
+      } else if (appliedCount > 0) {
+        session.CloseStore();
+        result = Propagate(oldNames, users, applied.data(), count, renames);
+        // Every file carries the renames now, or the completion renames what
+        // a failed step left; then the record goes.
+        if (!renamed.empty()) CompleteRenames();
       }
+      // A call that changed nothing reports why its (last) record failed.
+      if (appliedCount == 0) VLIBErrSetCode(refusal);
     }
     result = session.Finish(result);
   }
   VLIBSzHashFree(renames);
+  VLIBERRCODE code = VLIBErrGet();
   VELTSignalQirmd(47);
+  if (result != 0) VLIBErrSetCode(code);
   return result;
 }

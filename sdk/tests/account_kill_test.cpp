@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../account_rename_record.h"
 #include "read_whole_file.h"
 #include "store_body.h"
 #include "velt/account.h"
@@ -174,6 +175,7 @@ TEST_P(KilledAccountChange, LeavesEveryFileOldOrNewAndWhole) {
     auto reset = [&c, &beforeFiles] {
       for (size_t i = 0; i < std::size(kFiles); ++i) Spill(kFiles[i], beforeFiles[i]);
       system("rm -rf /tmp/.db.* /var/services/homes/*");
+      unlink(kAccountRenameRecord);  // a killed round's renames are no part of the old state
       if (c.home0 != nullptr) mkdir((std::string(kHomes) + c.home0).c_str(), 0755);
     };
     // Each round makes the change once from the old state and kills it at a
