@@ -10,26 +10,22 @@
 
 namespace test_server {
 
-inline std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+inline std::string Environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
-inline int Port() {
-    return std::atoi(Environment("WEBSERVER_PORT").c_str());
-}
-inline int RefusedPort() {
-    return std::atoi(Environment("WEBSERVER_REFUSED_PORT").c_str());
-}
+inline int Port() { return std::atoi(Environment("WEBSERVER_PORT").c_str()); }
+inline int RefusedPort() { return std::atoi(Environment("WEBSERVER_REFUSED_PORT").c_str()); }
 
 // The request the server received with "tag=NAME" in its query.
-inline std::string Recorded(const std::string& tag) {
-    return ReadWholeFileOrEmpty(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
+inline std::string Recorded(const std::string &tag) {
+  return ReadWholeFileOrEmpty(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
 }
 
 // The JPEG bytes the server sends for a frame number.
 inline std::string Frame(int frame) {
-    return ReadWholeFileOrEmpty(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame));
+  return ReadWholeFileOrEmpty(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame));
 }
 
 }  // namespace test_server

@@ -19,33 +19,33 @@ constexpr int kShortTimeoutMs = 1000;
 const std::string kStreamPath = "surveillance/cgi/player_src.cgi?eventid=7&timestamp=0&playrate=1&pace=0";
 
 struct Reader {
-    MjpegStream* stream;
-    std::vector<char> destination = std::vector<char>(kDestinationSize);
-    uint32_t length = 0;
+  MjpegStream *stream;
+  std::vector<char> destination = std::vector<char>(kDestinationSize);
+  uint32_t length = 0;
 
-    explicit Reader(const std::string& url, const char* cookie = "", int port = test_server::Port(),
-                    int timeoutMs = kDefaultReceiveTimeoutMs)
-        : stream(MjpegStream::Create("127.0.0.1", port, url.c_str(), "", "", cookie, SocketConnections(timeoutMs))) {}
-    ~Reader() { MjpegStream::Destroy(stream); }
+  explicit Reader(const std::string &url, const char *cookie = "", int port = test_server::Port(),
+                  int timeoutMs = kDefaultReceiveTimeoutMs)
+      : stream(MjpegStream::Create("127.0.0.1", port, url.c_str(), "", "", cookie, SocketConnections(timeoutMs))) {}
+  ~Reader() { MjpegStream::Destroy(stream); }
 
-    // The result of reading one picture: ReadFrame's when it fails, else CopyFrame's.
-    int Next() {
-        char type[MjpegStream::kPartTypeOutSize];
-        const int read = stream->ReadFrame(type, &length);
-        return read != kMjpegOk ? read : stream->CopyFrame(kDestinationSize, destination.data());
-    }
-    std::string Picture() const { return std::string(destination.data(), length); }
+  // The result of reading one picture: ReadFrame's when it fails, else CopyFrame's.
+  int Next() {
+    char type[MjpegStream::kPartTypeOutSize];
+    const int read = stream->ReadFrame(type, &length);
+    return read != kMjpegOk ? read : stream->CopyFrame(kDestinationSize, destination.data());
+  }
+  std::string Picture() const { return std::string(destination.data(), length); }
 };
 
 class MjpegStreamServerTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(MjpegStreamServerTest, ReadsEveryPictureWholeAndInOrder) {
-    Reader reader(kStreamPath + "&framestart=60&parts=6" + GetParam());
-    for (int frame = 60; frame < 66; ++frame) {
-        ASSERT_EQ(reader.Next(), kMjpegOk) << "frame " << frame;
-        EXPECT_EQ(reader.Picture(), test_server::Frame(frame)) << "frame " << frame;
-    }
-    EXPECT_EQ(reader.Next(), kMjpegNoPartType) << "the server closed after the closing delimiter";
+  Reader reader(kStreamPath + "&framestart=60&parts=6" + GetParam());
+  for (int frame = 60; frame < 66; ++frame) {
+    ASSERT_EQ(reader.Next(), kMjpegOk) << "frame " << frame;
+    EXPECT_EQ(reader.Picture(), test_server::Frame(frame)) << "frame " << frame;
+  }
+  EXPECT_EQ(reader.Next(), kMjpegNoPartType) << "the server closed after the closing delimiter";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MjpegStreamServerTest,
@@ -53,24 +53,22 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MjpegStreamServerTest,
                                          "&boundary=inner&length=none", "&playrate=4&pace=-1"));
 
 struct RequestCase {
-    const char* tag;
-    std::string url;
-    const char* cookie;
-    std::string expected;
+  const char *tag;
+  std::string url;
+  const char *cookie;
+  std::string expected;
 };
 
 // Names the case in test listings.
-void PrintTo(const RequestCase& c, std::ostream* out) {
-    *out << c.tag;
-}
+void PrintTo(const RequestCase &c, std::ostream *out) { *out << c.tag; }
 
 class RequestBytesTest : public testing::TestWithParam<RequestCase> {};
 
 TEST_P(RequestBytesTest, ServerSeesExactlyTheRequest) {
-    const RequestCase& c = GetParam();
-    Reader reader(c.url + "&tag=" + c.tag, c.cookie);
-    ASSERT_EQ(reader.Next(), kMjpegOk);
-    EXPECT_EQ(test_server::Recorded(c.tag), c.expected);
+  const RequestCase &c = GetParam();
+  Reader reader(c.url + "&tag=" + c.tag, c.cookie);
+  ASSERT_EQ(reader.Next(), kMjpegOk);
+  EXPECT_EQ(test_server::Recorded(c.tag), c.expected);
 }
 
 const std::string kPlayerUrl =
@@ -84,28 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"no_cookie", kPlayerUrl, "", "GET /" + kPlayerUrl + "&tag=no_cookie HTTP/1.0\r\n\r\n"},
                     RequestCase{"slashes", "//" + kPlayerUrl, "",
                                 "GET /" + kPlayerUrl + "&tag=slashes HTTP/1.0\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.tag); });
+    [](const auto &info) { return std::string(info.param.tag); });
 
 struct FaultCase {
-    const char* name;
-    std::string query;
-    int goodPictures;  // pictures read before the fault shows
-    int result;
+  const char *name;
+  std::string query;
+  int goodPictures;  // pictures read before the fault shows
+  int result;
 };
 
 // Names the case in test listings.
-void PrintTo(const FaultCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name; }
 
 class ServerFaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(ServerFaultTest, MapsToResultCode) {
-    const FaultCase& c = GetParam();
-    Reader reader(kStreamPath + "&framestart=0" + c.query, "", test_server::Port(), kShortTimeoutMs);
-    for (int picture = 0; picture < c.goodPictures; ++picture)
-        ASSERT_EQ(reader.Next(), kMjpegOk) << picture;
-    EXPECT_EQ(reader.Next(), c.result);
+  const FaultCase &c = GetParam();
+  Reader reader(kStreamPath + "&framestart=0" + c.query, "", test_server::Port(), kShortTimeoutMs);
+  for (int picture = 0; picture < c.goodPictures; ++picture) ASSERT_EQ(reader.Next(), kMjpegOk) << picture;
+  EXPECT_EQ(reader.Next(), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ServerFaultTest,
@@ -130,52 +125,52 @@ INSTANTIATE_TEST_SUITE_P(Faults, ServerFaultTest,
                                                    kMjpegNoPartType},
                                          FaultCase{"reply_later_than_time_out", "&delay=3000", 0, kMjpegConnection},
                                          FaultCase{"chunked_reply", "&chunked=1", 0, kMjpegBadReply}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ServerFaultTest, RefusedConnectionIsAConnectionFailure) {
-    Reader reader(kStreamPath, "", test_server::RefusedPort());
-    EXPECT_EQ(reader.stream->Open(), kMjpegConnection);
+  Reader reader(kStreamPath, "", test_server::RefusedPort());
+  EXPECT_EQ(reader.stream->Open(), kMjpegConnection);
 }
 
 TEST(ServerFaultTest, BodyThatIsNoPictureIsDeliveredAsIs) {
-    Reader reader(kStreamPath + "&framestart=5&body=text");
-    ASSERT_EQ(reader.Next(), kMjpegOk);
-    EXPECT_EQ(reader.Picture(), "this is not a picture 5");
+  Reader reader(kStreamPath + "&framestart=5&body=text");
+  ASSERT_EQ(reader.Next(), kMjpegOk);
+  EXPECT_EQ(reader.Picture(), "this is not a picture 5");
 }
 
 TEST(ServerFaultTest, StallEndsWithinTheReceiveTimeOut) {
-    Reader reader(kStreamPath + "&parts=3&stall_after=1", "", test_server::Port(), kShortTimeoutMs);
-    ASSERT_EQ(reader.Next(), kMjpegOk);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(reader.Next(), kMjpegConnection);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(kShortTimeoutMs - 100));
-    EXPECT_LT(waited, std::chrono::milliseconds(kShortTimeoutMs + 1500));
+  Reader reader(kStreamPath + "&parts=3&stall_after=1", "", test_server::Port(), kShortTimeoutMs);
+  ASSERT_EQ(reader.Next(), kMjpegOk);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(reader.Next(), kMjpegConnection);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(kShortTimeoutMs - 100));
+  EXPECT_LT(waited, std::chrono::milliseconds(kShortTimeoutMs + 1500));
 }
 
 TEST(ServerFaultTest, ReadAfterAFailureReconnects) {
-    Reader reader(kStreamPath + "&framestart=10&parts=2&tag=again");
-    for (int round = 0; round < 2; ++round) {
-        for (int frame = 10; frame < 12; ++frame) {
-            ASSERT_EQ(reader.Next(), kMjpegOk);
-            EXPECT_EQ(reader.Picture(), test_server::Frame(frame));
-        }
-        EXPECT_EQ(reader.Next(), kMjpegNoPartType) << "end of the stream";
+  Reader reader(kStreamPath + "&framestart=10&parts=2&tag=again");
+  for (int round = 0; round < 2; ++round) {
+    for (int frame = 10; frame < 12; ++frame) {
+      ASSERT_EQ(reader.Next(), kMjpegOk);
+      EXPECT_EQ(reader.Picture(), test_server::Frame(frame));
     }
+    EXPECT_EQ(reader.Next(), kMjpegNoPartType) << "end of the stream";
+  }
 }
 
 TEST(HttpClientServerTest, RateChangeRequestWithAuthorization) {
-    VGHttpClient client("127.0.0.1", test_server::Port(),
-                        "/surveillance/cgi/event.cgi?action=player_set_rate&rate=2&tag=rate", "admin", "pw", "id=1",
-                        SocketConnections());
-    ASSERT_EQ(client.SendRequest(), kHttpOk);
-    EXPECT_EQ(client.result(), kHttpOk);
-    char line[VGSocket::kLineSize];
-    EXPECT_EQ(client.socket().ReadLine(line), 7);
-    EXPECT_STREQ(line, "success");
-    EXPECT_EQ(test_server::Recorded("rate"),
-              "GET /surveillance/cgi/event.cgi?action=player_set_rate&rate=2&tag=rate HTTP/1.0\r\n"
-              "Cookie: id=1\r\nAuthorization: Basic YWRtaW46cHc=\r\n\r\n");
+  VGHttpClient client("127.0.0.1", test_server::Port(),
+                      "/surveillance/cgi/event.cgi?action=player_set_rate&rate=2&tag=rate", "admin", "pw", "id=1",
+                      SocketConnections());
+  ASSERT_EQ(client.SendRequest(), kHttpOk);
+  EXPECT_EQ(client.result(), kHttpOk);
+  char line[VGSocket::kLineSize];
+  EXPECT_EQ(client.socket().ReadLine(line), 7);
+  EXPECT_STREQ(line, "success");
+  EXPECT_EQ(test_server::Recorded("rate"),
+            "GET /surveillance/cgi/event.cgi?action=player_set_rate&rate=2&tag=rate HTTP/1.0\r\n"
+            "Cookie: id=1\r\nAuthorization: Basic YWRtaW46cHc=\r\n\r\n");
 }
 
 }  // namespace
