@@ -10,6 +10,7 @@
 #include <string>
 
 #include "generated_user_files.h"
+#include "account_calls.h"
 #include "velt/account.h"
 #include "velt/group.h"
 
@@ -36,15 +37,6 @@ class AccountIdentity : public GeneratedUserFiles {
     EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}) << what << "\n" << root_.readFile("/etc/group");
   }
 };
-
-int CreateUser(const char *name) {
-  VELTUSER *user = nullptr;
-  int result = VELTUserAlloc(&user, name, "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0
-                   ? VELTUserSet(nullptr, user)
-                   : -1;
-  VELTUserFree(user);
-  return result;
-}
 
 // The stored user named stored, written back under oldName as newName.
 int ChangeUser(const char *stored, const char *oldName, const char *newName) {

@@ -23,6 +23,7 @@
 #include "../account_rename_record.h"
 #include "read_whole_file.h"
 #include "store_body.h"
+#include "account_calls.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
 #include "velt/group.h"
@@ -63,15 +64,6 @@ std::vector<std::string> SlurpAll() {
     texts.push_back(text);
   }
   return texts;
-}
-
-int RenameUser(const char *from, const char *to) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(from, &user) != 0) return -1;
-  user->szName = const_cast<char *>(to);
-  int result = VELTUserSet(from, user);
-  VELTUserFree(user);
-  return result;
 }
 
 int SetGroup(const char *oldName, const char *name, const char *const *members) {

@@ -27,6 +27,7 @@
 #include "../account_rename_record.h"
 #include "read_whole_file.h"
 #include "store_body.h"
+#include "account_calls.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
 #include "velt/group.h"
@@ -49,24 +50,6 @@ const char *const kKept[] = {"/etc/passwd", "/etc/shadow", "/etc/group", "/usr/v
 void Spill(const std::string &path, const std::string &text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
-}
-
-int CreateUser(const char *name) {
-  VELTUSER *user = nullptr;
-  int result = VELTUserAlloc(&user, name, "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0
-                   ? VELTUserSet(nullptr, user)
-                   : -1;
-  VELTUserFree(user);
-  return result;
-}
-
-int RenameUser(const char *from, const char *to) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(from, &user) != 0) return -1;
-  user->szName = const_cast<char *>(to);
-  int result = VELTUserSet(from, user);
-  VELTUserFree(user);
-  return result;
 }
 
 int DescribeUser(const char *name, const char *description) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store_body.h"
+#include "account_calls.h"
 #include "velt/account.h"
 #include "velt/group.h"
 #include "velt/share.h"
@@ -39,15 +40,6 @@ constexpr const char *kSmbConf =
     "\tinvalid users = user0010\n\twrite list = user0000,@staff\n\tread list = user0000\n"
     "\tguest ok = no\n\twriteable = no\n[media]\n\tpath = /volume1/media\n\tread list = user0000,@sales\n"
     "\tguest ok = yes\n\twriteable = no\n";
-
-int RenameUser(const char *from, const char *to) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(from, &user) != 0) return -1;
-  user->szName = const_cast<char *>(to);
-  int result = VELTUserSet(from, user);
-  VELTUserFree(user);
-  return result;
-}
 
 int GetGroup(const char *name) {
   VELTGROUP *group = nullptr;

@@ -1,0 +1,23 @@
+// The account calls the store tests make again and again: a new local user
+// with a fixed password, and a rename of a stored user.
+#pragma once
+
+#include "velt/account.h"
+
+inline int CreateUser(const char *name) {
+  VELTUSER *user = nullptr;
+  int result = VELTUserAlloc(&user, name, "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0
+                   ? VELTUserSet(nullptr, user)
+                   : -1;
+  VELTUserFree(user);
+  return result;
+}
+
+inline int RenameUser(const char *from, const char *to) {
+  VELTUSER *user = nullptr;
+  if (VELTUserGet(from, &user) != 0) return -1;
+  user->szName = const_cast<char *>(to);
+  int result = VELTUserSet(from, user);
+  VELTUserFree(user);
+  return result;
+}
