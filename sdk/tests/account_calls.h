@@ -1,5 +1,5 @@
 // The account calls the store tests make again and again: a new local user
-// with a fixed password, and a rename of a stored user.
+// with a fixed password, a rename of a stored user and a new description.
 #pragma once
 
 #include "velt/account.h"
@@ -18,6 +18,15 @@ inline int RenameUser(const char *from, const char *to) {
   if (VELTUserGet(from, &user) != 0) return -1;
   user->szName = const_cast<char *>(to);
   int result = VELTUserSet(from, user);
+  VELTUserFree(user);
+  return result;
+}
+
+inline int DescribeUser(const char *name, const char *description) {
+  VELTUSER *user = nullptr;
+  if (VELTUserGet(name, &user) != 0) return -1;
+  user->szDesc = const_cast<char *>(description);
+  int result = VELTUserSet(name, user);
   VELTUserFree(user);
   return result;
 }

@@ -14,6 +14,7 @@
 
 #include "read_whole_file.h"
 #include "store_body.h"
+#include "account_calls.h"
 #include "velt/account.h"
 #include "velt/group.h"
 #include "velt/share.h"
@@ -54,15 +55,6 @@ std::vector<std::string> Watched() {
   std::vector<std::string> texts;
   for (const char *path : kWatched) texts.push_back(ReadWholeFileOrEmpty(path));
   return texts;
-}
-
-int DescribeUser(const char *name, const char *description) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(name, &user) != 0) return -1;
-  user->szDesc = const_cast<char *>(description);
-  int result = VELTUserSet(name, user);
-  VELTUserFree(user);
-  return result;
 }
 
 int SetMembers(const char *name, const char *const *members) {

@@ -52,15 +52,6 @@ void Spill(const std::string &path, const std::string &text) {
   out << text;
 }
 
-int DescribeUser(const char *name, const char *description) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(name, &user) != 0) return -1;
-  user->szDesc = const_cast<char *>(description);
-  int result = VELTUserSet(name, user);
-  VELTUserFree(user);
-  return result;
-}
-
 int SetGroup(const char *oldName, const char *name, const char *const *members) {
   VELTGROUP *group = nullptr;
   int result = -1;
