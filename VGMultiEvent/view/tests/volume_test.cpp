@@ -5,6 +5,7 @@
 
 #include "mfc/wnd.h"
 #include "player/player_settings.h"
+#include "scratch_settings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,30 +20,14 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The settings folder of these tests: a scratch folder beside the program.
-HRESULT ScratchAppData(wchar_t* path) {
-    wchar_t program[MAX_PATH];
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring folder(program);
-    folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\volume_appdata";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    wcsncpy(path, folder.c_str(), MAX_PATH - 1);
-    path[MAX_PATH - 1] = L'\0';
-    return S_OK;
-}
-
+// Each test program has a settings folder of its own: ctest runs these
+// tests as separate programs at the same time.
 class VolumeSettingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = SetAppDataFolderLocator(&ScratchAppData);
         LoadSettings();
         path = VolumeFilePath();
         ASSERT_FALSE(path.empty());
-        DeleteFileW(path.c_str());
-    }
-    void TearDown() override {
-        DeleteFileW(path.c_str());
-        SetAppDataFolderLocator(previous);
     }
 
     void WriteFile(const std::string& bytes) {
@@ -63,7 +48,7 @@ protected:
         return bytes;
     }
 
-    AppDataFolderLocator previous = nullptr;
+    ScratchSettings scratch;
     std::wstring path;
 };
 
