@@ -132,8 +132,8 @@ int RenameInShareLists(const ListRename &renameList) {
     if (start == std::string::npos) return false;
     if (line[start] == '[') {
       char name[VELT_SHARE_KEY_MAX];
-      inShare = VELTShareParseSectionName(line.c_str() + start, name, sizeof name) == 0 &&
-                VELTShareSectionTypeGet(name) == 0;
+      inShare =
+          VELTShareParseSectionName(line.c_str() + start, name, sizeof name) == 0 && VELTShareSectionTypeGet(name) == 0;
       return false;
     }
     size_t equals = line.find('=');
@@ -153,8 +153,8 @@ int RenameInShareLists(const ListRename &renameList) {
 int RenameInChrootList(const AccountRename &rename) {
   VLIBSZLIST *listed = PslVLIBSzListAlloc(1024), *oldNames = PslVLIBSzListAlloc(512),
              *newNames = PslVLIBSzListAlloc(512);
-  int result = listed != nullptr && oldNames != nullptr && newNames != nullptr &&
-                       VELTFTPEnumChrootUser(&listed) >= 0 && VLIBSzListPush(&oldNames, rename.oldName.c_str()) >= 0 &&
+  int result = listed != nullptr && oldNames != nullptr && newNames != nullptr && VELTFTPEnumChrootUser(&listed) >= 0 &&
+                       VLIBSzListPush(&oldNames, rename.oldName.c_str()) >= 0 &&
                        VLIBSzListPush(&newNames, rename.newName.c_str()) >= 0
                    ? 0
                    : -1;
@@ -200,7 +200,8 @@ int CompleteUserRename(const AccountRename &rename) {
     if (result != 1) *renamed = nullptr;
     return result;
   };
-  int result = RenameFirstFields(VELT_PASSWD_FILE, rename, 5) != 0 || RenameFirstFields(VELT_SHADOW_FILE, rename) != 0 ||
+  int result = RenameFirstFields(VELT_PASSWD_FILE, rename, 5) != 0 ||
+                       RenameFirstFields(VELT_SHADOW_FILE, rename) != 0 ||
                        RenameFirstFields(VELT_USER_CONF_FILE, rename) != 0 ||
                        RenameFirstFields(VELT_SMBPASSWD_FILE, rename) != 0 || RenameMembers(renameList) != 0 ||
                        RenameInShareLists(renameList) != 0 || RenameInChrootList(rename) != 0

@@ -48,7 +48,8 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
       VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
       return -1;
     }
-    lines += std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName + "\n";
+    lines +=
+        std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName + "\n";
   }
   if (lines.empty()) return 0;
   VLIBIRewriteRequest request;
@@ -63,8 +64,7 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
     return output.endOpenLine() && output.write(lines) ? 1 : -1;
   });
   if (written <= 0) {
-    syslog(LOG_ERR, "%s:%d the rename record cannot be written. velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the rename record cannot be written. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     return -1;
   }
   return SyncFolder();

@@ -178,8 +178,7 @@ int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
   if (result != 0) syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
   VLIBERRCODE code = VLIBErrGet();
   if (AccountRenameComplete() != 0)
-    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
   VLIBErrSetCode(code);
   return result;
 }

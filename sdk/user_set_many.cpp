@@ -149,8 +149,8 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   VELTUSER record = *user;
   // A system account's home is its own (root's is "/root"); the others' is
   // always the one named after them.
-  std::string home = UserIsSystemAccount(stored) ? std::string(stored->szHome)
-                                                 : std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
+  std::string home =
+      UserIsSystemAccount(stored) ? std::string(stored->szHome) : std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
   record.szHome = home.data();
   if (record.gid == -1) record.gid = 100;
   if (record.uid == -1) record.uid = stored->uid;

@@ -131,7 +131,7 @@ TEST(UnicodeFoldEqual, FoldsOneCodePointToOneOnly) {
   const Case cases[] = {
       {"Admin", "aDMIN", 1},
       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", 1},  // accented letters fold
-      {"\xCE\xA3", "\xCF\x82", 1},                      // capital sigma and final sigma
+      {"\xCE\xA3", "\xCF\x82", 1},                    // capital sigma and final sigma
       {"", "", 1},
       {"adm\xC4\xB1n", "admin", 0},  // the dotless i is not folded
       {"adm\xC4\xB1n", "ADMIN", 0},

@@ -217,7 +217,8 @@ void SameWorkGroupGet(benchmark::State &state) {
       for (int i = 0; i < 3; ++i) {
         stores[i] = VELTBDbOpen(kGroupStores[i], O_RDWR, i == 1 ? 1 : 0);
         struct stat status {};
-        if (stores[i] == nullptr || stat(kGroupStores[i], &status) != 0 || PlainGet(stores[i], kDeprecatedKey) == nullptr)
+        if (stores[i] == nullptr || stat(kGroupStores[i], &status) != 0 ||
+            PlainGet(stores[i], kDeprecatedKey) == nullptr)
           state.SkipWithError("store check failed");
       }
       for (const auto &[store, textFile] : {std::pair{stores[0], VELT_GROUP_FILE}, {stores[2], VELT_GROUP_DESC_FILE}}) {
@@ -258,7 +259,8 @@ void SameWorkGroupRebuild(benchmark::State &state) {
       std::vector<std::string> fields = PlainSplit(line, ':');
       if (line[0] == '#' || fields.size() < 4) continue;
       std::string key = PlainKey(fields[0]);
-      PlainPut(names, key, fields[0] + ":" + fields[1] + ":" + fields[2] + ":" + CheckedList(fields[3], users, nullptr));
+      PlainPut(names, key,
+               fields[0] + ":" + fields[1] + ":" + fields[2] + ":" + CheckedList(fields[3], users, nullptr));
       char idKey[16];
       PlainPut(ids, std::string(idKey, static_cast<size_t>(UserIdKey(atoi(fields[2].c_str()), idKey))), key);
     }

@@ -64,7 +64,8 @@ void SameWorkAppend(benchmark::State &state) {
   uint8_t record[kRecordSize] = {kRecordSize};
   for (auto _ : state) {
     int fd = open(path, O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &opened) != 0 || stat(path, &named) != 0) {
       state.SkipWithError("open failed");
       break;

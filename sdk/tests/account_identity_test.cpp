@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr const char *kStrasse = "stra\xC3\x9F"
-                                 "e";
+constexpr const char *kStrasse =
+    "stra\xC3\x9F"
+    "e";
 constexpr const char *kDotlessAdmin = "adm\xC4\xB1n";  // dotless i
 constexpr const char *kDotlessIt = "\xC4\xB1t";
 constexpr const char *kGroups = "root:x:0:\nusers:x:100:\nit:x:65536:user0000\n";
@@ -81,7 +82,7 @@ int RenameGroup(const char *oldName, const char *newName) {
 struct NameCase {
   const char *what;
   std::function<int(std::string *answered)> call;
-  VLIBERRCODE code;      // 0: the call succeeds
+  VLIBERRCODE code;                // 0: the call succeeds
   const char *answered = nullptr;  // the name a successful read answers with
 };
 
@@ -90,7 +91,14 @@ TEST_F(AccountIdentity, ANameReachesOnlyTheAccountItFoldsTo) {
       {"read in other letter case", [](std::string *s) { return ReadUser("ADMIN", s); }, 0, "admin"},
       {"read with a dotless i", [](std::string *s) { return ReadUser(kDotlessAdmin, s); }, VLIB_ERR_USER_NOT_FOUND},
       {"read of a sharp s as SS", [](std::string *s) { return ReadUser("STRASSE", s); }, VLIB_ERR_USER_NOT_FOUND},
-      {"read of a sharp s in capitals", [](std::string *s) { return ReadUser("STRA\xC3\x9F" "E", s); }, 0, kStrasse},
+      {"read of a sharp s in capitals",
+       [](std::string *s) {
+         return ReadUser(
+             "STRA\xC3\x9F"
+             "E",
+             s);
+       },
+       0, kStrasse},
       {"hashes with a dotless i", [](std::string *) { return ReadHashes(kDotlessAdmin); }, VLIB_ERR_USER_NOT_FOUND},
       {"hashes in other letter case", [](std::string *) { return ReadHashes("Admin"); }, 0},
       {"create a name of another's form", [](std::string *) { return CreateUser("STRASSE"); }, VLIB_ERR_USER_EXISTS},

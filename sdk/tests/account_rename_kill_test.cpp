@@ -41,9 +41,9 @@ constexpr int kMoments = 40;
 constexpr int kFirstMomentMicroseconds = 200;
 constexpr int kLastMomentMicroseconds = 60000;
 
-const char *const kFiles[] = {"/etc/passwd",  "/etc/shadow",          "/etc/veltuser.conf",
-                              "/usr/velt/etc/private/smbpasswd",      "/etc/group",
-                              "/etc/group_desc", "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST};
+const char *const kFiles[] = {
+    "/etc/passwd", "/etc/shadow",     "/etc/veltuser.conf",     "/usr/velt/etc/private/smbpasswd",
+    "/etc/group",  "/etc/group_desc", "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST};
 // What each round keeps for the readers run outside the root.
 const char *const kKept[] = {"/etc/passwd", "/etc/shadow", "/etc/group", "/usr/velt/etc/smb.conf"};
 
@@ -186,8 +186,8 @@ TEST_P(KilledRename, LeavesTheDeniedUserAndGroupDeniedAfterTheNextCall) {
     mkdir("/tmp/sweep", 0755);
     int latestBefore = 0, earliestAfter = 0, inside = 0;
     for (int i = 0; i < kMoments; ++i) {
-      int moment = static_cast<int>(kFirstMomentMicroseconds * std::pow(last / kFirstMomentMicroseconds,
-                                                                         i / static_cast<double>(kMoments - 1)));
+      int moment = static_cast<int>(kFirstMomentMicroseconds *
+                                    std::pow(last / kFirstMomentMicroseconds, i / static_cast<double>(kMoments - 1)));
       char where;
       STORE_CHECK(killAt(moment, &where) == 0);
       if (where == 'b') latestBefore = moment;

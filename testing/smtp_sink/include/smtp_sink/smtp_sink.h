@@ -28,7 +28,7 @@ struct Script {
   // step's own code.
   std::string failAt;
   Failure failure = Failure::kCode;
-  int failCode = 554;  // of a Failure::kCode reply
+  int failCode = 554;    // of a Failure::kCode reply
   int sessions = 1;      // sessions served before it ends
   int lifeSeconds = 20;  // it ends after this time in any case
   std::string folder = kFolder;
