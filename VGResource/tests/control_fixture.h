@@ -4,12 +4,7 @@
 
 #include "VGResource_h.h"
 
-#include "control_test_support.h"
-
-#include <gtest/gtest.h>
-#include <windows.h>
-#include <objbase.h>
-#include <oleauto.h>
+#include "control_module_fixture.h"
 
 #include <filesystem>
 #include <string>
@@ -28,27 +23,7 @@ inline void RemoveMarker() {
     std::filesystem::remove_all(OpenGlMarker(), ignored);
 }
 
-class ControlFixture : public ::testing::Test {
+class ControlFixture : public ControlModuleFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        module_ = LoadLibraryW(OcxPath().c_str());
-        ASSERT_NE(module_, nullptr);
-        auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
-    }
-    void TearDown() override { CoUninitialize(); }
-
-    // A new control, as a host makes one from the registered class.
-    IDispatch* NewControl() {
-        IDispatch* control = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_VGResource, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&control)),
-                  S_OK);
-        return control;
-    }
-
-    HMODULE module_ = nullptr;
+    ControlFixture() : ControlModuleFixture(OcxPath(), CLSID_VGResource) {}
 };

@@ -7,45 +7,16 @@
 
 #include "VGMultiEvent_h.h"
 
-#include "control_test_support.h"
+#include "control_module_fixture.h"
+#include "message_pump.h"
 #include "process_threads.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
-#include <objbase.h>
-#include <ole2.h>
-#include <oleauto.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 inline std::wstring OcxPath() {
     return WindowsPath(VGMULTIEVENT_OCX);
-}
-
-// Runs the message loop of this thread for ms milliseconds.
-inline void PumpFor(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    }
-}
-
-// Runs the message loop until done() or ms milliseconds; done()'s last answer.
-inline bool PumpUntil(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        PumpFor(10);
-    }
-    return true;
 }
 
 // A control in place: the container's window and the container itself.
@@ -54,28 +25,9 @@ struct Placed {
     IUnknown* container = nullptr;
 };
 
-class MultiEventFixture : public ::testing::Test {
+class MultiEventFixture : public ControlModuleFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-        // As COM and regsvr32 load it: libvlc2.dll is found beside it.
-        module_ = LoadLibraryExW(OcxPath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        ASSERT_NE(module_, nullptr);
-        auto registerServer = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-            reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
-        ASSERT_NE(registerServer, nullptr);
-        ASSERT_EQ(registerServer(), S_OK);
-    }
-    void TearDown() override { OleUninitialize(); }
-
-    // A new control, as a host makes one from the registered class.
-    IDispatch* NewControl() {
-        IDispatch* control = nullptr;
-        EXPECT_EQ(CoCreateInstance(CLSID_VGMultiEvent, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                   reinterpret_cast<void**>(&control)),
-                  S_OK);
-        return control;
-    }
+    MultiEventFixture() : ControlModuleFixture(OcxPath(), CLSID_VGMultiEvent) {}
 
     // Hands the control to the ATL container in a new child of the host
     // window; the container activates it in place.
@@ -86,6 +38,4 @@ protected:
     // The control's window and its only child, the main dialog.
     static HWND ControlWindow(IDispatch* control);
     static HWND DialogWindow(IDispatch* control) { return GetWindow(ControlWindow(control), GW_CHILD); }
-
-    HMODULE module_ = nullptr;
 };
