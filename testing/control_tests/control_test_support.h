@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of both ActiveX controls share: the built module's path as
-// Windows sees it, Wine's programs, the registry, IDispatch calls with
-// script-style arguments, and an object tag's parameters.
+// Windows sees it, IDispatch calls with script-style arguments, and an
+// object tag's parameters.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,83 +29,6 @@ inline std::filesystem::path SettingsFolder() {
     wchar_t appData[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
     return std::filesystem::path(appData) / L"VeltSurveillance";
-}
-
-// Runs a program of the Wine prefix and answers its exit code (or -1).
-inline int RunProgram(const std::wstring& commandLine, DWORD timeoutMs = 60000) {
-    std::wstring line = commandLine;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    DWORD code = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    else
-        TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<int>(code);
-}
-
-// Wine's regsvr32, silent; options such as L"/u " come before the module.
-inline int RunRegsvr32(const std::wstring& module, const std::wstring& options) {
-    return RunProgram(L"regsvr32.exe /s " + options + L"\"" + module + L"\"");
-}
-
-inline bool KeyExists(const std::wstring& key) {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(handle);
-    return true;
-}
-
-// A text value under HKEY_CLASSES_ROOT (name null: the default one), or
-// "<missing>".
-inline std::wstring RegistryText(const std::wstring& key, const wchar_t* name = nullptr) {
-    wchar_t data[1024] = {};
-    DWORD size = sizeof(data);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
-        return L"<missing>";
-    return data;
-}
-
-// The platform key under which a module of this width registers its type
-// library: "win32" for i686 (the browser's width), "win64" for x86_64.
-inline const std::wstring kTypeLibPlatform = sizeof(void*) == 8 ? L"win64" : L"win32";
-
-// The two component categories of controls safe for scripting and for
-// initialising from a page's parameters.
-inline const std::wstring kSafeForScripting = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
-inline const std::wstring kSafeForInitializing = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
-
-// The categories' descriptions with their exact texts; other controls may
-// use the categories too, so unregistering leaves them.
-inline void ExpectCategoryTexts() {
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForScripting, L"409"), L"Controls safely  scriptable!");
-    EXPECT_EQ(RegistryText(L"Component Categories\\" + kSafeForInitializing, L"409"),
-              L"Controls safely initializable from persistent data!");
-}
-
-// One registry value a registered control leaves under HKEY_CLASSES_ROOT.
-struct RegistryEntry {
-    std::wstring key;
-    const wchar_t* name;  // null: the key's default value
-    std::wstring value;
-};
-
-// Every entry has its value and classKey ("CLSID\{...}") is in both
-// categories, whose descriptions are there with their exact texts.
-inline void ExpectRegistered(const std::vector<RegistryEntry>& entries, const std::wstring& classKey) {
-    for (const RegistryEntry& entry : entries) {
-        SCOPED_TRACE(testing::Message() << entry.key.c_str());
-        EXPECT_EQ(RegistryText(entry.key, entry.name), entry.value);
-    }
-    EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForScripting));
-    EXPECT_TRUE(KeyExists(classKey + L"\\Implemented Categories\\" + kSafeForInitializing));
-    ExpectCategoryTexts();
 }
 
 // One call through IDispatch::Invoke with the arguments in call order.

@@ -4,47 +4,18 @@
 
 #include "multievent_fixture.h"
 
+#include "control_registration_checks.h"
+
 #include <vector>
 
 namespace {
 
-const std::wstring kClsid = L"{0FF55459-6FAA-4931-ADB8-A51CDCF74913}";
-const std::wstring kLibid = L"{6CA8B623-3E73-4D9D-840A-50201C24AD56}";
-const std::wstring kControl = L"CLSID\\" + kClsid;
-const std::wstring kPage = L"CLSID\\{C4231C2D-659E-44B3-8174-3AD020E533E9}";
-const std::wstring kTypeLib = L"TypeLib\\" + kLibid;
-const std::wstring kProgId = L"VGMULTIEVENT.VGMultiEventCtrl.1";
-
-int Regsvr32(const std::wstring& options) {
-    return RunRegsvr32(OcxPath(), options);
-}
-
-std::vector<RegistryEntry> RegisteredEntries() {
-    const std::wstring ocx = OcxPath();
-    return {
-        {kControl, nullptr, L"VGMultiEvent Control"},
-        {kControl + L"\\InprocServer32", nullptr, ocx},
-        {kControl + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-        {kControl + L"\\ProgID", nullptr, kProgId},
-        {kControl + L"\\Control", nullptr, L""},
-        {kControl + L"\\ToolboxBitmap32", nullptr, ocx + L", 1"},
-        {kControl + L"\\MiscStatus", nullptr, L"0"},
-        {kControl + L"\\MiscStatus\\1", nullptr, L"131473"},
-        {kControl + L"\\TypeLib", nullptr, kLibid},
-        {kControl + L"\\Version", nullptr, L"1.0"},
-        {kProgId, nullptr, L"VGMultiEvent Control"},
-        {kProgId + L"\\CLSID", nullptr, kClsid},
-        {kPage, nullptr, L"VGMultiEvent Property Page"},
-        {kPage + L"\\InprocServer32", nullptr, ocx},
-        {kPage + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
-        {kTypeLib + L"\\1.0", nullptr, L"VGMultiEvent ActiveX Control module"},
-        {kTypeLib + L"\\1.0\\409\\" + kTypeLibPlatform, nullptr, ocx},
-    };
-}
-
-void ExpectRegistered() {
-    ::ExpectRegistered(RegisteredEntries(), kControl);
-}
+const RegisteredControl kMultiEvent = {.module = OcxPath(),
+                                       .name = L"VGMultiEvent",
+                                       .clsid = L"{0FF55459-6FAA-4931-ADB8-A51CDCF74913}",
+                                       .progId = L"VGMULTIEVENT.VGMultiEventCtrl.1",
+                                       .pageClsid = L"{C4231C2D-659E-44B3-8174-3AD020E533E9}",
+                                       .libid = L"{6CA8B623-3E73-4D9D-840A-50201C24AD56}"};
 
 // A text of the version resource's US English, code page 1252 block, or
 // "<missing>".
@@ -60,20 +31,11 @@ std::wstring VersionText(const std::vector<char>& block, const wchar_t* name) {
 }  // namespace
 
 TEST(MultiEventRegistration, Regsvr32WritesEveryKeyAndASecondRunChangesNothing) {
-    ASSERT_EQ(Regsvr32(L""), 0);
-    ExpectRegistered();
-    ASSERT_EQ(Regsvr32(L""), 0);
-    ExpectRegistered();
+    ExpectRegsvr32RegistersTwice(kMultiEvent);
 }
 
 TEST(MultiEventRegistration, UnregisterRemovesClassesAndTypeLibraryButKeepsCategoryTexts) {
-    ASSERT_EQ(Regsvr32(L""), 0);
-    ASSERT_EQ(Regsvr32(L"/u "), 0);
-    for (const std::wstring& key : {kControl, kPage, kTypeLib, kProgId})
-        EXPECT_FALSE(KeyExists(key)) << std::string(key.begin(), key.end());
-    ExpectCategoryTexts();
-    // Nothing is left to remove a second time: the type library step fails.
-    EXPECT_NE(Regsvr32(L"/u "), 0);
+    ExpectRegsvr32Unregisters(kMultiEvent);
 }
 
 TEST(MultiEventRegistration, VersionResourceNamesTheModuleAndDoesNotAskForSelfRegistration) {
