@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "group_store_internal.h"
 #include "velt/group.h"
 #include "vlib/error.h"
 
-int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
+int GroupDBPackFromUnixWith(struct group *unixGroup, char **buffer, int *size, UserValidListChecker &memberCheck) {
   if (unixGroup == nullptr || buffer == nullptr || size == nullptr || (*buffer != nullptr && *size <= 0)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
@@ -17,10 +18,10 @@ int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
   }
   unixGroup->gr_passwd = const_cast<char *>("x");
   const char *none[] = {nullptr};
-  const char *const *members = unixGroup->gr_mem != nullptr ? unixGroup->gr_mem : none;
+  const char *const *names = unixGroup->gr_mem != nullptr ? unixGroup->gr_mem : none;
   char *valid = nullptr;
   int validSize = 0;
-  if (VELTUserGetValidUserList(members, &valid, &validSize) != 0) {
+  if (memberCheck.Check(names, &valid, &validSize) != 0) {
     syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     free(valid);
     return -1;
@@ -35,4 +36,9 @@ int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
   text.copy(*buffer, text.size());
   (*buffer)[text.size()] = '\0';
   return length;
+}
+
+int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size) {
+  UserValidListChecker memberCheck;
+  return GroupDBPackFromUnixWith(unixGroup, buffer, size, memberCheck);
 }

@@ -28,7 +28,8 @@ int Put(VELTBDB *store, const char *key, int keyLength, const std::string &value
 
 }  // namespace
 
-int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group) {
+int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group,
+                   UserValidListChecker &memberCheck) {
   if (handle == nullptr || group == nullptr || (oldKey != nullptr && oldKeyLength <= 0)) {
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
     return -1;
@@ -66,7 +67,7 @@ int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
   }
   char *text = nullptr;
   int textSize = 0;
-  if (VELTGroupDBPackFromUnix(&view, &text, &textSize) < 0) {
+  if (GroupDBPackFromUnixWith(&view, &text, &textSize, memberCheck) < 0) {
     syslog(LOG_ERR, "%s:%d VELTGroupDBPackFromUnix failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
     free(text);
     return -1;
@@ -102,4 +103,9 @@ int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
     return -1;
   }
   return 0;
+}
+
+int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group) {
+  UserValidListChecker memberCheck;
+  return GroupDBSetWith(handle, oldKey, oldKeyLength, group, memberCheck);
 }

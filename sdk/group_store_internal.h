@@ -58,6 +58,30 @@ int UserValidListFilter(const char *const *names, char **buffer, int *size, VELT
 int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
                           const UserValidListDomain &domain);
 
+// Member lists checked as VELTUserGetValidUserList checks them, one after
+// another against the default user store: the store is opened at the first
+// list and kept open, and the domain questions are asked then, once. A user
+// rename that stores a thousand groups opens the store once, not once a
+// group; it holds the account locks, so no user comes or goes meanwhile.
+class UserValidListChecker {
+ public:
+  UserValidListChecker() = default;
+  ~UserValidListChecker();
+  UserValidListChecker(const UserValidListChecker &) = delete;
+  UserValidListChecker &operator=(const UserValidListChecker &) = delete;
+  // As VELTUserGetValidUserList.
+  int Check(const char *const *names, char **buffer, int *size);
+
+ private:
+  VELTUSERDB *users_ = nullptr;
+  UserValidListDomain domain_;
+};
+// VELTGroupDBPackFromUnix and VELTGroupDBSet with the members checked by
+// the caller's checker.
+int GroupDBPackFromUnixWith(struct group *unixGroup, char **buffer, int *size, UserValidListChecker &memberCheck);
+int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group,
+                   UserValidListChecker &memberCheck);
+
 // Opens the three files of prefix as they are into a new handle; -1 when
 // one cannot be opened.
 int GroupStoreOpenExisting(const char *prefix, VELTGROUPDB **handle);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "group_store_internal.h"
 #include "velt/account.h"
 #include "velt/group.h"
 #include "vlib/error.h"
@@ -80,6 +81,28 @@ int CollectRenamedGroups(VELTGROUPDB *groups, VLIBSZHASH *renames, std::vector<R
   return result;
 }
 
+// Stores the renamed groups, while *result is 0, checking all their
+// members against one open user store, and frees them; the number stored
+// (*result -1 once one failed).
+int StoreRenamedGroups(VELTGROUPDB *groups, const std::vector<RenamedGroup> &changed, int *result) {
+  UserValidListChecker memberCheck;
+  int stored = 0;
+  for (const RenamedGroup &renamed : changed) {
+    if (*result == 0) {
+      if (GroupDBSetWith(groups, renamed.key.c_str(), static_cast<int>(renamed.key.size()), renamed.group,
+                         memberCheck) != 0) {
+        syslog(LOG_ERR, "%s:%d VELTGroupDBSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+               renamed.group->szName, VLIBErrGet());
+        *result = -1;
+      } else {
+        ++stored;
+      }
+    }
+    VELTGroupFree(renamed.group);
+  }
+  return stored;
+}
+
 }  // namespace
 
 int VELTUserModifyGroup(VLIBSZHASH *renames) {
@@ -94,19 +117,7 @@ int VELTUserModifyGroup(VLIBSZHASH *renames) {
   }
   std::vector<RenamedGroup> changed;
   int result = CollectRenamedGroups(groups, renames, &changed);
-  int stored = 0;
-  for (RenamedGroup &renamed : changed) {
-    if (result == 0) {
-      if (VELTGroupDBSet(groups, renamed.key.c_str(), static_cast<int>(renamed.key.size()), renamed.group) != 0) {
-        syslog(LOG_ERR, "%s:%d VELTGroupDBSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
-               renamed.group->szName, VLIBErrGet());
-        result = -1;
-      } else {
-        ++stored;
-      }
-    }
-    VELTGroupFree(renamed.group);
-  }
+  int stored = StoreRenamedGroups(groups, changed, &result);
   // Whatever was stored reaches the files, also when a later group failed.
   if (stored > 0 && VELTGroupDBDump(groups) != 0) {
     syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());

@@ -1,0 +1,23 @@
+#include "group_store_internal.h"
+#include "velt/user.h"
+#include "vlib/error.h"
+
+UserValidListChecker::~UserValidListChecker() {
+  if (users_ != nullptr) VELTUserDBClose(users_);
+}
+
+int UserValidListChecker::Check(const char *const *names, char **buffer, int *size) {
+  if (names == nullptr) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    return -1;
+  }
+  if (users_ == nullptr) {
+    users_ = VELTUserDBOpen();
+    if (users_ == nullptr) {
+      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      return -1;
+    }
+    domain_ = UserValidListDomainAsk(nullptr, users_);
+  }
+  return UserValidListFilter(names, buffer, size, nullptr, users_, domain_);
+}
