@@ -15,7 +15,10 @@ constexpr size_t kBlockSize = 64 * 1024;
 bool VLIBIBlockLineReader::next(std::string_view &line) {
   for (;;) {
     const char *start = buffer_.get() + begin_;
-    const void *lineEnd = std::memchr(start + scanned_, '\n', end_ - begin_ - scanned_);
+    // Before the first read there is no buffer, and memchr wants one even
+    // for no bytes.
+    size_t unscanned = end_ - begin_ - scanned_;
+    const void *lineEnd = unscanned > 0 ? std::memchr(start + scanned_, '\n', unscanned) : nullptr;
     if (lineEnd != nullptr) {
       size_t length = static_cast<const char *>(lineEnd) - start + 1;
       line = {start, length};
