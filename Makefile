@@ -19,7 +19,7 @@ AS_ROOT := tools/as-root "$(BUILD)"
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps root-or-sudo host arm win sizes test test-host test-win demo demo-plan demo-win clean
+.PHONY: build deps root-or-sudo host arm win sizes format test test-host test-win fuzz demo demo-plan demo-win clean
 
 build: host arm win
 
@@ -55,7 +55,13 @@ win: deps
 sizes: arm
 	@tools/sizes "$(BUILD)"
 
-test: root-or-sudo build test-host test-win
+# Every tracked C/C++ source formatted as the .clang-format files say:
+# fails, naming the lines, when clang-format would change one.
+format: deps
+	@echo "== formatting of the tracked C/C++ sources"
+	@git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+test: root-or-sudo format build test-host test-win
 
 # The host tests also run the arm updater and the arm Unicode probe (with
 # the ICU data package the arm build made) under qemu-arm-static.
@@ -95,6 +101,13 @@ test-win:
 	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
 	      --timeout 120 -LE long-soak -j $(JOBS); rc=$$?; \
 	    wineserver -k >/dev/null 2>&1; exit $$rc'
+
+# The fuzz targets of the host build, FUZZ_SECONDS each (4 minutes unless
+# given), JOBS at a time; a crash or any sanitizer report fails the run.
+FUZZ_SECONDS ?= 240
+fuzz: host
+	@echo "== fuzz runs of $(FUZZ_SECONDS) s each"
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir "$(BUILD)/host" -L fuzz --output-on-failure -j $(JOBS)
 
 demo: root-or-sudo demo-plan host arm win
 	@$(AS_ROOT) tools/demo "$(BUILD)"
