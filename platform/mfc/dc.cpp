@@ -98,7 +98,3 @@ CFont* CDC::SelectObject(CFont* font) {
 CPen* CDC::SelectObject(CPen* pen) {
     return GdiWrapperOf<CPen>(::SelectObject(m_hDC, pen ? pen->m_hObject : nullptr));
 }
-
-CGdiObject* CDC::SelectStockObject(int index) {
-    return GdiWrapperOf<CGdiObject>(::SelectObject(m_hDC, ::GetStockObject(index)));
-}

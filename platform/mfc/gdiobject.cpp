@@ -18,8 +18,3 @@ BOOL CGdiObject::DeleteObject() {
         return FALSE;
     return ::DeleteObject(Detach());
 }
-
-BOOL CGdiObject::CreateStockObject(int index) {
-    // Stock objects are never deleted; DeleteObject on one does nothing.
-    return Attach(::GetStockObject(index));
-}

@@ -22,10 +22,6 @@ COleControlModule::~COleControlModule() {
         g_app = nullptr;
 }
 
-COleControlModule* AfxGetApp() {
-    return g_app;
-}
-
 BOOL AfxStartModule() {
     std::lock_guard<std::mutex> lock(g_startMutex);
     if (!g_started && g_app)

@@ -11,10 +11,7 @@ void COleControl::DoPropExchange(CPropExchange* exchange) {
 
 BOOL COleControl::ExchangeVersion(CPropExchange* exchange, DWORD defaultVersion, BOOL convert) {
     DWORD version = defaultVersion;
-    BOOL ok = exchange->ExchangeVersion(version, defaultVersion, convert);
-    if (exchange->IsLoading())
-        m_versionLoaded = exchange->GetVersion();
-    return ok;
+    return exchange->ExchangeVersion(version, defaultVersion, convert);
 }
 
 void COleControl::OnResetState() {

@@ -21,7 +21,6 @@ public:
 
     HDC m_hDC = nullptr;
 
-    HDC GetSafeHdc() const { return m_hDC; }
     operator HDC() const { return m_hDC; }
 
     BOOL Attach(HDC hDC);
@@ -35,7 +34,6 @@ public:
     CBrush* SelectObject(CBrush* brush);
     CFont* SelectObject(CFont* font);
     CPen* SelectObject(CPen* pen);
-    CGdiObject* SelectStockObject(int index);
 
     BOOL IsPrinting() const { return ::GetDeviceCaps(m_hDC, TECHNOLOGY) == DT_RASPRINTER; }
     int GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
@@ -63,7 +61,6 @@ public:
     int DrawText(const wchar_t* text, int length, RECT* rect, UINT format) {
         return ::DrawTextW(m_hDC, text, length, rect, format);
     }
-    BOOL TextOut(int x, int y, const wchar_t* text, int length) { return ::TextOutW(m_hDC, x, y, text, length); }
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop) {
         return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSrc, ySrc, rop);
     }

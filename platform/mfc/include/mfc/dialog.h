@@ -18,8 +18,6 @@ public:
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL Create() { return Create(m_nTemplateId, m_pParentWnd); }
 
-    UINT GetTemplateId() const { return m_nTemplateId; }
-
 private:
     UINT m_nTemplateId;
     CWnd* m_pParentWnd;

@@ -15,5 +15,4 @@ public:
         return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut,
                                     charSet, outPrecision, clipPrecision, quality, pitchAndFamily, face));
     }
-    int GetLogFont(LOGFONTW* description) const { return GetObject(sizeof(LOGFONTW), description); }
 };

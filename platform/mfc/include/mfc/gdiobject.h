@@ -14,12 +14,10 @@ public:
 
     HGDIOBJ m_hObject = nullptr;
 
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
     operator HGDIOBJ() const { return m_hObject; }
 
     BOOL Attach(HGDIOBJ object);
     HGDIOBJ Detach();
     BOOL DeleteObject();
     int GetObject(int size, void* buffer) const { return ::GetObjectW(m_hObject, size, buffer); }
-    BOOL CreateStockObject(int index);
 };

@@ -47,7 +47,6 @@ public:
     void InitializeIIDs(const IID* dispatchIid, const IID* eventsIid);
 
     void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified != FALSE; }
-    BOOL IsModified() const { return m_modified; }
 
     // Calls every connected event sink, without arguments. Events fired
     // while the host has frozen them (IOleControl::FreezeEvents) are dropped.
@@ -154,9 +153,8 @@ protected:
     // HIMETRIC); a derived control first exchanges its version, then calls
     // the base, then its own properties.
     virtual void DoPropExchange(CPropExchange* exchange);
-    // Exchanges the version as "_Version" and remembers what was loaded.
+    // Exchanges the version as "_Version".
     BOOL ExchangeVersion(CPropExchange* exchange, DWORD defaultVersion, BOOL convert = TRUE);
-    DWORD GetVersionLoaded() const { return m_versionLoaded; }
     // A new control's state: every property at its default.
     virtual void OnResetState();
 
@@ -196,7 +194,6 @@ private:
     COleConnectionPoint m_eventPoint;
     LONG m_freezeCount = 0;
     bool m_modified = false;
-    DWORD m_versionLoaded = 0;
     SIZEL m_extent;
 
     IOleClientSite* m_clientSite = nullptr;

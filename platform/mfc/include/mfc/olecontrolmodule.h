@@ -20,9 +20,6 @@ public:
     virtual int ExitInstance() { return 0; }
 };
 
-// The module's application object; null when the DLL declares none.
-COleControlModule* AfxGetApp();
-
 // Starts the application object once (InitInstance); TRUE when it runs.
 BOOL AfxStartModule();
 // Ends it (ExitInstance) when it was started; a later request starts it again.

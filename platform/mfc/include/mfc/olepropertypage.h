@@ -17,8 +17,6 @@ public:
     virtual ~COlePropertyPage();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
-    // The objects whose properties the page shows.
-    const std::vector<IUnknown*>& GetObjects() const { return m_objects; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
     STDMETHODIMP_(ULONG) AddRef() override;

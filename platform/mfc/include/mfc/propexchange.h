@@ -15,9 +15,6 @@ public:
     virtual ~CPropExchange() = default;
 
     BOOL IsLoading() const { return m_loading; }
-    // The version that the loaded data carried (the control's own version
-    // while saving).
-    DWORD GetVersion() const { return m_version; }
 
     // Loads or saves one long. Loading a value the source lacks gives
     // *defaultValue, or leaves value as it is when there is no default.
