@@ -6,8 +6,6 @@
 // stores end equal to fresh builds of the files. pwck, grpck and testparm
 // read the files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fork_and_wait.h"
 #include "group_fixture.h"
 #include "store_body.h"
 #include "store_compare.h"
@@ -257,20 +256,7 @@ TEST(AccountConcurrency, NoUserGroupOrShareChangeIsLostAndStoresEqualFreshBuilds
   root.writeFile("/etc/group_desc", groups.groupDesc);
   root.writeFile("/usr/velt/etc/private/domain_group", groups.domainGroupList);
   auto result = root.runBody([] {
-    pid_t children[kWriters + kReaders];
-    for (int i = 0; i < kWriters + kReaders; ++i) {
-      children[i] = fork();
-      if (children[i] == 0) _exit(i < kWriters ? Writer(i) : Reader());
-    }
-    int failures = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "child ended with %d\n", status);
-        ++failures;
-      }
-    }
+    int failures = ForkAndWait(kWriters + kReaders, [](int i) { return i < kWriters ? Writer(i) : Reader(); });
     if (failures != 0) return failures;
     VELTUSERDB *userStore = VELTUserDBOpen();
     VELTGROUPDB *groupStore = VELTGroupDBOpen();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fork_and_wait.h"
 #include "group_fixture.h"
 #include "store_body.h"
 #include "velt/group.h"
@@ -102,23 +103,8 @@ std::vector<std::string> Lines(const std::string &text) {
 TEST(GroupStoreConcurrency, NoUpdateIsLostAndFilesStayWhole) {
   ApplianceRoot root;
   InstallFiles(root, 60);
-  auto result = root.runBody([] {
-    pid_t children[kWriters + kReaders];
-    for (int i = 0; i < kWriters + kReaders; ++i) {
-      children[i] = fork();
-      if (children[i] == 0) _exit(i < kWriters ? Writer(i) : Reader());
-    }
-    int failures = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "child ended with %d\n", status);
-        ++failures;
-      }
-    }
-    return failures;
-  });
+  auto result = root.runBody(
+      [] { return ForkAndWait(kWriters + kReaders, [](int i) { return i < kWriters ? Writer(i) : Reader(); }); });
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   std::vector<std::string> names, expected, gids;
   for (const std::string &line : Lines(root.readFile("/etc/group"))) {

@@ -341,4 +341,34 @@ TEST(GroupRecord, UnpackAndPackLayout) {
   VELTGroupFree(group);
 }
 
+TEST(GroupRecord, AllocFromTextGivesARecordOfItsOwnOrNull) {
+  VELTGROUP *staff = VELTGroupAlloc("staff:x:65536:a,nobody,b");
+  VELTGROUP *domain = VELTGroupAlloc("DOM\\g:x:-1:");
+  ASSERT_NE(staff, nullptr);
+  ASSERT_NE(domain, nullptr);
+  EXPECT_NE(staff, domain);
+  EXPECT_STREQ(staff->szName, "staff");
+  EXPECT_EQ(staff->gid, 65536);
+  EXPECT_EQ(staff->type, VELT_GROUP_LOCAL);
+  ASSERT_NE(staff->ppszMember[0], nullptr);
+  ASSERT_NE(staff->ppszMember[1], nullptr);
+  EXPECT_STREQ(staff->ppszMember[0], "a");
+  EXPECT_STREQ(staff->ppszMember[1], "b");
+  EXPECT_EQ(staff->ppszMember[2], nullptr);
+  EXPECT_STREQ(domain->szName, "DOM\\g");
+  EXPECT_EQ(domain->type, VELT_GROUP_DOMAIN);
+  VELTGroupFree(staff);
+  VELTGroupFree(domain);
+
+  const struct {
+    const char *text;
+    int error;
+  } refused[] = {
+      {"staff:x:65536", VLIB_ERR_PARSE}, {"staff:x:1:a:b", VLIB_ERR_PARSE}, {":x:1:", VLIB_ERR_BAD_GROUP_NAME}};
+  for (const auto &c : refused) {
+    EXPECT_EQ(VELTGroupAlloc(c.text), nullptr) << c.text;
+    EXPECT_EQ(VLIBErrGet(), c.error) << c.text;
+  }
+}
+
 }  // namespace

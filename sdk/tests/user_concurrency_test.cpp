@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fork_and_wait.h"
 #include "store_body.h"
 #include "velt/user.h"
 #include "vlib/lock.h"
@@ -116,23 +117,8 @@ std::string ExpectedNames() {
 TEST(UserStoreConcurrency, NoUpdateIsLostAndPwckAcceptsTheResult) {
   ApplianceRoot root;
   InstallUserFiles(root, userfixture::Generate(30, 2, false));
-  auto result = root.runBody([] {
-    pid_t children[kWriters + kReaders];
-    for (int i = 0; i < kWriters + kReaders; ++i) {
-      children[i] = fork();
-      if (children[i] == 0) _exit(i < kWriters ? Writer(i) : Reader());
-    }
-    int failures = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "child ended with %d\n", status);
-        ++failures;
-      }
-    }
-    return failures;
-  });
+  auto result = root.runBody(
+      [] { return ForkAndWait(kWriters + kReaders, [](int i) { return i < kWriters ? Writer(i) : Reader(); }); });
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
   // The text files hold every writer's last state, in uid order.
   std::string passwd = root.readFile("/etc/passwd"), names;
