@@ -3,8 +3,7 @@
 
 #include "control_fixture.h"
 
-#include <ocidl.h>
-#include <olectl.h>
+#include "control_dispatch_checks.h"
 
 namespace {
 
@@ -20,43 +19,20 @@ protected:
     }
 };
 
-struct NameCase {
-    const wchar_t* name;
-    DISPID id;
-};
-
 }  // namespace
 
 TEST_F(Dispatch, EveryMemberHasItsIdAndNamesAreCaseBlind) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    const NameCase cases[] = {
-        {L"Cookie", 1},
-        {L"SetVideoOutMode", 2},
-        {L"GetVideoOutMode", 3},
-        {L"getvideooutmode", 3},
-    };
-    for (const NameCase& c : cases) {
-        LPOLESTR name = const_cast<LPOLESTR>(c.name);
-        DISPID id = 0;
-        EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK) << c.name;
-        EXPECT_EQ(id, c.id) << c.name;
-    }
-    LPOLESTR unknown = const_cast<LPOLESTR>(L"Play");
-    DISPID id = 0;
-    EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
-
-    UINT count = 0;
-    EXPECT_EQ(control->GetTypeInfoCount(&count), S_OK);
-    EXPECT_EQ(count, 1u);
-    ITypeInfo* info = nullptr;
-    ASSERT_EQ(control->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
-    TYPEATTR* attributes = nullptr;
-    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
-    EXPECT_TRUE(IsEqualGUID(attributes->guid, DIID__DVGResource));
-    EXPECT_EQ(attributes->typekind, TKIND_DISPATCH);
-    info->ReleaseTypeAttr(attributes);
-    info->Release();
+    ExpectNamesResolve(control,
+                       {
+                           {L"Cookie", 1},
+                           {L"SetVideoOutMode", 2},
+                           {L"GetVideoOutMode", 3},
+                           {L"getvideooutmode", 3},
+                       },
+                       L"Play");
+    ExpectDispatchTypeInfo(control, DIID__DVGResource);
     control->Release();
 }
 
@@ -132,34 +108,6 @@ TEST_F(Dispatch, CookieRoundTripMarksTheControlModified) {
 TEST_F(Dispatch, ClassInfoNamesTheCoclassAndTheEventInterface) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IProvideClassInfo2* classInfo = nullptr;
-    ASSERT_EQ(control->QueryInterface(IID_IProvideClassInfo2, reinterpret_cast<void**>(&classInfo)), S_OK);
-    GUID events{};
-    EXPECT_EQ(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
-    EXPECT_TRUE(IsEqualGUID(events, DIID__DVGResourceEvents));
-    ITypeInfo* coclass = nullptr;
-    ASSERT_EQ(classInfo->GetClassInfo(&coclass), S_OK);
-    TYPEATTR* attributes = nullptr;
-    ASSERT_EQ(coclass->GetTypeAttr(&attributes), S_OK);
-    EXPECT_TRUE(IsEqualGUID(attributes->guid, CLSID_VGResource));
-    EXPECT_EQ(attributes->typekind, TKIND_COCLASS);
-    coclass->ReleaseTypeAttr(attributes);
-    coclass->Release();
-
-    IConnectionPointContainer* container = nullptr;
-    ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
-    IConnectionPoint* point = nullptr;
-    EXPECT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, &point), CONNECT_E_NOCONNECTION);
-    ASSERT_EQ(container->FindConnectionPoint(DIID__DVGResourceEvents, &point), S_OK);
-    IID iid{};
-    EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
-    EXPECT_TRUE(IsEqualIID(iid, DIID__DVGResourceEvents));
-    point->Release();
-    // A container that walks the points finds the same one.
-    point = EnumeratedEventsPoint(control);
-    ASSERT_NE(point, nullptr);
-    point->Release();
-    container->Release();
-    classInfo->Release();
+    ExpectClassInfoAndEventsPoint(control, CLSID_VGResource, DIID__DVGResourceEvents);
     control->Release();
 }

@@ -3,7 +3,7 @@
 
 #include "control_fixture.h"
 
-#include <ocidl.h>
+#include "control_persistence_checks.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ class Persistence : public ControlFixture {};
 TEST_F(Persistence, PropertyBagSavesVersionAndExtentAndLoadsTagParameters) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IPersistPropertyBag* bag = nullptr;
-    ASSERT_EQ(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+    IPersistPropertyBag* bag = PropertyBagOf(control);
+    ASSERT_NE(bag, nullptr);
 
     struct Case {
         const char* what;
@@ -31,14 +31,12 @@ TEST_F(Persistence, PropertyBagSavesVersionAndExtentAndLoadsTagParameters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TagParameters tag(c.tag);
         ASSERT_EQ(bag->InitNew(), S_OK);
-        ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
-        TagParameters saved({});
-        ASSERT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
-        EXPECT_EQ(saved.values_[L"_Version"], L"65536");
-        EXPECT_EQ(saved.values_[L"_ExtentX"], c.extentX);
-        EXPECT_EQ(saved.values_.count(L"Cookie"), 0u);
+        ASSERT_EQ(LoadTag(control, c.tag), S_OK);
+        std::map<std::wstring, std::wstring> saved = SavedTag(control);
+        EXPECT_EQ(saved[L"_Version"], L"65536");
+        EXPECT_EQ(saved[L"_ExtentX"], c.extentX);
+        EXPECT_EQ(saved.count(L"Cookie"), 0u);
     }
     bag->Release();
     control->Release();
@@ -51,40 +49,26 @@ TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
     ASSERT_NE(second, nullptr);
     IOleObject* object = nullptr;
     IPersistStreamInit* save = nullptr;
-    IPersistStreamInit* load = nullptr;
     ASSERT_EQ(first->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object)), S_OK);
     ASSERT_EQ(first->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&save)), S_OK);
-    ASSERT_EQ(second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&load)), S_OK);
-
     ASSERT_EQ(save->InitNew(), S_OK);
     SIZEL extent{6000, 2500};
     ASSERT_EQ(object->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
     EXPECT_EQ(save->IsDirty(), S_OK);
-
-    IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    ASSERT_EQ(save->Save(stream, TRUE), S_OK);
-    EXPECT_EQ(save->IsDirty(), S_FALSE);
-    EXPECT_EQ(StreamPosition(stream), 12u);  // version, width, height
-
-    Rewind(stream);
-    ASSERT_EQ(load->Load(stream), S_OK);
-    IOleObject* loaded = nullptr;
-    ASSERT_EQ(second->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&loaded)), S_OK);
-    SIZEL loadedExtent{};
-    ASSERT_EQ(loaded->GetExtent(DVASPECT_CONTENT, &loadedExtent), S_OK);
-    EXPECT_EQ(loadedExtent.cx, 6000);
-    EXPECT_EQ(loadedExtent.cy, 2500);
-
-    // The stream cut after the width.
-    CutAndRewind(stream, 8);
-    EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
-
-    stream->Release();
-    loaded->Release();
-    load->Release();
     save->Release();
     object->Release();
+
+    // The control's version, then the width and height; the cut falls after
+    // the width.
+    ExpectStreamRoundTrip(first, second, 12, 8, [&] {
+        IOleObject* loaded = nullptr;
+        ASSERT_EQ(second->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&loaded)), S_OK);
+        SIZEL loadedExtent{};
+        ASSERT_EQ(loaded->GetExtent(DVASPECT_CONTENT, &loadedExtent), S_OK);
+        EXPECT_EQ(loadedExtent.cx, 6000);
+        EXPECT_EQ(loadedExtent.cy, 2500);
+        loaded->Release();
+    });
     second->Release();
     first->Release();
 }

@@ -4,6 +4,8 @@
 // the dialog's events arriving at the page's sink.
 
 #include "multievent_fixture.h"
+
+#include "control_dispatch_checks.h"
 #include "recording_event_sink.h"
 
 #include <ocidl.h>
@@ -101,20 +103,21 @@ LRESULT CALLBACK RecordRate(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 TEST_F(MultiEventDispatch, EveryMemberHasItsIdAndTheTypesOfTheTypeLibrary) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
+    ExpectDispatchTypeInfo(control, DIID__DVGMultiEvent);
+    // Names are case-blind, as a script's are; the property is a name too.
+    std::vector<NamedMember> names = {{L"cookie", kCookie}, {L"setrate", kSetRate}};
+    for (const Member& member : kMembers)
+        names.push_back({member.name, member.id});
+    ExpectNamesResolve(control, names, L"SetVideoOutMode");
+
     ITypeInfo* info = nullptr;
     ASSERT_EQ(control->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    ITypeInfo2* info2 = nullptr;
+    ASSERT_EQ(info->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&info2)), S_OK);
     for (const Member& member : kMembers) {
         SCOPED_TRACE(testing::Message() << member.name);
-        LPOLESTR name = const_cast<LPOLESTR>(member.name);
-        DISPID id = 0;
-        ASSERT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        EXPECT_EQ(id, member.id);
-
         UINT index = 0;
-        ITypeInfo2* info2 = nullptr;
-        ASSERT_EQ(info->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&info2)), S_OK);
-        ASSERT_EQ(info2->GetFuncIndexOfMemId(id, INVOKE_FUNC, &index), S_OK);
-        info2->Release();
+        ASSERT_EQ(info2->GetFuncIndexOfMemId(member.id, INVOKE_FUNC, &index), S_OK);
         FUNCDESC* function = nullptr;
         ASSERT_EQ(info->GetFuncDesc(index, &function), S_OK);
         EXPECT_EQ(function->elemdescFunc.tdesc.vt, member.result);
@@ -123,16 +126,7 @@ TEST_F(MultiEventDispatch, EveryMemberHasItsIdAndTheTypesOfTheTypeLibrary) {
             EXPECT_EQ(function->lprgelemdescParam[i].tdesc.vt, member.params[i]) << "parameter " << i;
         info->ReleaseFuncDesc(function);
     }
-    // Names are case-blind, as a script's are; the property is a name too.
-    for (const auto& [text, expected] : {std::pair{L"cookie", kCookie}, std::pair{L"setrate", kSetRate}}) {
-        LPOLESTR name = const_cast<LPOLESTR>(text);
-        DISPID id = 0;
-        EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
-        EXPECT_EQ(id, expected);
-    }
-    LPOLESTR unknown = const_cast<LPOLESTR>(L"SetVideoOutMode");
-    DISPID id = 0;
-    EXPECT_EQ(control->GetIDsOfNames(IID_NULL, &unknown, 1, LOCALE_USER_DEFAULT, &id), DISP_E_UNKNOWNNAME);
+    info2->Release();
     info->Release();
     control->Release();
 }
@@ -261,6 +255,13 @@ TEST_F(MultiEventDispatch, PlayWhileIdleAsksThePageForEventsThroughItsSink) {
     point->Release();
     points->Release();
     Remove(control, placed);
+    control->Release();
+}
+
+TEST_F(MultiEventDispatch, ClassInfoNamesTheCoclassAndTheEventInterface) {
+    IDispatch* control = NewControl();
+    ASSERT_NE(control, nullptr);
+    ExpectClassInfoAndEventsPoint(control, CLSID_VGMultiEvent, DIID__DVGMultiEventEvents);
     control->Release();
 }
 

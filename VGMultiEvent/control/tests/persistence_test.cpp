@@ -3,6 +3,8 @@
 // window is made), and a container's stream.
 
 #include "multievent_fixture.h"
+
+#include "control_persistence_checks.h"
 #include "read_whole_file.h"
 
 #include "portable/dialog_layout.h"
@@ -24,30 +26,15 @@ protected:
     static std::filesystem::path DebugLogFile() { return SettingsFolder() / L"Logs" / L"VeltSurv_VGMultiEvent.log"; }
 };
 
-IPersistPropertyBag* BagOf(IDispatch* control) {
-    IPersistPropertyBag* bag = nullptr;
-    EXPECT_EQ(control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
-    return bag;
-}
-
-// What the control saves to a property bag.
-std::map<std::wstring, std::wstring> Saved(IDispatch* control) {
-    IPersistPropertyBag* bag = BagOf(control);
-    TagParameters saved({});
-    EXPECT_EQ(bag->Save(&saved, TRUE, TRUE), S_OK);
-    bag->Release();
-    return saved.values_;
-}
-
 }  // namespace
 
 TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOnesKeepTheStartValues) {
     IDispatch* fresh = NewControl();
     ASSERT_NE(fresh, nullptr);
-    IPersistPropertyBag* freshBag = BagOf(fresh);
+    IPersistPropertyBag* freshBag = PropertyBagOf(fresh);
     ASSERT_EQ(freshBag->InitNew(), S_OK);
     freshBag->Release();
-    const std::map<std::wstring, std::wstring> start = Saved(fresh);
+    const std::map<std::wstring, std::wstring> start = SavedTag(fresh);
     fresh->Release();
     ASSERT_EQ(start.count(L"ViewWidth"), 1u);
     EXPECT_EQ(start.at(L"Version"), L"1");
@@ -68,11 +55,8 @@ TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOne
         SCOPED_TRACE(c.what);
         IDispatch* control = NewControl();
         ASSERT_NE(control, nullptr);
-        IPersistPropertyBag* bag = BagOf(control);
-        TagParameters tag(c.tag);
-        ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
-        bag->Release();
-        const std::map<std::wstring, std::wstring> saved = Saved(control);
+        ASSERT_EQ(LoadTag(control, c.tag), S_OK);
+        const std::map<std::wstring, std::wstring> saved = SavedTag(control);
         EXPECT_EQ(saved.at(L"ViewWidth"), c.width);
         EXPECT_EQ(saved.at(L"ViewHeight"), c.height);
         EXPECT_EQ(saved.at(L"Version"), c.version);
@@ -84,10 +68,7 @@ TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOne
 TEST_F(MultiEventPersistence, TheDialogLaysItselfOutForTheTagsViewSize) {
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IPersistPropertyBag* bag = BagOf(control);
-    TagParameters tag({{L"ViewWidth", L"400"}, {L"ViewHeight", L"300"}});
-    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
-    bag->Release();
+    ASSERT_EQ(LoadTag(control, {{L"ViewWidth", L"400"}, {L"ViewHeight", L"300"}}), S_OK);
     Placed placed = Place(control);
     HWND dialog = DialogWindow(control);
     ASSERT_NE(dialog, nullptr);
@@ -105,10 +86,7 @@ TEST_F(MultiEventPersistence, WithDebugLoggingTheExchangedValuesAreLogged) {
     std::ofstream(DebugMarker()).close();
     IDispatch* control = NewControl();
     ASSERT_NE(control, nullptr);
-    IPersistPropertyBag* bag = BagOf(control);
-    TagParameters tag(std::map<std::wstring, std::wstring>{{L"ViewWidth", L"352"}});
-    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
-    bag->Release();
+    ASSERT_EQ(LoadTag(control, {{L"ViewWidth", L"352"}}), S_OK);
     // The log thread writes its queue out once a second.
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -126,35 +104,15 @@ TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
     IDispatch* second = NewControl();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    IPersistPropertyBag* bag = BagOf(first);
-    TagParameters tag({{L"ViewWidth", L"176"}, {L"ViewHeight", L"144"}, {L"Version", L"2"}});
-    ASSERT_EQ(bag->Load(&tag, nullptr), S_OK);
-    bag->Release();
-
-    IPersistStreamInit* save = nullptr;
-    IPersistStreamInit* load = nullptr;
-    ASSERT_EQ(first->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&save)), S_OK);
-    ASSERT_EQ(second->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&load)), S_OK);
-    IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    ASSERT_EQ(save->Save(stream, TRUE), S_OK);
-    EXPECT_EQ(save->IsDirty(), S_FALSE);
-    EXPECT_EQ(StreamPosition(stream), 24u);  // version, extent, view width and height, Version
-
-    Rewind(stream);
-    ASSERT_EQ(load->Load(stream), S_OK);
-    const std::map<std::wstring, std::wstring> saved = Saved(second);
-    EXPECT_EQ(saved.at(L"ViewWidth"), L"176");
-    EXPECT_EQ(saved.at(L"ViewHeight"), L"144");
-    EXPECT_EQ(saved.at(L"Version"), L"2");
-
-    // The stream cut inside the view size.
-    CutAndRewind(stream, 16);
-    EXPECT_EQ(load->Load(stream), STG_E_READFAULT);
-
-    stream->Release();
-    load->Release();
-    save->Release();
+    ASSERT_EQ(LoadTag(first, {{L"ViewWidth", L"176"}, {L"ViewHeight", L"144"}, {L"Version", L"2"}}), S_OK);
+    // The control's version, its extent, the view width and height, and
+    // Version; the cut falls inside the view size.
+    ExpectStreamRoundTrip(first, second, 24, 16, [&] {
+        const std::map<std::wstring, std::wstring> saved = SavedTag(second);
+        EXPECT_EQ(saved.at(L"ViewWidth"), L"176");
+        EXPECT_EQ(saved.at(L"ViewHeight"), L"144");
+        EXPECT_EQ(saved.at(L"Version"), L"2");
+    });
     second->Release();
     first->Release();
 }
