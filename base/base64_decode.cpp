@@ -4,6 +4,8 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "base64_decode";
+
 namespace {
 
 int valueOf(char c) {
@@ -33,7 +35,7 @@ int readGroup(const char *group, int available, bool lastGroup, int values[4]) {
 
 int VLIBBase64Decode(const char *text, int length, unsigned char *out, int *outSize) {
   if (text == nullptr || out == nullptr || outSize == nullptr || length < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "base64_decode", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return 0;
   }
   int capacity = *outSize;

@@ -8,6 +8,8 @@
 #include "crypt_str_crypt_setting.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "VELTStrCrypt";
+
 namespace {
 
 constexpr int kSeedLength = 13;  // crypt()'s traditional DES result
@@ -56,16 +58,16 @@ bool buildTables(Tables &tables) {
 int VELTStrCrypt(const char *text, char *out, int outSize) {
   static Tables tables;
   if (text == nullptr || out == nullptr) {
-    syslog(LOG_ERR, "%s %s(%d): wrong parameters", "crypt_str_crypt", "VELTStrCrypt", __LINE__);
+    syslog(LOG_ERR, "%s %s(%d): wrong parameters", "crypt_str_crypt", kSource, __LINE__);
     return -1;
   }
   size_t length = strlen(text);
   if (outSize < 0 || length >= static_cast<size_t>(outSize)) {
-    syslog(LOG_ERR, "%s %s(%d): iLen is not enough!!", "crypt_str_crypt", "VELTStrCrypt", __LINE__);
+    syslog(LOG_ERR, "%s %s(%d): iLen is not enough!!", "crypt_str_crypt", kSource, __LINE__);
     return -1;
   }
   if (!buildTables(tables)) {
-    syslog(LOG_ERR, "%s %s(%d): crypt() failed", "crypt_str_crypt", "VELTStrCrypt", __LINE__);
+    syslog(LOG_ERR, "%s %s(%d): crypt() failed", "crypt_str_crypt", kSource, __LINE__);
     return -1;
   }
   memset(out, 0, outSize);

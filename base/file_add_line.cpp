@@ -13,6 +13,8 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_add_line";
+
 namespace {
 
 // Writes all of text at the descriptor's end; false when a write fails.
@@ -34,7 +36,7 @@ int AppendInPlace(const char *file, const std::string &line, bool &missing) {
   int descriptor = open(file, O_RDWR | O_APPEND | O_CLOEXEC);
   missing = descriptor < 0 && errno == ENOENT;
   if (descriptor < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, "file_add_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   struct stat status {};
@@ -45,7 +47,7 @@ int AppendInPlace(const char *file, const std::string &line, bool &missing) {
   if (!written && lastByteRead && ftruncate(descriptor, status.st_size) == 0) fsync(descriptor);
   bool closed = close(descriptor) == 0;
   if (!written || !closed) {
-    VLIBErrSet(lastByteRead ? VLIB_ERR_WRITE : VLIB_ERR_READ, "file_add_line", __LINE__);
+    VLIBErrSet(lastByteRead ? VLIB_ERR_WRITE : VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   return 1;
@@ -55,7 +57,7 @@ int AppendInPlace(const char *file, const std::string &line, bool &missing) {
 
 int VLIBFileAddLine(const char *szFile, const char *szKey, const char *szLine, int flag) {
   if (szFile == nullptr || szLine == nullptr || flag < 0 || VLIBIHasLineBreak(szLine)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_add_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string line = std::string(szLine) + "\n";
@@ -83,7 +85,7 @@ int VLIBFileAddLine(const char *szFile, const char *szKey, const char *szLine, i
       inserted = inserted || insertHere;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_add_line", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     // An empty file has no first line to go before.

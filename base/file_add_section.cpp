@@ -8,24 +8,25 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "file_add_section";
+
 int ErrVLIBFileAddSection(const char *file, const char *section, VLIBSZHASH *hash, const char *format) {
   if (file == nullptr || hash == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_add_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
-  if (!VLIBISectionNameWritable(section, "file_add_section", __LINE__) ||
-      !VLIBIHashWritable(hash, format, "file_add_section", __LINE__)) {
+  if (!VLIBISectionNameWritable(section, kSource, __LINE__) || !VLIBIHashWritable(hash, format, kSource, __LINE__)) {
     return -1;
   }
   // A format the section writer refuses is refused before the line end
   // that may come first is written, so that the file stays as it was.
   if (!VLIBIKeyValueFormatCheck(format)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_add_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::FILE *stream = std::fopen(file, "r+e");
   if (stream == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, "file_add_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   bool endsWithLineFeed = false;
@@ -40,18 +41,18 @@ int ErrVLIBFileAddSection(const char *file, const char *section, VLIBSZHASH *has
   }
   if (reader.failed()) {
     std::fclose(stream);
-    VLIBErrSet(VLIB_ERR_READ, "file_add_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   // The section is appended in place; its header starts a line of its own.
   bool written = std::fseek(stream, 0, SEEK_END) == 0 && (endsWithLineFeed || std::fputc('\n', stream) != EOF);
-  if (!written) VLIBErrSet(VLIB_ERR_WRITE, "file_add_section", __LINE__);
+  if (!written) VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
   written = written && VLIBFileHash2File(stream, section, hash, format) == 0;
   bool synced = written && std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
   bool closed = std::fclose(stream) == 0;
   if (!written) return -1;
   if (!synced || !closed) {
-    VLIBErrSet(VLIB_ERR_WRITE, "file_add_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     return -1;
   }
   return 1;

@@ -5,6 +5,8 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_check_key_value";
+
 namespace {
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -23,8 +25,7 @@ int VLIBFileCheckKeyValue(const char *file, const char *key, const char *expecte
   char value[512];
   int result = VLIBFileGetKeyValue(file, key, value, sizeof value, 0);
   if (result < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBFileGetKeyValue(%s) failed, velterr=0x%04X", "file_check_key_value", __LINE__, key,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VLIBFileGetKeyValue(%s) failed, velterr=0x%04X", kSource, __LINE__, key, VLIBErrGet());
     return 0;
   }
   if (result == 0) return absentResult;

@@ -11,6 +11,8 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_get_key_value";
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -44,29 +46,29 @@ std::optional<std::string> FindValue(VLIBIBlockLineReader &lines, std::string_vi
 
 int VLIBFileGetKeyValue(const char *file, const char *key, char *buffer, int size, int flags) {
   if (file == nullptr || key == nullptr || flags < 0 || size < 0 || (buffer == nullptr && size != 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_get_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int descriptor = open(file, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, "file_get_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBIBlockLineReader lines(descriptor);
   std::optional<std::string> value = FindValue(lines, key, (flags & OP_FIND_LAST) != 0);
   close(descriptor);
   if (lines.failed()) {
-    VLIBErrSet(VLIB_ERR_READ, "file_get_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   if (!value) {
-    VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
     return 0;
   }
   int needed = static_cast<int>(value->size()) + 1;
   if (buffer == nullptr) return needed;
   if (size < needed) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "file_get_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   std::memcpy(buffer, value->c_str(), needed);

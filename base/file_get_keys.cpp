@@ -10,6 +10,8 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "file_get_keys";
+
 namespace {
 
 struct Pair {
@@ -35,7 +37,7 @@ bool SplitAtSeparator(std::string_view line, std::string_view separators, Pair &
 
 int VLIBFileGetKeys(const char *file, const VLIBSZLIST *wanted, VLIBSZHASH **hash, const char *separators) {
   if (file == nullptr || hash == nullptr || *hash == nullptr || separators == nullptr || *separators == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_get_keys", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // Keys still wanted; every key when there is no list.
@@ -45,7 +47,7 @@ int VLIBFileGetKeys(const char *file, const VLIBSZLIST *wanted, VLIBSZHASH **has
 
   std::FILE *input = std::fopen(file, "re");
   if (input == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, "file_get_keys", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBILineReader reader;
@@ -61,7 +63,7 @@ int VLIBFileGetKeys(const char *file, const VLIBSZLIST *wanted, VLIBSZHASH **has
   std::fclose(input);
   if (setFailed) return -1;
   if (readFailed) {
-    VLIBErrSet(VLIB_ERR_READ, "file_get_keys", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   return VLIBSzHashEnumKey(*hash, nullptr);

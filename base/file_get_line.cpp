@@ -5,14 +5,16 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_get_line";
+
 int VLIBFileGetLine(const char *file, const char *pattern, char *buffer, int size, int flags) {
   if (file == nullptr || pattern == nullptr || buffer == nullptr || size <= 0 || flags < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_get_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::FILE *input = std::fopen(file, "re");
   if (input == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, "file_get_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int found = 0;  // length + 1 of the chosen line
@@ -29,15 +31,15 @@ int VLIBFileGetLine(const char *file, const char *pattern, char *buffer, int siz
   bool readFailed = reader.failed();
   std::fclose(input);
   if (readFailed) {
-    VLIBErrSet(VLIB_ERR_READ, "file_get_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   if (found == 0) {
-    VLIBErrSet(VLIB_ERR_NOT_FOUND, "file_get_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
     return 0;
   }
   if (found > size) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "file_get_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   return found;

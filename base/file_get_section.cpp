@@ -8,9 +8,11 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "file_get_section";
+
 int VLIBFileGetSection(const char *file, const char *section, VLIBSZHASH **hash) {
   if (file == nullptr || section == nullptr || hash == nullptr || *hash == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_get_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZLIST *pair = PslVLIBSzListAlloc(512);
@@ -18,7 +20,7 @@ int VLIBFileGetSection(const char *file, const char *section, VLIBSZHASH **hash)
   std::FILE *input = std::fopen(file, "re");
   if (input == nullptr) {
     VLIBSzListFree(pair);
-    VLIBErrSet(VLIB_ERR_OPEN, "file_get_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   bool inSection = false;
@@ -43,7 +45,7 @@ int VLIBFileGetSection(const char *file, const char *section, VLIBSZHASH **hash)
   VLIBSzListFree(pair);
   if (setFailed) return -1;
   if (readFailed) {
-    VLIBErrSet(VLIB_ERR_READ, "file_get_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   return VLIBSzHashEnumKey(*hash, nullptr);

@@ -2,9 +2,11 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_line_key_match";
+
 int VLIBFileLineKeyMatch(char *line, const char *key) {
   if (line == nullptr || key == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_line_key_match", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return 0;
   }
   if (VLIBIIsCommentLine(line)) return 0;

@@ -7,6 +7,8 @@
 #include "vlib/file.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "file_line_match";
+
 namespace {
 
 // The Unicode upper-case form of text, as long as it turns out to be.
@@ -23,7 +25,7 @@ std::optional<std::string> UpperCase(const char *text) {
 
 int VLIBFileLineMatch(const char *line, const char *pattern, int flags) {
   if (line == nullptr || pattern == nullptr || flags < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_line_match", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return 0;
   }
   if (VLIBIIsCommentLine(line)) return 0;

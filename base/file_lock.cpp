@@ -5,6 +5,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "file_lock";
+
 namespace {
 
 constexpr useconds_t kPollInterval = 50000;  // 50 ms between attempts
@@ -49,7 +51,7 @@ Attempt attemptLocks(int bits, int mode) {
 int ErrVLIBFileLock(int request, int seconds) {
   int mode = request & VLIB_LOCK_MODE_MASK;
   if (mode != VLIB_LOCK_SHARED && mode != VLIB_LOCK_EXCLUSIVE) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_lock", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (VLIBFileLockCheckDir() != 0) return -1;
@@ -61,12 +63,12 @@ int ErrVLIBFileLock(int request, int seconds) {
       case Attempt::Taken:
         return 0;
       case Attempt::Refused:
-        VLIBErrSet(VLIB_ERR_LOCK, "file_lock", __LINE__);
+        VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
         return -1;
       case Attempt::Busy:
         break;
     }
   }
-  VLIBErrSet(VLIB_ERR_LOCK, "file_lock", __LINE__);
+  VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
   return -1;
 }

@@ -8,6 +8,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "file_lock_check_dir";
+
 namespace {
 
 // Every program of the appliance trusts the lock files under this folder, so
@@ -38,17 +40,17 @@ int VLIBFileLockCheckDir() {
     bool made = errno == ENOENT && mkdir(folder.c_str(), 0700) == 0;
     bool madeElsewhere = !made && errno == EEXIST;
     if (!madeElsewhere && (!made || chmod(folder.c_str(), 0755) != 0)) {
-      VLIBErrSet(VLIB_ERR_LOCK_FOLDER, "file_lock_check_dir", __LINE__);
+      VLIBErrSet(VLIB_ERR_LOCK_FOLDER, kSource, __LINE__);
       return -1;
     }
   }
   if (!lockFolderIsTrusted(folder)) {
-    VLIBErrSet(VLIB_ERR_LOCK_FOLDER, "file_lock_check_dir", __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK_FOLDER, kSource, __LINE__);
     return -1;
   }
   for (const VLIBLOCKROW &row : VLIBILockTable()) {
     if (!ensureLockFile(row.path)) {
-      VLIBErrSet(VLIB_ERR_OPEN, "file_lock_check_dir", __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
   }

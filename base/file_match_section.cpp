@@ -4,9 +4,11 @@
 #include "vlib/error.h"
 #include "vlib/section.h"
 
+constexpr const char *kSource = "file_match_section";
+
 int VLIBFileMatchSection(const char *line, size_t length, const char *name) {
   if (line == nullptr || name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_match_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string_view text(line, length);

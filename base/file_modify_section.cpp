@@ -6,16 +6,18 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "file_modify_section";
+
 int VLIBFileModifySection(const char *file, const char *section, const char *newName, VLIBSZHASH *hash, int flags,
                           const char *format) {
   if (file == nullptr || section == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_modify_section", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   bool writeAnew = (flags & 0x1) != 0;
   const char *name = newName != nullptr ? newName : section;
-  if (writeAnew && (!VLIBISectionNameWritable(name, "file_modify_section", __LINE__) ||
-                    !VLIBIHashWritable(hash, format, "file_modify_section", __LINE__))) {
+  if (writeAnew &&
+      (!VLIBISectionNameWritable(name, kSource, __LINE__) || !VLIBIHashWritable(hash, format, kSource, __LINE__))) {
     return -1;
   }
   return VLIBIRewriteFile({.path = file}, [&](std::FILE *input, VLIBIRewriteOutput &output) {
@@ -39,7 +41,7 @@ int VLIBFileModifySection(const char *file, const char *section, const char *new
       if (!output.write(line)) return -1;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_modify_section", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     return found ? 1 : 0;

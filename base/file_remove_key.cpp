@@ -4,10 +4,12 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_remove_key";
+
 int VLIBFileRemoveKey(const char *file, const char *key) {
   // An empty key would match every blank line and every line without a key.
   if (file == nullptr || key == nullptr || *key == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_remove_key", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   return VLIBIRewriteFile({.path = file}, [&](std::FILE *input, VLIBIRewriteOutput &output) {
@@ -22,7 +24,7 @@ int VLIBFileRemoveKey(const char *file, const char *key) {
       }
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_remove_key", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     return dropped;

@@ -6,10 +6,12 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_replace_sub_str";
+
 int VLIBFileReplaceSubStr(const char *file, const char *oldText, const char *newText) {
   if (file == nullptr || oldText == nullptr || newText == nullptr || *oldText == '\0' || VLIBIHasLineBreak(oldText) ||
       VLIBIHasLineBreak(newText)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_replace_sub_str", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string_view from = oldText;
@@ -32,7 +34,7 @@ int VLIBFileReplaceSubStr(const char *file, const char *oldText, const char *new
       if (!output.write(edited)) return -1;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_replace_sub_str", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     return replaced;

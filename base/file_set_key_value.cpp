@@ -4,13 +4,15 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_set_key_value";
+
 int VLIBFileSetKeyValue(const char *file, const char *key, const char *value, const char *format) {
   if (file == nullptr || key == nullptr || value == nullptr || *key == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_set_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (format == nullptr) format = VLIB_KEY_VALUE_FORMAT;
-  if (!VLIBIKeyValueWritable(format, key, value, "file_set_key_value", __LINE__)) return -1;
+  if (!VLIBIKeyValueWritable(format, key, value, kSource, __LINE__)) return -1;
 
   VLIBIRewriteRequest request{.path = file, .createWhenMissing = true};
   int result = VLIBIRewriteFile(request, [&](std::FILE *input, VLIBIRewriteOutput &output) {
@@ -31,7 +33,7 @@ int VLIBFileSetKeyValue(const char *file, const char *key, const char *value, co
       if (!output.write(line)) return -1;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_set_key_value", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     if (!replaced && !(output.endOpenLine() && output.write(VLIBIFormatKeyLine(format, key, value)))) return -1;

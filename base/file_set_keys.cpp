@@ -11,6 +11,8 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "file_set_keys";
+
 namespace {
 
 // The key of a line as the many-key writer sees it: the whole line trimmed,
@@ -35,8 +37,8 @@ int MoveKeyLine(const std::string &key, VLIBSZHASH *setKeys, VLIBSZHASH *removeK
   const char *value = SzVLIBSzHashGetValue(setKeys, key.c_str());
   if (value == nullptr) return 0;
   if (!output.write(VLIBIFormatKeyLine(format, key, value))) {
-    syslog(LOG_ERR, "%s:%d VLIBILineKeyMoveHash2File() failed! szKey=%s, szFormat=%s", "file_set_keys", __LINE__,
-           key.c_str(), format);
+    syslog(LOG_ERR, "%s:%d VLIBILineKeyMoveHash2File() failed! szKey=%s, szFormat=%s", kSource, __LINE__, key.c_str(),
+           format);
     return -1;
   }
   SzVLIBSzHashRemoveKey(setKeys, key.c_str());
@@ -47,11 +49,11 @@ int MoveKeyLine(const std::string &key, VLIBSZHASH *setKeys, VLIBSZHASH *removeK
 
 int VLIBFileSetKeys(const char *file, VLIBSZHASH *setKeys, VLIBSZHASH *removeKeys, const char *format) {
   if (file == nullptr || setKeys == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_set_keys", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (format == nullptr) format = VLIB_KEY_VALUE_FORMAT;
-  if (!VLIBIHashWritable(setKeys, format, "file_set_keys", __LINE__)) return -1;
+  if (!VLIBIHashWritable(setKeys, format, kSource, __LINE__)) return -1;
 
   VLIBIRewriteRequest request{.path = file, .createWhenMissing = true, .createMode = 0644};
   return VLIBIRewriteFile(request, [&](std::FILE *input, VLIBIRewriteOutput &output) {
@@ -66,7 +68,7 @@ int VLIBFileSetKeys(const char *file, VLIBSZHASH *setKeys, VLIBSZHASH *removeKey
       changed += moved;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_set_keys", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     // Keys not met in the file are appended, in the hash's slot order.

@@ -7,9 +7,11 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "file_set_line";
+
 int VLIBFileSetLine(const char *file, const char *pattern, const char *text, int flags) {
   if (file == nullptr || pattern == nullptr || flags < 0 || (text != nullptr && VLIBIHasLineBreak(text))) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "file_set_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string replacement = text != nullptr ? std::string(text) + "\n" : std::string();
@@ -24,7 +26,7 @@ int VLIBFileSetLine(const char *file, const char *pattern, const char *text, int
       if (!output.write(number == target ? std::string_view(replacement) : reader.line())) return -1;
     }
     if (reader.failed()) {
-      VLIBErrSet(VLIB_ERR_READ, "file_set_line", __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return -1;
     }
     return 1;

@@ -5,6 +5,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "file_unlock";
+
 int VLIBFileUnlock(int bits) {
   int result = 0;
   for (VLIBLOCKROW &row : VLIBILockTable()) {
@@ -14,7 +16,7 @@ int VLIBFileUnlock(int bits) {
       continue;
     }
     if (flock(row.fd, LOCK_UN) != 0) {
-      VLIBErrSet(VLIB_ERR_UNLOCK, "file_unlock", __LINE__);
+      VLIBErrSet(VLIB_ERR_UNLOCK, kSource, __LINE__);
       result = -1;
     }
     if (close(row.fd) != 0) result = -1;

@@ -2,6 +2,8 @@
 #include "vlib/file.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "info_set_key_value";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -11,7 +13,7 @@ constexpr int kLockSeconds = 5;
 
 int VELTINFOSetKeyValue(const char *key, const char *value) {
   if (key == nullptr || value == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "info_set_key_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (ErrVLIBFileLock(VLIB_LOCK_VELTINFO | VLIB_LOCK_EXCLUSIVE, kLockSeconds) != 0) return -1;

@@ -4,6 +4,8 @@
 #include "vlib/error.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "line_search";
+
 bool VLIBIFindMatchingLine(std::FILE *input, const char *pattern, int flags, int &lineNumber) {
   lineNumber = 0;
   std::rewind(input);
@@ -14,7 +16,7 @@ bool VLIBIFindMatchingLine(std::FILE *input, const char *pattern, int flags, int
     if ((flags & OP_FIND_LAST) == 0) break;
   }
   if (reader.failed()) {
-    VLIBErrSet(VLIB_ERR_READ, "line_search", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return false;
   }
   std::rewind(input);

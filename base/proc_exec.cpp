@@ -10,6 +10,8 @@
 #include "vlib/lock.h"
 #include "vlib/proc.h"
 
+constexpr const char *kSource = "proc_exec";
+
 namespace {
 
 // Closes every descriptor above the standard streams.
@@ -42,7 +44,7 @@ void CloseInheritedDescriptors() {
 
 int VELTProcExec(const char *path, const char *arg1, const char *arg2, const char *arg3, const char *arg4) {
   if (path == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "proc_exec", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // execv reads argv up to its first NULL: the first missing argument ends
@@ -78,6 +80,6 @@ int VELTProcExec(const char *path, const char *arg1, const char *arg2, const cha
   }
 
   if (childIgnored) sigaction(SIGCHLD, &saved, nullptr);
-  if (result < 0) VLIBErrSet(VLIB_ERR_CHILD, "proc_exec", __LINE__);
+  if (result < 0) VLIBErrSet(VLIB_ERR_CHILD, kSource, __LINE__);
   return result;
 }

@@ -11,10 +11,12 @@
 
 #include "vlib/error.h"
 
+constexpr const char *kSource = "rewrite_file";
+
 bool VLIBIRewriteOutput::write(std::string_view text) {
   if (text.empty()) return true;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size()) {
-    VLIBErrSet(VLIB_ERR_WRITE, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     return false;
   }
   lineOpen_ = text.back() != '\n';
@@ -61,7 +63,7 @@ class TemporaryFile {
                    fchmod(descriptor, mode & 07777) == 0;
     bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (!written || !closed) VLIBErrSet(VLIB_ERR_WRITE, "rewrite_file", __LINE__);
+    if (!written || !closed) VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     return written && closed;
   }
   // Once the rename is tried the file stays: it is the target now, or, when
@@ -69,7 +71,7 @@ class TemporaryFile {
   bool renameOver(const char *target) {
     kept_ = true;
     if (rename(path_.c_str(), target) == 0) return true;
-    VLIBErrSet(VLIB_ERR_RENAME, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_RENAME, kSource, __LINE__);
     return false;
   }
 
@@ -105,7 +107,7 @@ bool FollowLinks(const char *path, std::string &target) {
 int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody &body) {
   std::string path;
   if (!FollowLinks(request.path, path)) {
-    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   UniqueFile input(std::fopen(path.c_str(), "re"));
@@ -114,27 +116,27 @@ int VLIBIRewriteFile(const VLIBIRewriteRequest &request, const VLIBIRewriteBody 
     // Only a file that is not there is made anew: any other failure to
     // open it (rights, descriptors) must not replace what it holds.
     if (errno != ENOENT || !request.createWhenMissing) {
-      VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
   } else if (fstat(fileno(input.get()), &status) != 0) {
-    VLIBErrSet(VLIB_ERR_STAT, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_STAT, kSource, __LINE__);
     return -1;
   } else if (S_ISDIR(status.st_mode)) {
-    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
 
   TemporaryFile temporary(path.c_str());
   if (!temporary.create()) {
-    VLIBErrSet(VLIB_ERR_OPEN, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBIRewriteOutput output(temporary.stream());
   int count = body(input.get(), output);
   if (count < 0) return -1;
   if (count == 0) {
-    VLIBErrSet(VLIB_ERR_NOT_FOUND, "rewrite_file", __LINE__);
+    VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
     return 0;
   }
   bool created = input == nullptr;

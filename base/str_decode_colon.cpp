@@ -3,13 +3,15 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "str_decode_colon";
+
 int VLIBStrDecodeColon(const char *text, char *out, int capacity) {
   if (text == nullptr || out == nullptr || out == text) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_decode_colon", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (static_cast<long long>(strlen(text)) + 1 > capacity) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "str_decode_colon", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   char *write = out;

@@ -6,11 +6,13 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "str_join";
+
 int VLIBStrJoin(const char *const *strings, int count, const char *separator, char **buffer, int *size) {
   if (strings == nullptr || buffer == nullptr || size == nullptr || separator == nullptr || count < 1 ||
       (*buffer != nullptr && *size < 1)) {
-    syslog(LOG_ERR, "%s:%d Bad parameters!!", "str_join", __LINE__);
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_join", __LINE__);
+    syslog(LOG_ERR, "%s:%d Bad parameters!!", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t separatorLength = strlen(separator);
@@ -22,8 +24,8 @@ int VLIBStrJoin(const char *const *strings, int count, const char *separator, ch
     anyString = true;
   }
   if (!anyString) {
-    syslog(LOG_ERR, "%s:%d The input array is empty!!", "str_join", __LINE__);
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_join", __LINE__);
+    syslog(LOG_ERR, "%s:%d The input array is empty!!", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (*buffer == nullptr || static_cast<size_t>(*size) < needed) {
@@ -33,8 +35,8 @@ int VLIBStrJoin(const char *const *strings, int count, const char *separator, ch
       if (needed > INT32_MAX) free(*buffer);
       *buffer = nullptr;
       *size = 0;
-      syslog(LOG_ERR, "%s:%d Out of memory!!", "str_join", __LINE__);
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "str_join", __LINE__);
+      syslog(LOG_ERR, "%s:%d Out of memory!!", kSource, __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return -1;
     }
     *buffer = grown;

@@ -3,9 +3,11 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "str_replace";
+
 int VLIBStrReplace(char *text, const char *old, const char *replacement, char *out, int capacity) {
   if (text == nullptr || old == nullptr || replacement == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_replace", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t textLength = strlen(text);
@@ -13,7 +15,7 @@ int VLIBStrReplace(char *text, const char *old, const char *replacement, char *o
   size_t newLength = strlen(replacement);
   long long required = static_cast<long long>(textLength) - oldLength + newLength + 1;
   if (capacity < required) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "str_replace", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   char *found = strstr(text, old);

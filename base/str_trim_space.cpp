@@ -4,14 +4,16 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "str_trim_space";
+
 int VLIBStrTrimSpace(char *text, char *out) {
   if (text == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_trim_space", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t length = strlen(text);
   if (out != nullptr && out > text && out <= text + length) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "str_trim_space", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string_view kept = VLIBITrimValue(std::string_view(text, length));

@@ -4,11 +4,13 @@
 #include "szhash_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szhash_add_pair";
+
 int VLIBISzHashAddPair(VLIBSZHASH **hash, const VLIBISzHashProbeKey &key, int slot, const char *value) {
   VLIBISzHashSized measuredValue = VLIBISzHashMeasure(value);
   unsigned long long bytes = static_cast<unsigned long long>(key.key.length) + measuredValue.length + 2;
   if (bytes > INT_MAX) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_add_pair", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   const VLIBSZHASH *before = *hash;

@@ -3,6 +3,8 @@
 #include "szhash_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szhash_grow";
+
 int VLIBISzHashGrow(VLIBSZHASH **hash, int bytes) {
   VLIBSZHASH *current = *hash;
   long long slots = current->slots;
@@ -16,7 +18,7 @@ int VLIBISzHashGrow(VLIBSZHASH **hash, int bytes) {
     heapSize += average * freeSlots + bytes;
   }
   if (newSlots > INT_MAX || heapSize > INT_MAX || VLIBISzHashBlockBytes(newSlots, heapSize) > INT_MAX) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_grow", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   VLIBSZHASH *rebuilt = VLIBISzHashRealloc(current, static_cast<int>(newSlots), static_cast<int>(heapSize));

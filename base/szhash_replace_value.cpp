@@ -4,6 +4,8 @@
 #include "szhash_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szhash_replace_value";
+
 int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const VLIBISzHashProbeKey &key, int slot, const char *value) {
   char *old = VLIBISzHashText(*hash, VLIBISzHashPairs(*hash)[slot].value);
   VLIBISzHashSized measured = VLIBISzHashMeasure(value);
@@ -13,7 +15,7 @@ int VLIBISzHashReplaceValue(VLIBSZHASH **hash, const VLIBISzHashProbeKey &key, i
     return slot;
   }
   if (length + 1 > INT_MAX) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_replace_value", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   const VLIBSZHASH *before = *hash;

@@ -4,6 +4,8 @@
 #include "szhash_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szhash_set_value";
+
 int VLIBSzHashSetValue(VLIBSZHASH **hash, const char *key, const char *value) {
   if (hash == nullptr || *hash == nullptr || key == nullptr || value == nullptr) return -1;
   // Texts of this very hash move when the block is rebuilt: work on copies.
@@ -15,7 +17,7 @@ int VLIBSzHashSetValue(VLIBSZHASH **hash, const char *key, const char *value) {
     if (keyCopy == nullptr || valueCopy == nullptr) {
       free(keyCopy);
       free(valueCopy);
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szhash_set_value", __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return -1;
     }
     key = keyCopy;

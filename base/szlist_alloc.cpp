@@ -4,11 +4,13 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_alloc";
+
 VLIBSZLIST *PslVLIBSzListAlloc(int size) {
   size = std::max(size, static_cast<int>(VLIB_SZLIST_MIN_SIZE));
   auto *list = static_cast<VLIBSZLIST *>(malloc(size));
   if (list == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_alloc", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   list->size = size;

@@ -1,9 +1,11 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_case_find";
+
 int VLIBSzListCaseFind(const VLIBSZLIST *list, const char *text) {
   if (list == nullptr || text == nullptr || list->sortMode == VLIB_SZLIST_SORT_BYTES) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_case_find", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (list->sortMode == VLIB_SZLIST_SORT_CASE) {

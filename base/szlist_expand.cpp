@@ -5,9 +5,11 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_expand";
+
 VLIBSZLIST *VLIBISzListExpand(VLIBSZLIST *list) {
   if (list->size > INT_MAX / 2) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_expand", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   VLIBSZLIST *grown = PslVLIBSzListAlloc(list->size * 2);

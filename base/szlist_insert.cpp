@@ -4,6 +4,8 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_insert";
+
 namespace {
 
 bool isSorted(const VLIBSZLIST *list) {
@@ -14,12 +16,12 @@ bool isSorted(const VLIBSZLIST *list) {
 
 int VLIBSzListInsert(VLIBSZLIST **list, int index, const char *text) {
   if (list == nullptr || *list == nullptr || text == nullptr || index < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_insert", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t textLength = strlen(text);
   if (textLength > INT32_MAX) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_insert", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int length = static_cast<int>(textLength);

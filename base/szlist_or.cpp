@@ -4,6 +4,8 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_or";
+
 namespace {
 
 bool isKnownMode(int mode) {
@@ -13,7 +15,7 @@ bool isKnownMode(int mode) {
 VLIBSZLIST *copyOf(const VLIBSZLIST *list) {
   auto *copy = static_cast<VLIBSZLIST *>(malloc(list->size));
   if (copy == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_or", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   memcpy(copy, list, list->size);
@@ -100,7 +102,7 @@ VLIBSZLIST *merge(const VLIBSZLIST *destination, const VLIBSZLIST *source) {
 
 VLIBSZLIST *PslVLIBSzListOr(VLIBSZLIST **destination, const VLIBSZLIST *source, int flags) {
   if (destination == nullptr || *destination == nullptr || source == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_or", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   int destinationMode = (*destination)->sortMode;
@@ -108,7 +110,7 @@ VLIBSZLIST *PslVLIBSzListOr(VLIBSZLIST **destination, const VLIBSZLIST *source, 
   if (!isKnownMode(destinationMode) || !isKnownMode(sourceMode) ||
       (destinationMode != VLIB_SZLIST_UNSORTED && sourceMode != VLIB_SZLIST_UNSORTED &&
        destinationMode != sourceMode)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_or", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   bool newList = (flags & VLIB_SZLIST_NEW) != 0;

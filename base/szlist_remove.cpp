@@ -3,9 +3,11 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_remove";
+
 const char *SzVLIBSzListRemove(VLIBSZLIST *list, int index) {
   if (list == nullptr || index < 0 || index >= list->count) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_remove", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   // The text keeps its bytes until the block is repacked by growth.

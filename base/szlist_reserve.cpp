@@ -3,10 +3,12 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_reserve";
+
 int VLIBISzListReserve(VLIBSZLIST **list, long long bytes) {
   // Room beyond what any block can hold is refused before growing at all.
   if (bytes > INT32_MAX - VLIB_SZLIST_HEADER_BYTES - (*list)->count * 4LL) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_reserve", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   while ((*list)->freeBytes < bytes) {
@@ -23,7 +25,7 @@ int VLIBISzListReserveFor(VLIBSZLIST **list, const char **text, long long bytes,
   if (VLIBISzListHolds(*list, *text)) {
     *ownCopy = strdup(*text);
     if (*ownCopy == nullptr) {
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "szlist_reserve", __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return -1;
     }
     *text = *ownCopy;

@@ -4,9 +4,11 @@
 #include "szlist_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "szlist_set";
+
 int VLIBSzListSet(VLIBSZLIST **list, int index, const char *text) {
   if (list == nullptr || *list == nullptr || text == nullptr || index < 0 || index >= (*list)->count) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "szlist_set", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t length = strlen(text);

@@ -4,6 +4,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_codepage_value_parse";
+
 namespace {
 
 struct Language {
@@ -24,8 +26,8 @@ int VLIBUnicodeCodepageValueParse(int kind, const char *language) {
   bool knownKind = kind == VLIB_CODEPAGE_WINDOWS || kind == VLIB_CODEPAGE_DOS || kind == VLIB_CODEPAGE_MAC ||
                    kind == VLIB_CODEPAGE_MEDIA_SERVICE;
   if (language == nullptr || !knownKind) {
-    syslog(LOG_ERR, "%s:%d Bad parameter (%d).", "unicode_codepage_value_parse", __LINE__, kind);
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_codepage_value_parse", __LINE__);
+    syslog(LOG_ERR, "%s:%d Bad parameter (%d).", kSource, __LINE__, kind);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   for (const Language &entry : kLanguages) {

@@ -4,6 +4,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_get_locale";
+
 namespace {
 
 constexpr const char *kKnownLocales[] = {
@@ -14,7 +16,7 @@ constexpr const char *kKnownLocales[] = {
 
 int VLIBUnicodeGetLocale(const void *force, const char **name) {
   if (name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_get_locale", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   const char *locale = VLIBIUnicodeLocaleBuffer();
@@ -27,6 +29,6 @@ int VLIBUnicodeGetLocale(const void *force, const char **name) {
       return 1;
     }
   }
-  VLIBErrSet(VLIB_ERR_NOT_FOUND, "unicode_get_locale", __LINE__);
+  VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
   return -1;
 }

@@ -4,6 +4,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_open_collator";
+
 UCollator *VLIBUnicodeOpenCollator() {
   static UCollator *collator;
   if (collator != nullptr) return collator;
@@ -14,7 +16,7 @@ UCollator *VLIBUnicodeOpenCollator() {
   UCollator *opened = ucol_open(locale, &status);  // "" is the root locale
   if (U_FAILURE(status) || opened == nullptr) {
     if (opened != nullptr) ucol_close(opened);
-    VLIBErrSet(VLIB_ERR_OPEN, "unicode_open_collator", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return nullptr;
   }
   collator = opened;

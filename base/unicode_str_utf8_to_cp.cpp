@@ -8,15 +8,17 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_str_utf8_to_cp";
+
 int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
   if (text == nullptr || size < 0 || (out == nullptr && size > 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (index == VLIB_CONVERTER_UTF8) {
     size_t length = strlen(text);
     if (length > INT_MAX) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_str_utf8_to_cp", __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     VLIBIUnicodeDeliver(text, static_cast<int>(length), out, size);
@@ -33,7 +35,7 @@ int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
   char *converted = capacity > INT_MAX ? nullptr : static_cast<char *>(malloc(capacity));
   if (converted == nullptr) {
     free(units);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_str_utf8_to_cp", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -41,7 +43,7 @@ int VLIBUnicodeStrUTF8ToCP(int index, const char *text, char *out, int size) {
   free(units);
   if (U_FAILURE(status)) {
     free(converted);
-    VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_str_utf8_to_cp", __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   VLIBIUnicodeDeliver(converted, length, out, size);

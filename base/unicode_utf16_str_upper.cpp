@@ -5,9 +5,11 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_utf16_str_upper";
+
 int VLIBUnicodeUTF16StrUpper(const UChar *text, UChar **buffer, int capacity) {
   if (text == nullptr || buffer == nullptr || *buffer == nullptr || capacity <= 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_utf16_str_upper", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   const char *locale = nullptr;
@@ -18,7 +20,7 @@ int VLIBUnicodeUTF16StrUpper(const UChar *text, UChar **buffer, int capacity) {
     // Full case mapping can lengthen a text: grow once to the reported size.
     auto *grown = static_cast<UChar *>(realloc(*buffer, sizeof(UChar) * (length + 1)));
     if (grown == nullptr) {
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_utf16_str_upper", __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return -1;
     }
     *buffer = grown;
@@ -26,7 +28,7 @@ int VLIBUnicodeUTF16StrUpper(const UChar *text, UChar **buffer, int capacity) {
     length = u_strToUpper(*buffer, length + 1, text, -1, locale, &status);
   }
   if (U_FAILURE(status)) {
-    VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_utf16_str_upper", __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   return length;

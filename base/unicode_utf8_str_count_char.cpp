@@ -6,9 +6,11 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_utf8_str_count_char";
+
 int VLIBUnicodeUTF8StrCountChar(const char *text) {
   if (text == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_utf8_str_count_char", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   UChar *units = nullptr;

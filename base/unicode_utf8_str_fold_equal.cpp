@@ -7,9 +7,11 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_utf8_str_fold_equal";
+
 int VLIBUnicodeUTF8StrFoldEqual(const char *a, const char *b) {
   if (a == nullptr || b == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_utf8_str_fold_equal", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   UChar *unitsA = nullptr;

@@ -6,9 +6,11 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_utf8_str_upper";
+
 int VLIBUnicodeUTF8StrUpper(const char *text, char *out, int size) {
   if (text == nullptr || size < 0 || (out == nullptr && size > 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "unicode_utf8_str_upper", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   UChar *upper = nullptr;
@@ -18,7 +20,7 @@ int VLIBUnicodeUTF8StrUpper(const char *text, char *out, int size) {
   auto *utf8 = static_cast<char *>(malloc(capacity));
   if (utf8 == nullptr) {
     free(upper);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_utf8_str_upper", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -27,7 +29,7 @@ int VLIBUnicodeUTF8StrUpper(const char *text, char *out, int size) {
   free(upper);
   if (U_FAILURE(status)) {
     free(utf8);
-    VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_utf8_str_upper", __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   VLIBIUnicodeDeliver(utf8, length, out, size);

@@ -8,17 +8,19 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = "unicode_utf8_to_utf16";
+
 int VLIBIUnicodeUTF8ToUTF16(const char *text, UChar **units) {
   *units = nullptr;
   size_t bytes = strlen(text);
   if (bytes > (INT_MAX - 1) / 2) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_utf8_to_utf16", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int capacity = static_cast<int>(2 * bytes + 1);
   auto *buffer = static_cast<UChar *>(malloc(sizeof(UChar) * capacity));
   if (buffer == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_utf8_to_utf16", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -26,7 +28,7 @@ int VLIBIUnicodeUTF8ToUTF16(const char *text, UChar **units) {
   u_strFromUTF8(buffer, capacity, &length, text, static_cast<int32_t>(bytes), &status);
   if (U_FAILURE(status)) {
     free(buffer);
-    VLIBErrSet(VLIB_ERR_CONVERSION, "unicode_utf8_to_utf16", __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   *units = buffer;
@@ -42,7 +44,7 @@ int VLIBIUnicodeUTF8ToUpperUTF16(const char *text, UChar **upper) {
   auto *buffer = static_cast<UChar *>(malloc(sizeof(UChar) * capacity));
   if (buffer == nullptr) {
     free(units);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "unicode_utf8_to_utf16", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int upperLength = VLIBUnicodeUTF16StrUpper(units, &buffer, capacity);

@@ -25,6 +25,8 @@
 #include "vlib/szlist.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 // The completion works on the text files themselves, never through the
 // stores: a store built from files that hold the two names half and half
 // checks each list against the other file and drops the name it does not
@@ -58,13 +60,13 @@ int RewriteLines(const char *path, const std::function<bool(std::string &line)> 
     }
     free(line);
     if (changed >= 0 && std::ferror(input)) {
-      VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       changed = -1;
     }
     return changed;
   });
   if (result >= 0) return 0;
-  syslog(LOG_ERR, "%s:%d %s cannot be rewritten. velterr=0x%04X", __FILE_NAME__, __LINE__, path, VLIBErrGet());
+  syslog(LOG_ERR, "%s:%d %s cannot be rewritten. velterr=0x%04X", kSource, __LINE__, path, VLIBErrGet());
   return -1;
 }
 
@@ -165,7 +167,7 @@ int RenameInChrootList(const AccountRename &rename) {
   VLIBSzListFree(oldNames);
   VLIBSzListFree(newNames);
   if (result != 0)
-    syslog(LOG_ERR, "%s:%d the chroot list cannot be renamed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the chroot list cannot be renamed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
   return result;
 }
 
@@ -233,7 +235,7 @@ int AccountRenameComplete() {
   for (const AccountRename &rename : renames) {
     int completed = rename.kind == AccountRenameKind::kUser ? CompleteUserRename(rename) : CompleteGroupRename(rename);
     if (completed != 0) {
-      syslog(LOG_ERR, "%s:%d the rename of [%s] to [%s] cannot be completed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+      syslog(LOG_ERR, "%s:%d the rename of [%s] to [%s] cannot be completed. velterr=0x%04X", kSource, __LINE__,
              rename.oldName.c_str(), rename.newName.c_str(), VLIBErrGet());
       return -1;
     }

@@ -13,6 +13,8 @@
 #include "vlib/error.h"
 #include "vlib/rewrite.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr const char *kKindNames[] = {"user", "group"};
@@ -24,7 +26,7 @@ int SyncFolder() {
   bool synced = folder >= 0 && fsync(folder) == 0;
   if (folder >= 0) close(folder);
   if (synced) return 0;
-  VLIBErrSet(VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
   return -1;
 }
 
@@ -45,7 +47,7 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
   std::string lines;
   for (const AccountRename &rename : renames) {
     if (strpbrk(rename.oldName.c_str(), "\t\r\n") != nullptr || strpbrk(rename.newName.c_str(), "\t\r\n") != nullptr) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     lines +=
@@ -64,7 +66,7 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
     return output.endOpenLine() && output.write(lines) ? 1 : -1;
   });
   if (written <= 0) {
-    syslog(LOG_ERR, "%s:%d the rename record cannot be written. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the rename record cannot be written. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   return SyncFolder();
@@ -75,7 +77,7 @@ int AccountRenameRecordRead(std::vector<AccountRename> *renames) {
   std::FILE *record = std::fopen(kAccountRenameRecord, "re");
   if (record == nullptr) {
     if (errno == ENOENT) return 0;
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   char *line = nullptr;
@@ -88,20 +90,20 @@ int AccountRenameRecordRead(std::vector<AccountRename> *renames) {
     if (ParseLine(text, &rename)) {
       renames->push_back(rename);
     } else if (!text.empty()) {
-      syslog(LOG_ERR, "%s:%d a line of the rename record is not one: [%s]", __FILE_NAME__, __LINE__, text.c_str());
+      syslog(LOG_ERR, "%s:%d a line of the rename record is not one: [%s]", kSource, __LINE__, text.c_str());
     }
   }
   bool failed = std::ferror(record) != 0;
   free(line);
   std::fclose(record);
   if (!failed) return 0;
-  VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
   return -1;
 }
 
 int AccountRenameRecordRemove() {
   if (unlink(kAccountRenameRecord) != 0 && errno != ENOENT) {
-    VLIBErrSet(VLIB_ERR_REMOVE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_REMOVE, kSource, __LINE__);
     return -1;
   }
   return SyncFolder();

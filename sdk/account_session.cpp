@@ -3,6 +3,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 constexpr int kAccountLockSeconds = 5;
 constexpr int kAccountLocks = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
@@ -14,7 +16,7 @@ bool IsAccountChange(int lockRequest) {
 
 AccountSession::AccountSession(int lockRequest, bool openStore) : lockBits_(lockRequest & ~VLIB_LOCK_MODE_MASK) {
   if (ErrVLIBFileLock(lockRequest, kAccountLockSeconds) != 0) {
-    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
     return;
   }
   locked_ = true;
@@ -25,7 +27,7 @@ AccountSession::AccountSession(int lockRequest, bool openStore) : lockBits_(lock
   if (openStore) {
     store_ = VELTUserDBOpen();
     if (store_ == nullptr) {
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return;
     }
   }
@@ -46,7 +48,7 @@ int AccountSession::Finish(int result) {
   change_.reset();
   VLIBERRCODE code = VLIBErrGet();
   if (VLIBFileUnlock(lockBits_) != 0) {
-    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_UNLOCK, kSource, __LINE__);
     return -1;
   }
   if (result != 0) VLIBErrSetCode(code);

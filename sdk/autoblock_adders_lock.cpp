@@ -9,6 +9,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "autoblock_adders_lock";
+
 namespace {
 
 // An add maps and copies a list in well under a second; the bound only
@@ -25,7 +27,7 @@ int AutoBlockIAddersLock() {
   if (fd < 0 && errno == ENOENT && VLIBFileLockCheckDir() == 0)
     fd = open(VELT_AUTOBLOCK_ADDERS_LOCK, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, "autoblock_adders_lock", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   for (int poll = 0; poll < kPolls; ++poll) {
@@ -34,7 +36,7 @@ int AutoBlockIAddersLock() {
     nanosleep(&pause, nullptr);
   }
   close(fd);
-  VLIBErrSet(VLIB_ERR_LOCK, "autoblock_adders_lock", __LINE__);
+  VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
   return -1;
 }
 

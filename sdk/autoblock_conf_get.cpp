@@ -10,6 +10,8 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "autoblock_conf_get";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -26,7 +28,7 @@ int32_t Number(const VLIBSZHASH *hash, const char *key) {
 
 int VELTAutoBlockConfGet(VELTAUTOBLOCKCONF *conf) {
   if (conf == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "autoblock_conf_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZLIST *wanted = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
@@ -37,19 +39,19 @@ int VELTAutoBlockConfGet(VELTAUTOBLOCKCONF *conf) {
       wanted = nullptr;
     }
   if (wanted == nullptr || values == nullptr) {
-    syslog(LOG_ERR, "%s:%d Out of memory!!", "autoblock_conf_get", __LINE__);
+    syslog(LOG_ERR, "%s:%d Out of memory!!", kSource, __LINE__);
     VLIBSzListFree(wanted);
     VLIBSzHashFree(values);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "autoblock_conf_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int result = -1;
   if (ErrVLIBFileLock(VLIB_LOCK_VELTINFO | VLIB_LOCK_SHARED, kLockSeconds) != 0) {
-    syslog(LOG_ERR, "%s:%d ErrVLIBFileLock() failed!! file=[%s], velterr=[0x%04X]", "autoblock_conf_get", __LINE__,
-           kSettingsFile, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d ErrVLIBFileLock() failed!! file=[%s], velterr=[0x%04X]", kSource, __LINE__, kSettingsFile,
+           VLIBErrGet());
   } else {
     if (VLIBFileGetKeys(kSettingsFile, wanted, &values, "=") < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBFileGetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_get", __LINE__,
+      syslog(LOG_ERR, "%s:%d VLIBFileGetKeys() failed!! szFile=[%s], velterr=[0x%04X]", kSource, __LINE__,
              kSettingsFile, VLIBErrGet());
     } else {
       conf->attempts = Number(values, kKeys[0]);

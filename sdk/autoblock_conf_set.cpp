@@ -9,6 +9,8 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "autoblock_conf_set";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -36,33 +38,33 @@ int CollectChanges(const VELTAUTOBLOCKCONF &wanted, const VELTAUTOBLOCKCONF &sto
 
 int VELTAutoBlockConfSet(const VELTAUTOBLOCKCONF *conf) {
   if (conf == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "autoblock_conf_set", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZHASH *changes = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
   if (changes == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "autoblock_conf_set", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   VELTAUTOBLOCKCONF stored{};
   if (VELTAutoBlockConfGet(&stored) != 0) {
     syslog(LOG_ERR, "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
-           "autoblock_conf_set", __LINE__, VLIBErrGet());
+           kSource, __LINE__, VLIBErrGet());
     VLIBSzHashFree(changes);
     return -1;
   }
   if (CollectChanges(*conf, stored, &changes) != 0) {
     VLIBSzHashFree(changes);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "autoblock_conf_set", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int result = -1;
   if (ErrVLIBFileLock(VLIB_LOCK_VELTINFO | VLIB_LOCK_EXCLUSIVE, kLockSeconds) != 0) {
-    syslog(LOG_ERR, "%s:%d ErrVLIBFileLock() failed!! file=[%s], velterr=[0x%04X]", "autoblock_conf_set", __LINE__,
-           kSettingsFile, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d ErrVLIBFileLock() failed!! file=[%s], velterr=[0x%04X]", kSource, __LINE__, kSettingsFile,
+           VLIBErrGet());
   } else {
     if (VLIBFileSetKeys(kSettingsFile, changes, nullptr, VLIB_QUOTED_KEY_VALUE_FORMAT) < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBFileSetKeys() failed!! szFile=[%s], velterr=[0x%04X]", "autoblock_conf_set", __LINE__,
+      syslog(LOG_ERR, "%s:%d VLIBFileSetKeys() failed!! szFile=[%s], velterr=[0x%04X]", kSource, __LINE__,
              kSettingsFile, VLIBErrGet());
     } else {
       result = 0;

@@ -8,6 +8,8 @@
 #include "velt/autoblock.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "autoblock_file_open";
+
 namespace {
 
 constexpr int kTries = 30;
@@ -16,7 +18,7 @@ constexpr int kTries = 30;
 
 int AutoBlockFileOpen(const char *path, int openFlags, int lockOperation) {
   if (path == nullptr || openFlags < 0 || lockOperation < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "autoblock_file_open", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int lastError = 0;
@@ -26,7 +28,7 @@ int AutoBlockFileOpen(const char *path, int openFlags, int lockOperation) {
     if (fd < 0) {
       lastError = errno;
       if (lastError == ENOENT) {
-        VLIBErrSet(VLIB_ERR_FILE_NOT_FOUND, "autoblock_file_open", __LINE__);
+        VLIBErrSet(VLIB_ERR_FILE_NOT_FOUND, kSource, __LINE__);
         return -1;
       }
       continue;
@@ -36,8 +38,7 @@ int AutoBlockFileOpen(const char *path, int openFlags, int lockOperation) {
     close(fd);
   }
   errno = lastError;
-  syslog(LOG_ERR, "%s:%d Open and lock [%s] failed exceeds try count for %d(%m)", "autoblock_file_open", __LINE__, path,
-         lastError);
-  VLIBErrSet(VLIB_ERR_LOCK, "autoblock_file_open", __LINE__);
+  syslog(LOG_ERR, "%s:%d Open and lock [%s] failed exceeds try count for %d(%m)", kSource, __LINE__, path, lastError);
+  VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
   return -1;
 }

@@ -19,6 +19,8 @@
 #include "vlib/str.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "autoblock_ip_add";
+
 namespace {
 
 constexpr int kSecondsPerDay = 86400;
@@ -28,8 +30,8 @@ std::string BlockTimeText(time_t now) {
   char text[32] = "00:00:00";
   char *formatted = ctime_r(&now, text);
   if (formatted == nullptr || VLIBStrTrimSpace(text, nullptr) < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBStrTrimSpace() failed! szInput[%s], velterr=[0x%04X]", "autoblock_ip_add", __LINE__,
-           text, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VLIBStrTrimSpace() failed! szInput[%s], velterr=[0x%04X]", kSource, __LINE__, text,
+           VLIBErrGet());
     return "00:00:00";
   }
   return text;
@@ -56,7 +58,7 @@ void Announce(const char *addressText, time_t now, const VELTAUTOBLOCKCONF &conf
 int WriteList(int temporary, uint32_t address, time_t now, const VELTAUTOBLOCKCONF &conf) {
   struct stat status {};
   if (stat(VELT_AUTOBLOCK_LIST, &status) != 0 && errno != ENOENT)
-    syslog(LOG_ERR, "%s:%d Fail to stat [%s], errno=[%d/%m]", "autoblock_ip_add", __LINE__, VELT_AUTOBLOCK_LIST, errno);
+    syslog(LOG_ERR, "%s:%d Fail to stat [%s], errno=[%d/%m]", kSource, __LINE__, VELT_AUTOBLOCK_LIST, errno);
   int isNew = 1;
   if (status.st_size > 0) {
     AutoBlockMmapCtx walk{};
@@ -71,14 +73,13 @@ int WriteList(int temporary, uint32_t address, time_t now, const VELTAUTOBLOCKCO
     walk.path = VELT_AUTOBLOCK_LIST;
     isNew = AutoBlockIMmapProcess(&walk, temporary, &address);
     if (isNew < 0) {
-      syslog(LOG_ERR, "%s:%d AutoBlockIMmapProcess() failed, velterr=[0x%04X]", "autoblock_ip_add", __LINE__,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d AutoBlockIMmapProcess() failed, velterr=[0x%04X]", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
   }
   AutoBlockRecord added{static_cast<uint32_t>(now), address};
   if (AutoBlockIRecordCopy(temporary, &added) != AUTOBLOCK_VISIT_ON || fsync(temporary) != 0) {
-    VLIBErrSet(VLIB_ERR_WRITE, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     return -1;
   }
   return isNew;
@@ -90,25 +91,24 @@ int Replace(uint32_t address, time_t now, VELTAUTOBLOCKCONF *conf) {
   // the caller's umask.
   int temporary = open(VELT_AUTOBLOCK_LIST_TEMPORARY, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (temporary < 0 || fchmod(temporary, 0644) != 0) {
-    syslog(LOG_ERR, "%s:%d Fail to open [%s], errno=[%d/%m]", "autoblock_ip_add", __LINE__,
-           VELT_AUTOBLOCK_LIST_TEMPORARY, errno);
+    syslog(LOG_ERR, "%s:%d Fail to open [%s], errno=[%d/%m]", kSource, __LINE__, VELT_AUTOBLOCK_LIST_TEMPORARY, errno);
     if (temporary >= 0) close(temporary);
-    VLIBErrSet(VLIB_ERR_OPEN, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int isNew = -1;
   if (VELTAutoBlockConfGet(conf) != 0) {
     syslog(LOG_ERR, "%s:%d Fail to get original auto block configuration from /etc/veltinfo.conf, velterr=[0x%04X]",
-           "autoblock_ip_add", __LINE__, VLIBErrGet());
+           kSource, __LINE__, VLIBErrGet());
   } else {
     isNew = WriteList(temporary, address, now, *conf);
   }
   if (close(temporary) != 0 && isNew >= 0) {
-    VLIBErrSet(VLIB_ERR_WRITE, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     isNew = -1;
   }
   if (isNew >= 0 && rename(VELT_AUTOBLOCK_LIST_TEMPORARY, VELT_AUTOBLOCK_LIST) != 0) {
-    VLIBErrSet(VLIB_ERR_RENAME, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_RENAME, kSource, __LINE__);
     isNew = -1;
   }
   if (isNew < 0) unlink(VELT_AUTOBLOCK_LIST_TEMPORARY);
@@ -120,13 +120,13 @@ int Replace(uint32_t address, time_t now, VELTAUTOBLOCKCONF *conf) {
 int VELTAutoBlockIPAdd(const char *addressText) {
   time_t now = time(nullptr);
   if (addressText == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   in_addr parsed{};
   // 0.0.0.0 would be stored as an empty slot: refused as no address.
   if (inet_aton(addressText, &parsed) == 0 || parsed.s_addr == 0) {
-    VLIBErrSet(VLIB_ERR_NOT_IPV4, "autoblock_ip_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_NOT_IPV4, kSource, __LINE__);
     return -1;
   }
   int addersLock = AutoBlockIAddersLock();

@@ -7,6 +7,8 @@
 #include "autoblock_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "autoblock_mmap_process";
+
 namespace {
 
 AutoBlockVisitor VisitorOf(const AutoBlockMmapCtx *ctx, int output, const void *argument) {
@@ -55,7 +57,7 @@ int Walk(const AutoBlockMmapCtx &ctx, AutoBlockVisitor visitor, int fd, int outp
   // would fault.
   struct stat status {};
   if (fstat(fd, &status) != 0) {
-    VLIBErrSet(VLIB_ERR_STAT, "autoblock_mmap_process", __LINE__);
+    VLIBErrSet(VLIB_ERR_STAT, kSource, __LINE__);
     return -1;
   }
   bool seen = false;
@@ -65,8 +67,8 @@ int Walk(const AutoBlockMmapCtx &ctx, AutoBlockVisitor visitor, int fd, int outp
     if (offset + length <= ctx.skip) continue;
     void *window = mmap(nullptr, length, ctx.protection, ctx.mapFlags, fd, offset);
     if (window == MAP_FAILED) {
-      syslog(LOG_ERR, "%s:%d mmap() failed!! errno=[%d/%m]", "autoblock_mmap_process", __LINE__, errno);
-      VLIBErrSet(VLIB_ERR_MMAP, "autoblock_mmap_process", __LINE__);
+      syslog(LOG_ERR, "%s:%d mmap() failed!! errno=[%d/%m]", kSource, __LINE__, errno);
+      VLIBErrSet(VLIB_ERR_MMAP, kSource, __LINE__);
       return -1;
     }
     int visited = VisitWindow(ctx, visitor, output, argument, static_cast<AutoBlockRecord *>(window), offset,
@@ -74,7 +76,7 @@ int Walk(const AutoBlockMmapCtx &ctx, AutoBlockVisitor visitor, int fd, int outp
     munmap(window, length);
     if (visited == AUTOBLOCK_VISIT_STOP) return 1;
     if (visited == AUTOBLOCK_VISIT_FAILED) {
-      VLIBErrSet(VLIB_ERR_WRITE, "autoblock_mmap_process", __LINE__);
+      VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
       return -1;
     }
     seen = seen || visited == AUTOBLOCK_VISIT_SEEN;
@@ -88,8 +90,8 @@ int Walk(const AutoBlockMmapCtx &ctx, AutoBlockVisitor visitor, int fd, int outp
 int AutoBlockIMmapProcess(const AutoBlockMmapCtx *ctx, int output, void *argument) {
   AutoBlockVisitor visitor = ctx != nullptr && ctx->size > 0 ? VisitorOf(ctx, output, argument) : nullptr;
   if (visitor == nullptr) {
-    syslog(LOG_ERR, "%s:%d Bad parameters", "autoblock_mmap_process", __LINE__);
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "autoblock_mmap_process", __LINE__);
+    syslog(LOG_ERR, "%s:%d Bad parameters", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // Clearing in place would be lost if an add had already copied the list

@@ -3,6 +3,8 @@
 #include "velt/autoblock.h"
 #include "vlib/proc.h"
 
+constexpr const char *kSource = "autoblock_services_hup";
+
 namespace {
 
 // Fixed text: nothing from outside reaches the shell.
@@ -11,6 +13,5 @@ constexpr const char *kHupCommand = "/bin/kill -HUP `/bin/pidof ftpd` > /dev/nul
 }  // namespace
 
 void AutoBlockServicesHup(void) {
-  if (VELTProcExec("/bin/sh", "-c", kHupCommand) != 0)
-    syslog(LOG_ERR, "%s:%d Failed to hup ftpd", "autoblock_services_hup", __LINE__);
+  if (VELTProcExec("/bin/sh", "-c", kHupCommand) != 0) syslog(LOG_ERR, "%s:%d Failed to hup ftpd", kSource, __LINE__);
 }

@@ -7,16 +7,18 @@
 #include "vlib/error.h"
 #include "vlib/section.h"
 
+constexpr const char *kSource = "backup_conf_section_count";
+
 int VELTBackupConfSectionCount(const char *path) {
   if (path == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "backup_conf_section_count", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   struct stat status {};
   if (stat(path, &status) != 0) return 0;
   std::FILE *input = std::fopen(path, "re");
   if (input == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, "backup_conf_section_count", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   char *line = nullptr;
@@ -28,7 +30,7 @@ int VELTBackupConfSectionCount(const char *path) {
   std::free(line);
   std::fclose(input);
   if (failed) {
-    VLIBErrSet(VLIB_ERR_READ, "backup_conf_section_count", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   return count;

@@ -1,6 +1,8 @@
 #include "bdb_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 u_int SequenceFlag(int cursorType) {
@@ -34,7 +36,7 @@ int ContinuingType(int cursorType) {
 int VELTBDbCursorGet(VELTBDB *handle, int skipMeta, void **key, int *keySize, void **value, int *valueSize) {
   if (handle == nullptr || key == nullptr || keySize == nullptr || value == nullptr || valueSize == nullptr ||
       (handle->cursorType == VELT_BDB_CURSOR && (*key == nullptr || *keySize <= 0))) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   for (;;) {
@@ -42,11 +44,11 @@ int VELTBDbCursorGet(VELTBDB *handle, int skipMeta, void **key, int *keySize, vo
     if (handle->cursorType == VELT_BDB_CURSOR) BDbDbtSet(&keyDescriptor, *key, *keySize);
     int found = handle->db->seq(handle->db, &keyDescriptor, &valueDescriptor, SequenceFlag(handle->cursorType));
     if (found < 0) {
-      BDbReportFailure(BDbOperation::Sequence, __FILE_NAME__, __LINE__);
+      BDbReportFailure(BDbOperation::Sequence, kSource, __LINE__);
       return -1;
     }
     if (found > 0) {
-      VLIBErrSet(VLIB_ERR_END_OF_RECORDS, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_END_OF_RECORDS, kSource, __LINE__);
       return -1;
     }
     if (BDbDbtCopyOut(&keyDescriptor, key, keySize) != 0 || BDbDbtCopyOut(&valueDescriptor, value, valueSize) != 0)

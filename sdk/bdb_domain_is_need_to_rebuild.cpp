@@ -1,9 +1,11 @@
 #include "bdb_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTBDbDomainIsNeedToRebuild(VELTBDB *handle) {
   if (handle == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return 0;
   }
   int loaded = 0;

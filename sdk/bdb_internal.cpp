@@ -8,6 +8,8 @@
 
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 void BDbDbtSet(DBT *descriptor, const void *data, int length) {
   descriptor->data = const_cast<void *>(data);
   descriptor->size = static_cast<size_t>(length);
@@ -21,7 +23,7 @@ int BDbDbtCopyOut(const DBT *descriptor, void **buffer, int *size) {
   // is 0 while the block (made here) still has its one byte.
   int allocated = *buffer == nullptr ? 0 : (*size > 0 ? *size : 1);
   if (VELTCheckAndRealloc(buffer, &allocated, needed) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   if (descriptor->size == 0) {
@@ -108,7 +110,7 @@ int BDbMetaIntGetIfStored(VELTBDB *handle, const char *key, int keyLength, int *
   int size = 0;
   int stored = BDbGetIfStored(handle, key, keyLength, &buffer, &size);
   if (stored == 1 && size < static_cast<int>(sizeof(int))) {
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     stored = -1;
   }
   if (stored == 1) memcpy(value, buffer, sizeof(int));
@@ -118,7 +120,7 @@ int BDbMetaIntGetIfStored(VELTBDB *handle, const char *key, int keyLength, int *
 
 int BDbMetaIntGet(VELTBDB *handle, const char *key, int keyLength, int *value) {
   int stored = BDbMetaIntGetIfStored(handle, key, keyLength, value);
-  if (stored == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, __FILE_NAME__, __LINE__);
+  if (stored == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
   return stored == 1 ? 0 : -1;
 }
 
@@ -128,7 +130,7 @@ int BDbMetaIntSet(VELTBDB *handle, const char *key, int keyLength, int value) {
 
 int BDbMetaGetNew(VELTBDB *handle, const char *key, int keyLength, void **buffer) {
   if (buffer == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   *buffer = nullptr;

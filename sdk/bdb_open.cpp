@@ -8,14 +8,16 @@
 #include "velt/bdb.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 VELTBDB *VELTBDbOpen(const char *path, int flags, int duplicates, mode_t mode) {
   if (path == nullptr || path[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   auto *handle = static_cast<VELTBDB *>(calloc(1, sizeof(VELTBDB)));
   if (handle == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   // A fixed page size keeps the files alike on every file system and build.
@@ -34,9 +36,9 @@ VELTBDB *VELTBDbOpen(const char *path, int flags, int duplicates, mode_t mode) {
                                          : VLIB_ERR_OPEN;
     if (code == VLIB_ERR_OPEN) {
       errno = error;
-      syslog(LOG_NOTICE, "%s:%d errno=%d/%m, dbopen failed.", __FILE_NAME__, __LINE__, error);
+      syslog(LOG_NOTICE, "%s:%d errno=%d/%m, dbopen failed.", kSource, __LINE__, error);
     }
-    VLIBErrSet(code, __FILE_NAME__, __LINE__);
+    VLIBErrSet(code, kSource, __LINE__);
     return nullptr;
   }
   handle->cursorType = VELT_BDB_NEXT;

@@ -5,6 +5,8 @@
 
 #include "velt/model.h"
 
+constexpr const char *kSource = "conf_support_raid";
+
 namespace {
 
 // The appliance's own key reader answers with the factory value on one line.
@@ -15,7 +17,7 @@ constexpr const char *kSupportRaidQuery = "/bin/get_key_value /etc.defaults/velt
 int VELTConfSupportRaid(void) {
   std::FILE *answer = popen(kSupportRaidQuery, "r");
   if (answer == nullptr) {
-    syslog(LOG_ERR, "%s:%d Failed to popen cmd = '%s', errno=%m", "conf_support_raid", __LINE__, kSupportRaidQuery);
+    syslog(LOG_ERR, "%s:%d Failed to popen cmd = '%s', errno=%m", kSource, __LINE__, kSupportRaidQuery);
     return 0;
   }
   char line[8] = {};

@@ -10,12 +10,14 @@
 #include "vlib/str.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "ConnSecurityDenyIPEnum";
+
 int ConnSecurityDenyIPEnum(VLIBSZLIST **addresses) {
   if (addresses == nullptr || *addresses == nullptr) return -1;
   std::FILE *input = std::fopen(VELT_HOSTS_DENY, "re");
   if (input == nullptr) {
-    syslog(LOG_ERR, "%s: %s(%d) - fopen(%s) failed!! err=[%s]\n", "conn_security_deny_ip_enum",
-           "ConnSecurityDenyIPEnum", __LINE__, VELT_HOSTS_DENY, std::strerror(errno));
+    syslog(LOG_ERR, "%s: %s(%d) - fopen(%s) failed!! err=[%s]\n", "conn_security_deny_ip_enum", kSource, __LINE__,
+           VELT_HOSTS_DENY, std::strerror(errno));
     return -1;
   }
   char piece[1024];
@@ -29,8 +31,8 @@ int ConnSecurityDenyIPEnum(VLIBSZLIST **addresses) {
     VLIBStrTrimSpace(field, nullptr);
     if (VELTNetIsIPAddr(field) != 1) continue;
     if (VLIBSzListPush(addresses, field) < 0) {
-      syslog(LOG_ERR, "%s: %s(%d) - VLIBSzListPush(%s) failed!! err=[%d]\n", "conn_security_deny_ip_enum",
-             "ConnSecurityDenyIPEnum", __LINE__, VELT_HOSTS_DENY, VLIBErrGet());
+      syslog(LOG_ERR, "%s: %s(%d) - VLIBSzListPush(%s) failed!! err=[%d]\n", "conn_security_deny_ip_enum", kSource,
+             __LINE__, VELT_HOSTS_DENY, VLIBErrGet());
       result = -1;
     }
   }

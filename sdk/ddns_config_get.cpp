@@ -9,6 +9,8 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "ddns_config_get";
+
 namespace {
 
 constexpr int kMapSize = 1024;
@@ -17,20 +19,19 @@ constexpr int kMapSize = 1024;
 
 int VELTDDNSConfigGet(const char *section, VELTDDNSCONF *account) {
   if (section == nullptr || account == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "ddns_config_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZHASH *keys = VLIBSzHashAlloc(kMapSize);
   if (keys == nullptr) {
     syslog(LOG_ERR, "%s(%s:%d): Failed to allocate hash for name %s in file %s, errno=%s/%d, velt_error=[%X]\n",
-           "VELTDDNSConfigGet", "ddns_config_get", __LINE__, section, VELT_DDNS_CONF, std::strerror(errno), errno,
-           VLIBErrGet());
+           "VELTDDNSConfigGet", kSource, __LINE__, section, VELT_DDNS_CONF, std::strerror(errno), errno, VLIBErrGet());
     return -1;
   }
   int count = VLIBFileGetSection(VELT_DDNS_CONF, section, &keys);
   if (count < 0) {
     syslog(LOG_ERR, "%s(%s:%d): Failed to get section from %s by name %s , ret=%d, errno=%s/%d\n", "VELTDDNSConfigGet",
-           "ddns_config_get", __LINE__, VELT_DDNS_CONF, section, count, std::strerror(errno), errno);
+           kSource, __LINE__, VELT_DDNS_CONF, section, count, std::strerror(errno), errno);
     VLIBSzHashFree(keys);
     return count;
   }
@@ -51,7 +52,7 @@ int VELTDDNSConfigGet(const char *section, VELTDDNSCONF *account) {
     const char *value = SzVLIBSzHashGetValue(keys, field.key);
     if (value == nullptr) {
       syslog(LOG_ERR, "%s(%s:%d): Failed to get by key %s by name %s at %s, errno=%s/%d\n", "VELTDDNSConfigGet",
-             "ddns_config_get", __LINE__, field.key, section, VELT_DDNS_CONF, std::strerror(errno), errno);
+             kSource, __LINE__, field.key, section, VELT_DDNS_CONF, std::strerror(errno), errno);
       result = -1;
       continue;
     }

@@ -12,6 +12,8 @@
 #include "vlib/file.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -106,16 +108,15 @@ int VELTDownloadInfoSet(const VELTDOWNLOADINFO *info) {
   bool valid = info != nullptr && KeysOf(*info, &keys);
   for (const Key &key : keys) valid = valid && Writable(key.value);
   if (!valid || ErrVLIBFileLock(VLIB_LOCK_VELTINFO | VLIB_LOCK_EXCLUSIVE, 5) != 0) {
-    syslog(LOG_ERR, "%s (%d) There is an error here.", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s (%d) There is an error here.", kSource, __LINE__);
     return -1;
   }
   int result = WriteKeys(keys);
   VLIBFileUnlock(VLIB_LOCK_VELTINFO);
   if (result != 0) {
-    syslog(LOG_ERR, "%s (%d) There is an error here.", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s (%d) There is an error here.", kSource, __LINE__);
     return -1;
   }
-  if (VELTDownloadSchedulerSignal(SIGHUP) != 0)
-    syslog(LOG_ERR, "%s (%d)Failed to hup scheduled.", __FILE_NAME__, __LINE__);
+  if (VELTDownloadSchedulerSignal(SIGHUP) != 0) syslog(LOG_ERR, "%s (%d)Failed to hup scheduled.", kSource, __LINE__);
   return 0;
 }

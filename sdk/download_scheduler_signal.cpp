@@ -9,11 +9,13 @@
 
 #include "velt/download.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTDownloadSchedulerSignal(int signal) {
   int fd = open(VELT_SCHEDULER_PID_FILE, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return 0;
-    syslog(LOG_ERR, "%s (%d) Failed to open scheduler pid. %s (%d)", __FILE_NAME__, __LINE__, strerror(errno), errno);
+    syslog(LOG_ERR, "%s (%d) Failed to open scheduler pid. %s (%d)", kSource, __LINE__, strerror(errno), errno);
     return -1;
   }
   char text[1024];
@@ -24,7 +26,7 @@ int VELTDownloadSchedulerSignal(int signal) {
   long pid = strtol(text, nullptr, 10);
   if (pid <= 0) return 0;
   if (kill(static_cast<pid_t>(pid), signal) != 0 && errno != ESRCH) {
-    syslog(LOG_ERR, "%s (%d) Failed to send HUP to scheduler, reason=%s(%d)", __FILE_NAME__, __LINE__, strerror(errno),
+    syslog(LOG_ERR, "%s (%d) Failed to send HUP to scheduler, reason=%s(%d)", kSource, __LINE__, strerror(errno),
            errno);
     return -1;
   }

@@ -5,6 +5,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 constexpr int kTextBytes = 128;
 constexpr int kKeyBytes = 14;
@@ -13,14 +15,14 @@ constexpr int kKeyBytes = 14;
 int LmPrepare(const char *password, char *upper, char *converted) {
   if (VLIBUnicodeUTF8StrUpper(password, upper, kTextBytes) < 0) return -1;
   if (password[0] != '\0' && upper[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   int converter = 0;
   if (VELTConfCodePageGet(VLIB_CODEPAGE_WINDOWS, &converter) != 0) return -1;
   if (VLIBUnicodeStrUTF8ToCP(converter, upper, converted, kTextBytes) < 0) return -1;
   if (upper[0] != '\0' && converted[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_CONVERSION, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   return 0;

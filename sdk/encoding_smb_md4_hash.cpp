@@ -7,6 +7,8 @@
 #include "velt/password_hash.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kMaxUnits = 127;
@@ -46,8 +48,8 @@ int VELTEncodingSmbMD4Hash(const char *password, unsigned char *output, int outp
     int length = DecodeCharacter(text, &codePoint);
     if (length == 0) {
       // The position only: the password itself never reaches the log.
-      syslog(LOG_ERR, "%s:%d undecodable UTF-8 at character %d, the hash covers the text before it", __FILE_NAME__,
-             __LINE__, character);
+      syslog(LOG_ERR, "%s:%d undecodable UTF-8 at character %d, the hash covers the text before it", kSource, __LINE__,
+             character);
       break;
     }
     // Outside the Basic Multilingual Plane a character takes a surrogate pair.

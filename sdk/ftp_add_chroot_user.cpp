@@ -8,6 +8,8 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "ftp_add_chroot_user";
+
 namespace {
 
 // A name must stay one name line of the list.
@@ -21,14 +23,14 @@ int VELTFTPAddChrootUser(VLIBSZLIST **names) {
   if (names == nullptr || *names == nullptr) return -1;
   for (int i = 0; i < (*names)->count; ++i) {
     if (!IsListableName(SzVLIBSzListGet(*names, i))) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "ftp_add_chroot_user", __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
   }
   std::FILE *input = std::fopen(VELT_FTP_CHROOT_LIST, "re");
   // Only a missing list is made anew; any other failure leaves it alone.
   if (input == nullptr && errno != ENOENT) {
-    VLIBErrSet(VLIB_ERR_OPEN, "ftp_add_chroot_user", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBSZLIST *list = *names;

@@ -8,6 +8,8 @@
 #include "velt/ftp.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "ftp_chroot_list";
+
 int FtpIReadChrootName(std::FILE *input, std::string &name) {
   char *line = nullptr;
   size_t capacity = 0;
@@ -28,7 +30,7 @@ int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::
   if (input != nullptr) {
     struct stat status {};
     if (fstat(fileno(input), &status) != 0) {
-      VLIBErrSet(VLIB_ERR_STAT, "ftp_chroot_list", __LINE__);
+      VLIBErrSet(VLIB_ERR_STAT, kSource, __LINE__);
       return -1;
     }
     mode = status.st_mode & 07777;
@@ -39,7 +41,7 @@ int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::
   if (output == nullptr) {
     if (fd >= 0) close(fd);
     if (fd >= 0) unlink(temporary);
-    VLIBErrSet(VLIB_ERR_OPEN, "ftp_chroot_list", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int code = 0;
@@ -56,7 +58,7 @@ int FtpIRewriteChrootList(std::FILE *input, const std::function<bool(const std::
   if (code == 0 && rename(temporary, VELT_FTP_CHROOT_LIST) != 0) code = VLIB_ERR_RENAME;
   if (code != 0) {
     unlink(temporary);
-    VLIBErrSet(code, "ftp_chroot_list", __LINE__);
+    VLIBErrSet(code, kSource, __LINE__);
     return -1;
   }
   return 0;

@@ -9,13 +9,15 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "ftp_delete_chroot_user";
+
 int VELTFTPDeleteChrootUser(VLIBSZLIST *names) {
   if (names == nullptr) return -1;
   std::FILE *input = std::fopen(VELT_FTP_CHROOT_LIST, "re");
   if (input == nullptr) {
     if (errno == ENOENT) return 0;
-    syslog(LOG_ERR, "%s(%d) fopen failed!! err=[%s]\n", "VELTFTPDeleteChrootUser", __LINE__, std::strerror(errno));
-    VLIBErrSet(VLIB_ERR_OPEN, "ftp_delete_chroot_user", __LINE__);
+    syslog(LOG_ERR, "%s(%d) fopen failed!! err=[%s]\n", __func__, __LINE__, std::strerror(errno));
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int result = FtpIRewriteChrootList(

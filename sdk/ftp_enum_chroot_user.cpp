@@ -11,18 +11,20 @@
 #include "vlib/file.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = "ftp_enum_chroot_user";
+
 int VELTFTPEnumChrootUser(VLIBSZLIST **names) {
   if (names == nullptr || *names == nullptr) return -1;
   bool withDomainUsers = VLIBFileCheckKeyValue("/etc/veltinfo.conf", "enableduserhome", "yes", 0) == 1;
   std::FILE *input = std::fopen(VELT_FTP_CHROOT_LIST, "re");
   if (input == nullptr) {
     if (errno == ENOENT) return 0;
-    syslog(LOG_ERR, "%s(%d) fopen failed!! err=[%s]\n", "ftp_enum_chroot_user", __LINE__, std::strerror(errno));
+    syslog(LOG_ERR, "%s(%d) fopen failed!! err=[%s]\n", kSource, __LINE__, std::strerror(errno));
     return -1;
   }
   VLIBSZLIST *domainNames = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
   if (domainNames == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to malloc for list.", "ftp_enum_chroot_user", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to malloc for list.", kSource, __LINE__);
     std::fclose(input);
     return -1;
   }
@@ -38,7 +40,7 @@ int VELTFTPEnumChrootUser(VLIBSZLIST **names) {
     bool domain = name.find('\\') != std::string::npos;
     if (domain && !withDomainUsers) continue;
     if (VLIBSzListPush(domain ? &domainNames : names, name.c_str()) < 0) {
-      syslog(LOG_ERR, "%s(%d) VLIBSzListPush failed!! err=[%d]", "ftp_enum_chroot_user", __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s(%d) VLIBSzListPush failed!! err=[%d]", kSource, __LINE__, VLIBErrGet());
       result = -1;
     }
   }

@@ -7,18 +7,20 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int FtpIRenameChrootUsers(const VLIBSZLIST *oldNames, const VLIBSZLIST *newNames) {
   if (oldNames == nullptr || newNames == nullptr) return -1;
   for (int i = 0; i < newNames->count; ++i) {
     const char *name = SzVLIBSzListGet(newNames, i);
     if (name[0] == '\0' || name[0] == '#' || std::strpbrk(name, "\r\n") != nullptr) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
   }
   std::FILE *input = std::fopen(VELT_FTP_CHROOT_LIST, "re");
   if (input == nullptr && errno != ENOENT) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBSZLIST *kept = PslVLIBSzListAlloc(1024);

@@ -6,6 +6,8 @@
 #include "velt/group.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 bool PointsInto(const void *pointer, const VELTGROUP *block) {
@@ -18,14 +20,14 @@ bool PointsInto(const void *pointer, const VELTGROUP *block) {
 
 int VELTGroupAlloc2(VELTGROUP **group, const char *name, int gid, const char *const *members) {
   if (group == nullptr || name == nullptr || members == nullptr || PointsInto(name, *group)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::vector<const char *> kept;
   size_t strings = strlen(name) + 1;
   for (const char *const *member = members; *member != nullptr; ++member) {
     if (PointsInto(*member, *group)) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     if ((*member)[0] == '\0' || strcmp(*member, "nobody") == 0) continue;
@@ -37,13 +39,13 @@ int VELTGroupAlloc2(VELTGROUP **group, const char *name, int gid, const char *co
   int allocated = *group != nullptr ? (*group)->cbAlloc : 0;
   void *block = *group;
   if (needed > 0x7fffffff) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int grown = VELTCheckAndRealloc(&block, &allocated, static_cast<int>(needed));
   *group = static_cast<VELTGROUP *>(block);  // a failed growth has freed the block
   if (grown != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   VELTGROUP *record = *group;

@@ -11,6 +11,8 @@
 #include "vlib/error.h"
 #include "vlib/proc.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // Every group line under its upper-cased name, with its members reduced to
@@ -29,12 +31,12 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
     char key[VELT_GROUP_KEY_MAX];
     int keyLength = GroupKeyFromName(name.c_str(), key);
     if (keyLength < 0) {
-      syslog(LOG_WARNING, "%s:%d %s line %d skipped: its name does not fit a key", __FILE_NAME__, __LINE__,
-             VELT_GROUP_FILE, number);
+      syslog(LOG_WARNING, "%s:%d %s line %d skipped: its name does not fit a key", kSource, __LINE__, VELT_GROUP_FILE,
+             number);
       return VLIBErrGet() == VLIB_ERR_BAD_GROUP_NAME ? 0 : -1;
     }
     if (UserValidListFromText(members.c_str(), &valid, &validSize, nullptr, users, domain) != 0) {
-      syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d UserValidListFromText() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     // The first three fields as read, then the valid members.
@@ -42,13 +44,13 @@ int GroupDBGroupsBuild(VELTGROUPDB *handle, VELTUSERDB *users) {
     char idKey[12];
     if (VELTBDbSet(handle->pGRPName, key, keyLength + 1, value.c_str(), static_cast<int>(value.size()) + 1) != 0 ||
         VELTBDbSet(handle->pGRPGID, idKey, UserIdKey(gid, idKey), key, keyLength + 1) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     return 0;
   });
   free(valid);
-  if (result == -2) syslog(LOG_ERR, "%s:%d feof failed. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
+  if (result == -2) syslog(LOG_ERR, "%s:%d feof failed. errno=%d/%m", kSource, __LINE__, errno);
   return result == 0 ? 0 : -1;
 }
 
@@ -65,7 +67,7 @@ int GroupDBNextGidBuild(VELTGROUPDB *handle) {
   }
   if (VELTBDbSet(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &number, sizeof number) !=
       0) {
-    VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_STORE, kSource, __LINE__);
     return -1;
   }
   return 0;
@@ -77,7 +79,7 @@ int GroupDBDescBuild(VELTGROUPDB *handle) {
     if (line[0] == '#') return 0;
     const char *colon = strchr(line, ':');
     if (colon == nullptr) {
-      syslog(LOG_ERR, "%s:%d %s format error, group name = %s", __FILE_NAME__, __LINE__, VELT_GROUP_DESC_FILE, line);
+      syslog(LOG_ERR, "%s:%d %s format error, group name = %s", kSource, __LINE__, VELT_GROUP_DESC_FILE, line);
       return 0;
     }
     std::string name(line, static_cast<size_t>(colon - line));
@@ -93,12 +95,12 @@ int GroupDBDescBuild(VELTGROUPDB *handle) {
 
 int VELTGroupDBBuild(VELTGROUPDB *handle) {
   if (handle == nullptr || handle->pGRPName == nullptr || handle->pGRPGID == nullptr || handle->pGRPDesc == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTUSERDB *users = VELTUserDBOpen();
   if (users == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int groups = GroupDBGroupsBuild(handle, users);
@@ -106,7 +108,7 @@ int VELTGroupDBBuild(VELTGROUPDB *handle) {
   if (groups != 0 || GroupDBNextGidBuild(handle) != 0) return -1;
   // Without the domain's groups the local ones still work: report and go on.
   if (GroupDBDomainBuild(handle->pGRPName) != 0) {
-    syslog(LOG_ERR, "%s:%d GroupDBDomainBuild() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d GroupDBDomainBuild() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     VELTProcExec("/usr/velt/bin/veltlogset1", "sys", "err", "0x1180050A");
   }
   if (GroupDBDescBuild(handle) != 0) return -1;

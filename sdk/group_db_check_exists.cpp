@@ -4,16 +4,18 @@
 #include "velt/group.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTGroupDBCheckExists(VELTGROUPDB *handle, const char *key, int keyLength, char *buffer, int bufferSize) {
   if (handle == nullptr || key == nullptr || keyLength <= 0 || (buffer == nullptr && bufferSize > 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return 0;
   }
   void *record = nullptr;
   int size = 0;
   if (VELTBDbGet(handle->pGRPName, key, keyLength + 1, &record, &size) != 0) {
     free(record);
-    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, kSource, __LINE__);
     return 0;
   }
   int result = 1;
@@ -22,7 +24,7 @@ int VELTGroupDBCheckExists(VELTGROUPDB *handle, const char *key, int keyLength, 
     const void *colon = memchr(text, ':', static_cast<size_t>(size));
     buffer[0] = '\0';
     if (colon == nullptr) {
-      VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
       result = 0;
     } else if (static_cast<const char *>(colon) - text >= bufferSize) {
       result = 0;  // the name and its NUL do not fit

@@ -8,34 +8,36 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTGroupDBDelete(VELTGROUPDB *handle, const char *key, int keyLength) {
   if (handle == nullptr || key == nullptr || keyLength <= 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (strchr(key, '\\') != nullptr) {  // domain groups are not the store's to delete
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   void *text = nullptr;
   int size = 0;
   if (VELTBDbGet(handle->pGRPName, key, keyLength + 1, &text, &size) != 0) {
     free(text);
-    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, kSource, __LINE__);
     return -1;
   }
   VELTGROUP *group = nullptr;
   int unpacked = VELTGroupDBUnpack(static_cast<const char *>(text), &group);
   free(text);
   if (unpacked != 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBUnpack failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBUnpack failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     VELTGroupFree(group);
     return -1;
   }
   int gid = group->gid;
   VELTGroupFree(group);
   if (gid < VELT_GROUP_GID_FIRST) {
-    VLIBErrSet(VLIB_ERR_GROUP_UNDELETABLE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_GROUP_UNDELETABLE, kSource, __LINE__);
     return -1;
   }
   if (VELTStoreChangeBegin(handle->pGRPName) != 0) return -1;

@@ -10,6 +10,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GroupDBDomainBuild(VELTBDB *names) {
   char domain[64];
   int member = 0, running = 0;
@@ -22,23 +24,22 @@ int GroupDBDomainBuild(VELTBDB *names) {
     char key[256];
     int length = VLIBUnicodeUTF8StrUpper(name.c_str(), key, sizeof key);
     if (length < 0 || length >= static_cast<int>(sizeof key)) {
-      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", __FILE_NAME__, __LINE__, name.c_str());
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", kSource, __LINE__, name.c_str());
       return length < 0 ? -1 : 0;  // too long for a key: that group only
     }
     std::string record = name + ":x:-1:";
     if (VELTBDbSet(names, key, length + 1, record.c_str(), static_cast<int>(record.size()) + 1) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbSet() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     return 0;
   });
   if (result != 0) {
     if (VLIBErrGet() == VLIB_ERR_OPEN)
-      syslog(LOG_ERR, "%s:%d fopen(%s) failed. errno=%s", __FILE_NAME__, __LINE__, VELT_DOMAIN_GROUP_FILE,
-             strerror(errno));
+      syslog(LOG_ERR, "%s:%d fopen(%s) failed. errno=%s", kSource, __LINE__, VELT_DOMAIN_GROUP_FILE, strerror(errno));
     return -1;
   }
-  if (!any) syslog(LOG_INFO, "%s:%d domain group build nothing", __FILE_NAME__, __LINE__);
+  if (!any) syslog(LOG_INFO, "%s:%d domain group build nothing", kSource, __LINE__);
   VELTBDbDomainExpireTimeSet(names);
   return 0;
 }

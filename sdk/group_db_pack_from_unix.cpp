@@ -7,13 +7,15 @@
 #include "velt/group.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GroupDBPackFromUnixWith(struct group *unixGroup, char **buffer, int *size, UserValidListChecker &memberCheck) {
   if (unixGroup == nullptr || buffer == nullptr || size == nullptr || (*buffer != nullptr && *size <= 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (unixGroup->gr_name == nullptr || unixGroup->gr_name[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }
   unixGroup->gr_passwd = const_cast<char *>("x");
@@ -22,7 +24,7 @@ int GroupDBPackFromUnixWith(struct group *unixGroup, char **buffer, int *size, U
   char *valid = nullptr;
   int validSize = 0;
   if (memberCheck.Check(names, &valid, &validSize) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTUserGetValidUserList() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     free(valid);
     return -1;
   }

@@ -10,6 +10,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The old group's description line, "" when it has none.
@@ -31,22 +33,22 @@ int Put(VELTBDB *store, const char *key, int keyLength, const std::string &value
 int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group,
                    UserValidListChecker &memberCheck) {
   if (handle == nullptr || group == nullptr || (oldKey != nullptr && oldKeyLength <= 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (VELTGroupNameIsValid(group->szName) != 1) {
-    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }
   if (strchr(group->szName, '\\') != nullptr) {
-    syslog(LOG_ERR, "%s:%d Cannot set not-local group. group name=[%s]", __FILE_NAME__, __LINE__, group->szName);
-    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d Cannot set not-local group. group name=[%s]", kSource, __LINE__, group->szName);
+    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }
   char key[VELT_GROUP_KEY_MAX];
   int keyLength = GroupKeyFromName(group->szName, key);
   if (keyLength < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s.", __FILE_NAME__, __LINE__, group->szName);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s.", kSource, __LINE__, group->szName);
     return -1;
   }
   // Everything is read and packed before the first change.
@@ -55,20 +57,20 @@ int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
   if (!description.empty()) {
     size_t colon = description.find(':');
     if (colon == std::string::npos) {
-      VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
       return -1;
     }
     description = group->szName + description.substr(colon);
   }
   struct group view {};
   if (VELTGroupToUnixGroup(group, &view) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupToUnixGroup failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupToUnixGroup failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   char *text = nullptr;
   int textSize = 0;
   if (GroupDBPackFromUnixWith(&view, &text, &textSize, memberCheck) < 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBPackFromUnix failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBPackFromUnix failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     free(text);
     return -1;
   }
@@ -87,13 +89,12 @@ int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
   char idKey[12];
   bool written = (description.empty() || Put(handle->pGRPDesc, key, keyLength, description) == 0);
   if (written && Put(handle->pGRPName, key, keyLength, packed) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTBDbSet pGRPName failed, str=%s. velterr=0x%04X", __FILE_NAME__, __LINE__, key,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTBDbSet pGRPName failed, str=%s. velterr=0x%04X", kSource, __LINE__, key, VLIBErrGet());
     written = false;
   }
   if (written && !keepIdRecord &&
       VELTBDbSet(handle->pGRPGID, idKey, UserIdKey(group->gid, idKey), key, keyLength + 1) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTBDbSet pGRPGID failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTBDbSet pGRPGID failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     written = false;
   }
   if (!written) {

@@ -6,9 +6,11 @@
 #include "vlib/error.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GroupDBToHash(VELTBDB *store, VLIBSZHASH **hash) {
   if (store == nullptr || hash == nullptr || *hash == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   void *key = nullptr, *value = nullptr;
@@ -28,7 +30,7 @@ int GroupDBToHash(VELTBDB *store, VLIBSZHASH **hash) {
   free(key);
   free(value);
   if (result == 0 && copied == 0) {
-    VLIBErrSet(VLIB_ERR_END_OF_RECORDS, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_END_OF_RECORDS, kSource, __LINE__);
     return -1;
   }
   return result;

@@ -6,6 +6,8 @@
 #include "user_store_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 bool GidIsTaken(VELTGROUPDB *handle, int gid) {
@@ -21,7 +23,7 @@ bool GidIsTaken(VELTGROUPDB *handle, int gid) {
 
 int VELTGroupGetFreeGid(VELTGROUPDB *handle) {
   if (handle == nullptr || handle->pGRPGID == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   void *value = nullptr;
@@ -39,7 +41,7 @@ int VELTGroupGetFreeGid(VELTGROUPDB *handle) {
     candidate = largest + 1;
   } else {
     free(value);
-    VLIBErrSet(VLIB_ERR_CURSOR, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_CURSOR, kSource, __LINE__);
     return -1;
   }
   free(value);
@@ -49,6 +51,6 @@ int VELTGroupGetFreeGid(VELTGROUPDB *handle) {
     if (!GidIsTaken(handle, gid)) return gid;
     gid = gid == VELT_GROUP_GID_LAST ? VELT_GROUP_GID_FIRST : gid + 1;
   } while (gid != candidate);
-  VLIBErrSet(VLIB_ERR_NO_FREE_GID, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_NO_FREE_GID, kSource, __LINE__);
   return -1;
 }

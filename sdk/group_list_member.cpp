@@ -7,9 +7,11 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTGroupListMember(const char *name, VLIBSZLIST **list) {
   if (name == nullptr || list == nullptr || *list == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (strcasecmp(name, "users") == 0) return VELTUserEnum(list, VELT_USER_ENUM_LOCAL) < 0 ? -1 : 0;

@@ -7,12 +7,14 @@
 #include "velt/group.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GROUPIRemoveTempFiles() {
   int result = 0;
   for (const char *path : {VELT_GROUP_TMP_FILE, VELT_GROUP_DESC_TMP_FILE}) {
     if (unlink(path) != 0 && errno != ENOENT) {
-      syslog(LOG_ERR, "%s:%d Remove [%s] failed! errno=%d/%m", __FILE_NAME__, __LINE__, path, errno);
-      VLIBErrSet(VLIB_ERR_REMOVE, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d Remove [%s] failed! errno=%d/%m", kSource, __LINE__, path, errno);
+      VLIBErrSet(VLIB_ERR_REMOVE, kSource, __LINE__);
       result = -1;
     }
   }

@@ -12,6 +12,8 @@
 #include "vlib/szhash.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kWriteLocks = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
@@ -24,7 +26,7 @@ int RenameInShare(VELTSHARE *share, const char *oldName, const char *newName, VE
   for (int i = 0; i < 3 && result == 0; ++i) {
     int replaced = ReplaceGrpInString(lists[i], &renamed[i], oldName, newName);
     if (replaced < 0) {
-      syslog(LOG_ERR, "%s:%d ReplaceGrpInString fail VELTErr=[0x%04X]", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d ReplaceGrpInString fail VELTErr=[0x%04X]", kSource, __LINE__, VLIBErrGet());
       result = -1;
     }
     changed |= replaced == 1;
@@ -35,7 +37,7 @@ int RenameInShare(VELTSHARE *share, const char *oldName, const char *newName, VE
     updated.szWriteList = renamed[1];
     updated.szReadList = renamed[2];
     if (VELTShareDBSet(shares, share->szName, &updated) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTShareDBSet failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTShareDBSet failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       result = -1;
     }
   }
@@ -48,12 +50,12 @@ int RenameInShare(VELTSHARE *share, const char *oldName, const char *newName, VE
 // before the rename and regenerates the Samba configuration.
 int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName) {
   if (shares == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   VLIBSZHASH *handled = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
   if (handled == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   VELTSHARE *share = nullptr;
@@ -62,7 +64,7 @@ int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName
     // A rewritten share may come round again in the walk.
     if (SzVLIBSzHashGetValue(handled, share->szName) != nullptr) continue;
     if (VLIBSzHashSetValue(&handled, share->szName, "") < 0) {
-      syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);
       result = -1;
       break;
     }
@@ -70,7 +72,7 @@ int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName
     result = RenameInShare(share, oldName, newName, shares);
   }
   if (result == 0 && walked > 0 && VELTShareDBDump(shares) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTShareDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTShareDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTShareFree(share);
@@ -86,7 +88,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     // The gid is taken before the names are checked, also for a rename.
     group->gid = VELTGroupGetFreeGid(handle);
     if (group->gid < 0) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     allocated = true;
@@ -94,20 +96,20 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
   char key[VELT_GROUP_KEY_MAX], oldKey[VELT_GROUP_KEY_MAX];
   int keyLength = group->szName == nullptr ? -1 : GroupKeyFromName(group->szName, key);
   if (keyLength <= 0) {
-    if (keyLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    if (keyLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int oldLength = 0;
   if (oldName != nullptr) {
     oldLength = GroupKeyFromName(oldName, oldKey);
     if (oldLength <= 0) {
-      if (oldLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      if (oldLength == 0) VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
   }
   bool sameKey = oldName != nullptr && strcmp(key, oldKey) == 0;
   if (!sameKey && VELTGroupDBCheckExists(handle, key, keyLength, nullptr, 0) == 1) {
-    VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_GROUP_EXISTS, kSource, __LINE__);
     return -1;
   }
   int written = 0;
@@ -118,11 +120,11 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     char stored[VELT_GROUP_KEY_MAX];
     if (VELTGroupDBCheckExists(handle, oldKey, oldLength, stored, sizeof stored) != 1 ||
         VLIBUnicodeUTF8StrFoldEqual(stored, oldName) != 1) {
-      VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, kSource, __LINE__);
       return -1;
     }
     if (sameKey && VLIBUnicodeUTF8StrFoldEqual(stored, group->szName) != 1) {
-      VLIBErrSet(VLIB_ERR_GROUP_EXISTS, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_GROUP_EXISTS, kSource, __LINE__);
       return -1;
     }
     *storedOld = stored;
@@ -131,17 +133,17 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     written = VELTGroupDBSet(handle, nullptr, 0, group);
   }
   if (written != 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBSet failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBSet failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   if (allocated) {
     if (VELTBDbDelete(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH) != 0) {
-      VLIBErrSet(VLIB_ERR_DELETE, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_DELETE, kSource, __LINE__);
       return -1;
     }
     if (VELTBDbSet(handle->pGRPGID, VELT_BDB_KEY_CURRENT_GID, VELT_BDB_KEY_CURRENT_GID_LENGTH, &group->gid,
                    sizeof group->gid) != 0) {
-      VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_STORE, kSource, __LINE__);
       return -1;
     }
   }
@@ -151,7 +153,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
   if (renamed && AccountRenameRecordAdd({{AccountRenameKind::kGroup, *storedOld, group->szName}}) != 0) return -1;
   if (VELTGroupDBDump(handle) != 0) {
     VLIBERRCODE code = VLIBErrGet();
-    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, code);
+    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", kSource, __LINE__, code);
     // Failed before its renames, the dump left the files as they were;
     // failed at a rename, it may have moved one, and the next call
     // completes the rename.
@@ -165,7 +167,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
 int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
   VELTGROUPDB *handle = VELTGroupDBOpen();
   if (handle == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   std::string storedOld;
@@ -175,10 +177,10 @@ int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
   // The group stays renamed when its share entries cannot follow: the
   // completion then renames them, or leaves the rename to the next call.
   result = RenameInShares(shares, storedOld.c_str(), group->szName);
-  if (result != 0) syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", __FILE_NAME__, __LINE__);
+  if (result != 0) syslog(LOG_ERR, "%s:%d Rename group in smb.conf failed.", kSource, __LINE__);
   VLIBERRCODE code = VLIBErrGet();
   if (AccountRenameComplete() != 0)
-    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
   VLIBErrSetCode(code);
   return result;
 }
@@ -187,11 +189,11 @@ int SetUnderLocks(const char *oldName, VELTGROUP *group, VELTSHAREDB *shares) {
 
 int VELTGroupSet(const char *oldName, VELTGROUP *group) {
   if (group == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (ErrVLIBFileLock(kWriteLocks | VLIB_LOCK_EXCLUSIVE, kGroupLockSeconds) != 0) {
-    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
     return -1;
   }
   int result = -1;
@@ -213,7 +215,7 @@ int VELTGroupSet(const char *oldName, VELTGROUP *group) {
     VELTShareDBClose(shares);
   }
   if (VLIBFileUnlock(kWriteLocks) != 0) {
-    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_UNLOCK, kSource, __LINE__);
     return -1;
   }
   VLIBErrSetCode(code);

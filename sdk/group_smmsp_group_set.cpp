@@ -7,6 +7,8 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr const char *kSmmsp = "smmsp";
@@ -33,7 +35,7 @@ int Store(VLIBSZLIST *members, bool exists) {
   int result = VELTGroupAlloc2(&group, kSmmsp, VELT_GROUP_GID_SMMSP, array.data());
   if (result == 0) result = VELTGroupSet(exists ? kSmmsp : nullptr, group);
   if (result != 0)
-    syslog(LOG_ERR, "%s:%d VELTGroupSet [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, kSmmsp, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupSet [%s] failed. velterr=0x%04X", kSource, __LINE__, kSmmsp, VLIBErrGet());
   VELTGroupFree(group);
   return result;
 }
@@ -45,19 +47,18 @@ int VELTSmmspGroupSet(const char *oldName, const char *newName, int operation) {
                         (operation == VELT_SMMSP_RENAME && oldName != nullptr && newName != nullptr) ||
                         (operation == VELT_SMMSP_REMOVE && oldName != nullptr);
   if (!argumentsGiven) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZLIST *members = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
   if (members == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   bool exists = true;
   if (VELTGroupListMember(kSmmsp, &members) != 0) {
     if (VLIBErrGet() != VLIB_ERR_GROUP_NOT_FOUND) {
-      syslog(LOG_ERR, "%s:%d VELTGroupListMember [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, kSmmsp,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTGroupListMember [%s] failed. velterr=0x%04X", kSource, __LINE__, kSmmsp, VLIBErrGet());
       VLIBSzListFree(members);
       return -1;
     }

@@ -8,10 +8,12 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GroupStoreOpenExisting(const char *prefix, VELTGROUPDB **handle) {
   auto *opened = static_cast<VELTGROUPDB *>(calloc(1, sizeof(VELTGROUPDB)));
   if (opened == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int flags = GroupStoreIsWritable(prefix) ? O_RDWR : O_RDONLY;
@@ -68,7 +70,7 @@ int GroupStoreSyncAll(VELTGROUPDB *handle) {
 
 int GroupLargestGid(VELTGROUPDB *handle) {
   if (VELTBDbCursorSetType(handle->pGRPGID, VELT_BDB_LAST) != 0) {
-    VLIBErrSet(VLIB_ERR_CONVERSION, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   void *key = nullptr, *value = nullptr;
@@ -78,6 +80,6 @@ int GroupLargestGid(VELTGROUPDB *handle) {
   free(key);
   free(value);
   VELTBDbCursorSetType(handle->pGRPGID, VELT_BDB_NEXT);
-  if (read != 0) VLIBErrSet(VLIB_ERR_CURSOR, __FILE_NAME__, __LINE__);
+  if (read != 0) VLIBErrSet(VLIB_ERR_CURSOR, kSource, __LINE__);
   return gid;
 }

@@ -5,12 +5,14 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int GroupKeyFromName(const char *name, char *key) {
   int length = VLIBUnicodeUTF8StrUpper(name, key, VELT_GROUP_KEY_MAX);
   if (length < 0) return -1;
   if (length >= VELT_GROUP_KEY_MAX || (name[0] != '\0' && key[0] == '\0')) {
     key[0] = '\0';
-    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }
   return length;

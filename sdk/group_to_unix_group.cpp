@@ -1,9 +1,11 @@
 #include "velt/group.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTGroupToUnixGroup(VELTGROUP *group, struct group *unixGroup) {
   if (group == nullptr || unixGroup == nullptr || group->szName == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   unixGroup->gr_name = group->szName;

@@ -6,6 +6,8 @@
 #include "vlib/section.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "link_aggr_ifcfg_write";
+
 namespace {
 
 // Whether the file's BOOTPROTO is "static" or "dhcp" (any letter case).
@@ -19,7 +21,7 @@ bool HasAddressProtocol(const char *file) {
 
 int LinkAggrIfcfgWrite(const char *interfaceName, int asMember, const char *bond) {
   if (interfaceName == nullptr || (asMember && bond == nullptr)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "link_aggr_ifcfg_write", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VLIBSZHASH *set = VLIBSzHashAlloc(1024);
@@ -27,7 +29,7 @@ int LinkAggrIfcfgWrite(const char *interfaceName, int asMember, const char *bond
   if (set == nullptr || remove == nullptr) {
     VLIBSzHashFree(set);
     VLIBSzHashFree(remove);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "link_aggr_ifcfg_write", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   std::string file = LinkAggrIfcfgPath(interfaceName);

@@ -6,6 +6,8 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // Whether every word of the image stays inside it, so that the list never
@@ -29,19 +31,19 @@ bool ImageIsSound(const VLIBSZLIST *header, const uint32_t *entries, int size) {
 
 VLIBSZLIST *VELTListDBUnpack(const void *image, int size) {
   if (image == nullptr || size < static_cast<int>(sizeof(VLIBSZLIST)) + 1) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   auto *list = static_cast<VLIBSZLIST *>(malloc(static_cast<size_t>(size)));
   if (list == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   memcpy(list, image, static_cast<size_t>(size));
   const auto *entries = reinterpret_cast<const uint32_t *>(list + 1);
   if (!ImageIsSound(list, entries, size) || reinterpret_cast<const char *>(list)[size - 1] != '\0') {
     free(list);
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     return nullptr;
   }
   return list;

@@ -7,6 +7,8 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The uid and gid of a passwd text "name:password:uid:gid:..." into node;
@@ -43,7 +45,7 @@ int WalkLocalUsers(VELTBDB *names, VELTLOCALUSERINFO *tail) {
     if (node == nullptr || name == nullptr) {
       free(node);
       free(name);
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       count = -1;
       break;
     }
@@ -53,7 +55,7 @@ int WalkLocalUsers(VELTBDB *names, VELTLOCALUSERINFO *tail) {
     ++count;
   }
   if (count >= 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-    VLIBErrSet(VLIB_ERR_ENUMERATION, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_ENUMERATION, kSource, __LINE__);
     count = -1;
   }
   free(key);
@@ -65,7 +67,7 @@ int WalkLocalUsers(VELTBDB *names, VELTLOCALUSERINFO *tail) {
 
 int VELTLocalUserInfoEnum(VELTLOCALUSERINFO **head) {
   if (head == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   *head = nullptr;

@@ -8,6 +8,8 @@
 #include "vlib/error.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "localbkp_conf_alloc";
+
 namespace {
 
 int DestType(const VLIBSZHASH *keys) {
@@ -22,12 +24,12 @@ int DestType(const VLIBSZHASH *keys) {
 
 VELTLOCALBKPCONF *VELTLocalBkpConfAlloc(const char *name, const VLIBSZHASH *keys) {
   if (name == nullptr || name[0] == '\0' || keys == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "localbkp_conf_alloc", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   auto *set = static_cast<VELTLOCALBKPCONF *>(std::calloc(1, sizeof(VELTLOCALBKPCONF)));
   if (set == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "localbkp_conf_alloc", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   set->dest_type = DestType(keys);
@@ -43,7 +45,7 @@ VELTLOCALBKPCONF *VELTLocalBkpConfAlloc(const char *name, const VLIBSZHASH *keys
                      set->last_bkp_result}) {
     if (text == nullptr) {
       VELTLocalBkpConfFree(set);
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "localbkp_conf_alloc", __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return nullptr;
     }
   }

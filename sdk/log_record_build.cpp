@@ -6,6 +6,8 @@
 #include "velt/log.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "log_record_build";
+
 int LogRecordBuild(uint8_t **record, int level, uint32_t eventId, const char *text1, const char *text2,
                    const char *text3, const char *text4) {
   // The ident text is always empty here; the user name follows it.
@@ -16,13 +18,13 @@ int LogRecordBuild(uint8_t **record, int level, uint32_t eventId, const char *te
     lengths[i] = texts[i] == nullptr ? 0 : std::strlen(texts[i]);
     total += lengths[i];
     if (lengths[i] >= VELT_LOG_RECORD_LIMIT || total >= VELT_LOG_RECORD_LIMIT) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "log_record_build", __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return 0;
     }
   }
   uint8_t *bytes = static_cast<uint8_t *>(std::malloc(total));
   if (bytes == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "log_record_build", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return 0;
   }
   LogIPutU16(bytes, static_cast<uint32_t>(total));

@@ -9,6 +9,8 @@
 #include "velt/log.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "log_set_log_conf";
+
 namespace {
 
 constexpr const char *kDefaults[][2] = {
@@ -38,14 +40,14 @@ int VELTLogSetLogConf(void) {
   std::snprintf(temporary, sizeof temporary, "%s.XXXXXX", VELT_LOG_CONF);
   int fd = mkostemp(temporary, O_CLOEXEC);
   if (fd < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, "log_set_log_conf", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   std::FILE *file = fdopen(fd, "w");
   if (file == nullptr) {
     close(fd);
     unlink(temporary);
-    VLIBErrSet(VLIB_ERR_OPEN, "log_set_log_conf", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   bool written = fchmod(fd, 0644) == 0 && WriteDefaults(file);

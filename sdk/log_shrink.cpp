@@ -10,6 +10,8 @@
 #include "velt/log.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "log_shrink";
+
 namespace {
 
 constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
@@ -114,7 +116,7 @@ int LogShrink(int bytesToDrop, const char *path) {
   if (!replaced) unlink(temporary);
   LogIUnlockClose(old);
   if (!replaced) {
-    VLIBErrSet(VLIB_ERR_WRITE, "log_shrink", __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     return -1;
   }
   return chmod(path, 0600) == 0 ? 0 : -1;

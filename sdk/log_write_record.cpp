@@ -9,6 +9,8 @@
 #include "velt/log.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "log_write_record";
+
 namespace {
 
 constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
@@ -150,7 +152,7 @@ class Placement {
 int VELTLogWriteRecord(const char *path, int level, uint32_t eventId, const char *text1, const char *text2,
                        const char *text3, const char *text4) {
   if (path == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "log_write_record", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   uint8_t *record = nullptr;
@@ -159,7 +161,7 @@ int VELTLogWriteRecord(const char *path, int level, uint32_t eventId, const char
   // A record must fit an empty log with its wrap mark.
   if (length > gVELTLogMaximum - VELT_LOG_HEADER_SIZE - 2) {
     syslog(LOG_ERR, "log record of %d bytes does not fit logfile %s", length, path);
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "log_write_record", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     std::free(record);
     return -1;
   }

@@ -13,6 +13,8 @@
 #include "vlib/proc.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "mail_content_convert";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -25,7 +27,7 @@ int InterfaceTexts(std::string *addresses, std::string *urls) {
   VELTIFINFO infos[kInterfaces] = {};
   int count = VELTNetGetInterfaceInfo(infos, kInterfaces, VELT_IF_TYPE_NO_BOND_SLAVE);
   if (count < 0) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "mail_content_convert", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     return -1;
   }
   for (int i = 0; i < count && i < kInterfaces; ++i) {
@@ -46,13 +48,13 @@ int AppendDdnsUrl(std::string *urls) {
   if (VLIBFileCheckKeyValue(kSettingsFile, "ddns_update", "yes", 0) != 1) return 0;
   char select[kSelectSize] = {};
   if (VLIBFileGetKeyValue(kSettingsFile, "ddns_select", select, sizeof select, 0) < 0) {
-    syslog(LOG_ERR, "%s:%d Failed to get ddns_select of /etc/veltinfo.conf.", "mail_content_convert", __LINE__);
+    syslog(LOG_ERR, "%s:%d Failed to get ddns_select of /etc/veltinfo.conf.", kSource, __LINE__);
     return -1;
   }
   VELTDDNSCONF account{};
   int found = VELTDDNSConfigGet(select, &account);
   if (found < 0) {
-    syslog(LOG_ERR, "%s:%d Failed to get DDNS info by select name %s.", "mail_content_convert", __LINE__, select);
+    syslog(LOG_ERR, "%s:%d Failed to get DDNS info by select name %s.", kSource, __LINE__, select);
     return -1;
   }
   std::string url = ", http://" + std::string(account.hostname) + ":5000/";
@@ -64,7 +66,7 @@ int AppendDdnsUrl(std::string *urls) {
 
 int MailContentConvert(const char *file, VLIBSZHASH **placeholders) {
   if (file == nullptr || placeholders == nullptr || *placeholders == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Bad parameter.", "mail_content_convert", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Bad parameter.", kSource, __LINE__);
     return -1;
   }
   std::string addresses, urls;

@@ -5,6 +5,8 @@
 
 #include "velt/mail.h"
 
+constexpr const char *kSource = "mail_fill_smtp_struct";
+
 namespace {
 
 char *Copy(const char *text, void *(*allocate)(size_t)) {
@@ -34,11 +36,11 @@ bool Filled(const char *text) { return text != nullptr && text[0] != '\0'; }
 int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const char *senderName, const char *recipient,
                        void *(*allocate)(size_t)) {
   if (mail == nullptr || settings == nullptr || senderName == nullptr || allocate == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Bad parameter.", "mail_fill_smtp_struct", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Bad parameter.", kSource, __LINE__);
     return -1;
   }
   if (!Filled(settings->server)) {
-    syslog(LOG_ERR, "%s (%d) SMTP server can't be empty.", "mail_fill_smtp_struct", __LINE__);
+    syslog(LOG_ERR, "%s (%d) SMTP server can't be empty.", kSource, __LINE__);
     return -1;
   }
   mail->server = Copy(settings->server, allocate);
@@ -51,18 +53,18 @@ int MailFillSmtpStruct(VELTSMTP *mail, const VELTMAILSETTING *settings, const ch
   mail->ssl = settings->ssl;
   const char *sender = Filled(settings->mail1) ? settings->mail1 : Filled(recipient) ? recipient : nullptr;
   if (sender != nullptr && (mail->from = Node(senderName, sender, allocate)) == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to malloc pFrom.", "mail_fill_smtp_struct", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to malloc pFrom.", kSource, __LINE__);
     return -1;
   }
   const char *first = Filled(recipient) ? recipient : Filled(settings->mail1) ? settings->mail1 : nullptr;
   if (first != nullptr && (mail->to = Node(nullptr, first, allocate)) == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to malloc pTo.", "mail_fill_smtp_struct", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to malloc pTo.", kSource, __LINE__);
     return -1;
   }
   if (!Filled(recipient) && first != nullptr && Filled(settings->mail2)) {
     MailAddrNode *second = Node(nullptr, settings->mail2, allocate);
     if (second == nullptr) {
-      syslog(LOG_ERR, "%s (%d) Failed to calloc().", "mail_fill_smtp_struct", __LINE__);
+      syslog(LOG_ERR, "%s (%d) Failed to calloc().", kSource, __LINE__);
       return -1;
     }
     second->next = mail->to;

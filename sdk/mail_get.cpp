@@ -7,6 +7,8 @@
 #include "velt/mail.h"
 #include "vlib/file.h"
 
+constexpr const char *kSource = "mail_get";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -22,7 +24,7 @@ int Read(const char *key, char (&value)[kValueSize]) {
 
 int VELTMailGet(VELTMAILSETTING *settings) {
   if (settings == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Bad parameter.", "mail_get", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Bad parameter.", kSource, __LINE__);
     return -1;
   }
   *settings = VELTMAILSETTING{};
@@ -47,7 +49,7 @@ int VELTMailGet(VELTMAILSETTING *settings) {
   bool failed = false;
   for (const Text &text : texts) {
     if (Read(text.key, value) != 0) {
-      if (text.failure != nullptr) syslog(LOG_ERR, "%s (%d) %s", "mail_get", __LINE__, text.failure);
+      if (text.failure != nullptr) syslog(LOG_ERR, "%s (%d) %s", kSource, __LINE__, text.failure);
       failed = true;
       break;
     }
@@ -57,7 +59,7 @@ int VELTMailGet(VELTMAILSETTING *settings) {
     }
   }
   if (!failed && Read("eventport", value) != 0) {
-    syslog(LOG_ERR, "%s (%d) Failed to get SMTP port setting.", "mail_get", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to get SMTP port setting.", kSource, __LINE__);
     failed = true;
   }
   if (!failed) {
@@ -67,7 +69,7 @@ int VELTMailGet(VELTMAILSETTING *settings) {
   for (const Flag &flag : flags) {
     if (failed) break;
     if (Read(flag.key, value) != 0) {
-      syslog(LOG_ERR, "%s (%d) %s", "mail_get", __LINE__, flag.failure);
+      syslog(LOG_ERR, "%s (%d) %s", kSource, __LINE__, flag.failure);
       failed = true;
     } else {
       *flag.field = strcasecmp(value, "yes") == 0 ? 1 : 0;

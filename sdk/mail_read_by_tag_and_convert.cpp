@@ -13,6 +13,8 @@
 #include "velt/mail.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = "mail_read_by_tag_and_convert";
+
 namespace {
 
 constexpr int kPathSize = 128;
@@ -43,8 +45,8 @@ int CopySection(std::FILE *templateFile, std::FILE *output, const char *tag, con
     if (header) break;
     while (length > 0 && std::strchr("\t \r\n", line[length - 1]) != nullptr) line[--length] = '\0';
     if (std::fprintf(output, "%s\n", line) < 0) {
-      syslog(LOG_ERR, "%s (%d) Failed to write [%s] to file. (%s)", "mail_read_by_tag_and_convert", __LINE__,
-             outputPath, std::strerror(errno));
+      syslog(LOG_ERR, "%s (%d) Failed to write [%s] to file. (%s)", kSource, __LINE__, outputPath,
+             std::strerror(errno));
       result = -1;
       break;
     }
@@ -65,8 +67,7 @@ int ExtractSection(const char *language, const char *tag, const char *path) {
   std::FILE *templateFile =
       plainLanguage && written > 0 && written < kPathSize ? std::fopen(templatePath, "re") : nullptr;
   if (templateFile == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to open %s. (%s)", "mail_read_by_tag_and_convert", __LINE__, templatePath,
-           std::strerror(errno));
+    syslog(LOG_ERR, "%s (%d) Failed to open %s. (%s)", kSource, __LINE__, templatePath, std::strerror(errno));
     return 0;
   }
   // A stale file of an earlier process with this id goes first; one that is
@@ -75,8 +76,7 @@ int ExtractSection(const char *language, const char *tag, const char *path) {
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   std::FILE *output = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (output == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to open %s. (%s)", "mail_read_by_tag_and_convert", __LINE__, path,
-           std::strerror(errno));
+    syslog(LOG_ERR, "%s (%d) Failed to open %s. (%s)", kSource, __LINE__, path, std::strerror(errno));
     if (fd >= 0) close(fd);
     std::fclose(templateFile);
     return 0;
@@ -90,21 +90,19 @@ int ExtractSection(const char *language, const char *tag, const char *path) {
 // Reads the converted file and splits it. 0 or -1.
 int SplitSubject(const char *path, char *subject, int subjectSize, char *body, int bodySize) {
   if (subject == nullptr || subjectSize <= 0 || body == nullptr || bodySize <= 0) {
-    syslog(LOG_ERR, "%s (%d) Bad parameter.", "mail_read_by_tag_and_convert", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Bad parameter.", kSource, __LINE__);
     return -1;
   }
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat status {};
   if (fd < 0 || fstat(fd, &status) != 0) {
-    syslog(LOG_ERR, "%s (%d) Failed to stat file. (%s)", "mail_read_by_tag_and_convert", __LINE__,
-           std::strerror(errno));
+    syslog(LOG_ERR, "%s (%d) Failed to stat file. (%s)", kSource, __LINE__, std::strerror(errno));
     if (fd >= 0) close(fd);
     return -1;
   }
   auto *text = static_cast<char *>(std::calloc(static_cast<size_t>(status.st_size) + 1, 1));
   if (text == nullptr) {
-    syslog(LOG_ERR, "%s (%d) Failed to malloc(%lld).", "mail_read_by_tag_and_convert", __LINE__,
-           static_cast<long long>(status.st_size) + 1);
+    syslog(LOG_ERR, "%s (%d) Failed to malloc(%lld).", kSource, __LINE__, static_cast<long long>(status.st_size) + 1);
     close(fd);
     return -1;
   }
@@ -115,10 +113,10 @@ int SplitSubject(const char *path, char *subject, int subjectSize, char *body, i
   int result = -1;
   if (got != status.st_size) {
     MailSmtpErrorCallBack("Yee....Read mail failed. Size was not match.");
-    syslog(LOG_ERR, "%s (%d) read file failed. (%d) != (%lld)", "mail_read_by_tag_and_convert", __LINE__,
-           static_cast<int>(got), static_cast<long long>(status.st_size));
+    syslog(LOG_ERR, "%s (%d) read file failed. (%d) != (%lld)", kSource, __LINE__, static_cast<int>(got),
+           static_cast<long long>(status.st_size));
   } else if (MailISplitSubject(text, subject, subjectSize, body, bodySize) != 0) {
-    syslog(LOG_ERR, "%s (%d) Bad email format.\n%s", "mail_read_by_tag_and_convert", __LINE__, text);
+    syslog(LOG_ERR, "%s (%d) Bad email format.\n%s", kSource, __LINE__, text);
   } else {
     result = 0;
   }
@@ -133,7 +131,7 @@ int VELTMailReadByTagAndConvert(const char *language, const char *tag, char *sub
   VLIBSZHASH *own = nullptr;
   if (placeholders == nullptr || *placeholders == nullptr) {
     if ((own = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP)) == nullptr) {
-      syslog(LOG_ERR, "%s (%d) Failed to alloc memory for hash.", "mail_read_by_tag_and_convert", __LINE__);
+      syslog(LOG_ERR, "%s (%d) Failed to alloc memory for hash.", kSource, __LINE__);
       return -1;
     }
     placeholders = &own;
@@ -142,18 +140,17 @@ int VELTMailReadByTagAndConvert(const char *language, const char *tag, char *sub
   std::snprintf(path, sizeof path, "/tmp/tempmail.%d", static_cast<int>(getpid()));
   int result = -1;
   if (tag == nullptr) {
-    syslog(LOG_ERR, "%s (%d) bad parameter.", "mail_read_by_tag_and_convert", __LINE__);
+    syslog(LOG_ERR, "%s (%d) bad parameter.", kSource, __LINE__);
   } else if (int found = ExtractSection(language, tag, path); found <= 0) {
     if (found == 0) {
       MailSmtpErrorCallBack("Failed to found mail tag");
-      syslog(LOG_ERR, "%s (%d) Failed to read mail tag [%s].", "mail_read_by_tag_and_convert", __LINE__, tag);
+      syslog(LOG_ERR, "%s (%d) Failed to read mail tag [%s].", kSource, __LINE__, tag);
     }
   } else if (MailContentConvert(path, placeholders) != 0) {
     MailSmtpErrorCallBack("Failed to convert mail content.");
-    syslog(LOG_ERR, "%s (%d) Failed to convert mail.", "mail_read_by_tag_and_convert", __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to convert mail.", kSource, __LINE__);
   } else if (SplitSubject(path, subject, subjectSize, body, bodySize) != 0) {
-    syslog(LOG_ERR, "%s (%d) Failed to get subject and content from temp file.", "mail_read_by_tag_and_convert",
-           __LINE__);
+    syslog(LOG_ERR, "%s (%d) Failed to get subject and content from temp file.", kSource, __LINE__);
   } else {
     result = 0;
   }

@@ -14,6 +14,8 @@
 #include "vlib/file.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = "mail_send_message";
+
 namespace {
 
 constexpr const char *kSettingsFile = "/etc/veltinfo.conf";
@@ -44,8 +46,7 @@ void DetachFromParent() {
 std::string Language() {
   char language[8] = {};
   if (VLIBFileGetKeyValue(kSettingsFile, "maillang", language, sizeof language, 0) <= 0) {
-    syslog(LOG_ERR, "%s:%d Failed to get maillang, use enu instead. velterr=[0x%04X]", "mail_send_message", __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d Failed to get maillang, use enu instead. velterr=[0x%04X]", kSource, __LINE__, VLIBErrGet());
     return "enu";
   }
   return language;
@@ -57,7 +58,7 @@ void *Resolve(void *library, const char *name) {
   void *symbol = dlsym(library, name);
   const char *error = dlerror();
   if (error != nullptr || symbol == nullptr) {
-    syslog(LOG_ERR, "%s:%d dlsym failed. (%s)", "mail_send_message", __LINE__, error != nullptr ? error : name);
+    syslog(LOG_ERR, "%s:%d dlsym failed. (%s)", kSource, __LINE__, error != nullptr ? error : name);
     return nullptr;
   }
   return symbol;
@@ -78,7 +79,7 @@ void Send(const VELTMAILSETTING &settings, const char *recipient, const char *su
   void *library = dlopen(VELT_MAIL_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
   if (library == nullptr) {
     const char *error = dlerror();
-    syslog(LOG_ERR, "%s:%d dlopen failed. (%s)\n", "mail_send_message", __LINE__, error != nullptr ? error : "");
+    syslog(LOG_ERR, "%s:%d dlopen failed. (%s)\n", kSource, __LINE__, error != nullptr ? error : "");
     return;
   }
   auto send = reinterpret_cast<SendFunction>(Resolve(library, "VELTSMTPSendEmail"));
@@ -91,13 +92,13 @@ void Send(const VELTMAILSETTING &settings, const char *recipient, const char *su
   VELTSMTP mail{};
   if (allocate != nullptr) {
     if (MailFillSmtpStruct(&mail, &settings, senderName, recipient, allocate) != 0) {
-      syslog(LOG_ERR, "%s:%d Failed to fill SMTP struct.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d Failed to fill SMTP struct.", kSource, __LINE__);
     } else if (mail.to == nullptr) {
-      syslog(LOG_ERR, "%s:%d There is no to email.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d There is no to email.", kSource, __LINE__);
     } else if (mail.from == nullptr) {
-      syslog(LOG_ERR, "%s:%d There is no from email.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d There is no from email.", kSource, __LINE__);
     } else if (const char *encoded = encode(subject, static_cast<int>(std::strlen(subject))); encoded == nullptr) {
-      syslog(LOG_ERR, "%s:%d Failed to do base64 encode on subject.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d Failed to do base64 encode on subject.", kSource, __LINE__);
     } else {
       char word[kSubjectSize] = {};
       std::snprintf(word, sizeof word, "=?UTF-8?B?%s?=", encoded);
@@ -117,7 +118,7 @@ void SendOnce(const char *tag, VLIBSZHASH **placeholders, const char *recipient,
   VELTMAILSETTING read{};
   if (given == nullptr) {
     if (VELTMailGet(&read) != 0) {
-      syslog(LOG_ERR, "%s:%d Failed to get mail setting.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d Failed to get mail setting.", kSource, __LINE__);
       return;
     }
     given = &read;
@@ -126,7 +127,7 @@ void SendOnce(const char *tag, VLIBSZHASH **placeholders, const char *recipient,
     static char subject[kSubjectSize], body[kBodySize];
     if (VELTMailReadByTagAndConvert(Language().c_str(), tag, subject, sizeof subject, body, sizeof body,
                                     placeholders) != 0)
-      syslog(LOG_ERR, "%s:%d Failed to get mail content.", "mail_send_message", __LINE__);
+      syslog(LOG_ERR, "%s:%d Failed to get mail content.", kSource, __LINE__);
     else
       Send(*given, recipient, subject, body);
   }
@@ -139,8 +140,8 @@ int VELTMailSendMessage(const char *tag, VLIBSZHASH **placeholders, const char *
   if (tag == nullptr || tag[0] == '\0') return 0;
   pid_t child = fork();
   if (child < 0) {
-    syslog(LOG_ERR, "%s:%d Failed to fork(). errno=[%d/%m]", "mail_send_message", __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_CHILD, "mail_send_message", __LINE__);
+    syslog(LOG_ERR, "%s:%d Failed to fork(). errno=[%d/%m]", kSource, __LINE__, errno);
+    VLIBErrSet(VLIB_ERR_CHILD, kSource, __LINE__);
     return -1;
   }
   if (child > 0) return child;

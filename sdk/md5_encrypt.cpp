@@ -8,6 +8,8 @@
 #include "velt/password_hash.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr size_t kSaltTextMax = 31;
@@ -26,7 +28,7 @@ bool FreshSalt(std::string *salt) {
 
 char *SzSDKIWrapMD5Encrypt(const char *password, const char *saltSource) {
   if (password == nullptr || saltSource == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   std::string salt;
@@ -36,7 +38,7 @@ char *SzSDKIWrapMD5Encrypt(const char *password, const char *saltSource) {
   } else if (saltSource[0] == '\0' || saltSource[0] == '!' || saltSource[0] == '*') {
     // No salt, or the mark of a locked account: never derive from it.
     if (!FreshSalt(&salt)) {
-      VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
       return nullptr;
     }
   } else {
@@ -46,7 +48,7 @@ char *SzSDKIWrapMD5Encrypt(const char *password, const char *saltSource) {
   char *hash = crypt(password, salt.c_str());
   // crypt() reports an unusable salt with a text such as "*0", not NULL.
   if (hash == nullptr || strncmp(hash, "$1$", 3) != 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   return hash;

@@ -10,6 +10,8 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kTokenBytes = 3074;
@@ -21,8 +23,8 @@ constexpr int kPartBytes = 769;
 bool BackupToken(const char *oldName, bool oldReserved, const char *password, char *token) {
   if (oldReserved && VELTUserIsPasswdMD5Encrypt(password) == 1) {
     if (VELTNetBackupGetServerPasswd(oldName, token, kTokenBytes) == 0) return true;
-    syslog(LOG_ERR, "%s:%d VELTNetBackupGetServerPasswd() failed!! szOldName=[%s], velterr=[0x%04X]", __FILE_NAME__,
-           __LINE__, oldName, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTNetBackupGetServerPasswd() failed!! szOldName=[%s], velterr=[0x%04X]", kSource, __LINE__,
+           oldName, VLIBErrGet());
     return false;
   }
   char crypted[kPartBytes] = {};
@@ -32,7 +34,7 @@ bool BackupToken(const char *oldName, bool oldReserved, const char *password, ch
     return false;
   const char *encoded = SzBase64EncodeOneLine(scrambled, sizeof scrambled);
   if (encoded == nullptr) {
-    syslog(LOG_ERR, "%s:%d SzBase64EncodeOneLine() failed!", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d SzBase64EncodeOneLine() failed!", kSource, __LINE__);
     return false;
   }
   snprintf(token, kTokenBytes, "%s|%s", crypted, encoded);
@@ -45,19 +47,19 @@ const char *AccountName(const char *name) { return strcmp(name, "admin") == 0 ? 
 int ApplyChange(const char *oldName, const char *newName, bool oldReserved, bool newReserved, const char *token) {
   if (!oldReserved && newReserved) {
     if (VELTSmmspGroupSet(nullptr, newName, VELT_SMMSP_ADD) != 0)
-      syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() add [%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, newName,
+      syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() add [%s] failed!! velterr=0x%04X", kSource, __LINE__, newName,
              VLIBErrGet());
     return VELTNetBackupSetServerPasswd(nullptr, newName, token, VELT_RSYNC_ADD);
   }
   if (oldReserved && !newReserved) {
     if (VELTSmmspGroupSet(oldName, nullptr, VELT_SMMSP_REMOVE) != 0)
-      syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() delete [%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, oldName,
+      syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() delete [%s] failed!! velterr=0x%04X", kSource, __LINE__, oldName,
              VLIBErrGet());
     return VELTNetBackupSetServerPasswd(oldName, nullptr, nullptr, VELT_RSYNC_DELETE);
   }
   if (strcmp(oldName, newName) != 0 && VELTSmmspGroupSet(oldName, newName, VELT_SMMSP_RENAME) != 0)
-    syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() modify [%s]->[%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__,
-           oldName, newName, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTSmmspGroupSet() modify [%s]->[%s] failed!! velterr=0x%04X", kSource, __LINE__, oldName,
+           newName, VLIBErrGet());
   return VELTNetBackupSetServerPasswd(AccountName(oldName), AccountName(newName), token, VELT_RSYNC_CHANGE);
 }
 
@@ -75,8 +77,8 @@ bool NetBackupAuthUserCarried(const char *oldName, const char *newName) {
 
 int NetBackupAuthUserSet(const char *oldName, const VELTUSER *user) {
   if (user->szPasswd == nullptr || user->szPasswd[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
-    syslog(LOG_ERR, "%s:%d NetBackupAuthUserSet [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+    syslog(LOG_ERR, "%s:%d NetBackupAuthUserSet [%s] failed. velterr=0x%04X", kSource, __LINE__,
            oldName != nullptr ? oldName : "", VLIBErrGet());
     return -1;
   }
@@ -86,8 +88,8 @@ int NetBackupAuthUserSet(const char *oldName, const VELTUSER *user) {
   char token[kTokenBytes] = {};
   if ((!oldReserved || newReserved) && !BackupToken(oldName, oldReserved, user->szPasswd, token)) return -1;
   if (ApplyChange(oldName, user->szName, oldReserved, newReserved, token) == 0) return 0;
-  syslog(LOG_ERR, "%s:%d VELTNetBackupSetServerPasswd() failed", __FILE_NAME__, __LINE__);
-  syslog(LOG_ERR, "%s:%d NetBackupAuthUserSet [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+  syslog(LOG_ERR, "%s:%d VELTNetBackupSetServerPasswd() failed", kSource, __LINE__);
+  syslog(LOG_ERR, "%s:%d NetBackupAuthUserSet [%s] failed. velterr=0x%04X", kSource, __LINE__,
          oldName != nullptr ? oldName : "", VLIBErrGet());
   return -1;
 }

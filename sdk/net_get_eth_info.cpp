@@ -5,10 +5,12 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_get_eth_info";
+
 int VELTNetGetEthInfo(VELTETHINFO *info, const char *interfaceName) {
   // ifr_name holds 15 characters and the NUL.
   if (info == nullptr || interfaceName == nullptr || std::strlen(interfaceName) >= IFNAMSIZ) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_get_eth_info", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int fd = NetSocket();

@@ -9,6 +9,8 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_get_interface_info";
+
 namespace {
 
 // The names of the last listing, shared by the whole process.
@@ -46,7 +48,7 @@ void FillRecord(int fd, const char *name, int flags, VELTIFINFO *info) {
 
 int VELTNetGetInterfaceInfo(VELTIFINFO *infos, int max, int type) {
   if (max < 0 || type == 0 || type == 4) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_get_interface_info", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::FILE *text = NetOpenText(kNetDevText);

@@ -8,14 +8,16 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_get_mtu_setting";
+
 int VELTNetGetMTUSetting(const char *interfaceName) {
   if (interfaceName == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_get_mtu_setting", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // ifr_name holds 15 characters and the NUL.
   if (std::strlen(interfaceName) >= IFNAMSIZ) {
-    syslog(LOG_ERR, "%s:%d interface name is too long", "net_get_mtu_setting", __LINE__);
+    syslog(LOG_ERR, "%s:%d interface name is too long", kSource, __LINE__);
     return -1;
   }
   ifreq ifr{};

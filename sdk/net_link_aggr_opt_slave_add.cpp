@@ -5,6 +5,8 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_link_aggr_opt_slave_add";
+
 namespace {
 
 int LinkAggrSlaveCompare(const void *left, const void *right) {
@@ -15,16 +17,16 @@ int LinkAggrSlaveCompare(const void *left, const void *right) {
 
 int VELTNetLinkAggrOptSlaveAdd(VELTLINKAGGR *aggregation, const char *member) {
   if (aggregation == nullptr || !VELTINetIsInterfaceName(member) || aggregation->slaveCount < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_link_aggr_opt_slave_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   size_t count = static_cast<size_t>(aggregation->slaveCount);
   if (count >= VELT_BOND_MAX_SLAVES) {
-    VLIBErrSet(VLIB_ERR_BOND_FULL, "net_link_aggr_opt_slave_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_BOND_FULL, kSource, __LINE__);
     return -1;
   }
   if (std::bsearch(member, aggregation->slaves, count, VELT_IFNAME_SIZE, LinkAggrSlaveCompare) != nullptr) {
-    VLIBErrSet(VLIB_ERR_ALREADY_SLAVE, "net_link_aggr_opt_slave_add", __LINE__);
+    VLIBErrSet(VLIB_ERR_ALREADY_SLAVE, kSource, __LINE__);
     return -1;
   }
   std::memset(aggregation->slaves[count], 0, VELT_IFNAME_SIZE);

@@ -5,6 +5,8 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_sep_ip";
+
 namespace {
 
 // The longest text read: a dotted address of four numbers in any notation
@@ -15,13 +17,13 @@ constexpr size_t kTextLimit = 31;
 
 int VELTNetSepIP(const char *text, int numbers[4]) {
   if (text == nullptr || numbers == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_sep_ip", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // Reading only the first characters of a longer text would take
   // "1.2.3.0000...4junk" for the address its first 31 characters spell.
   if (strnlen(text, kTextLimit + 1) > kTextLimit) {
-    VLIBErrSet(VLIB_ERR_NOT_IPV4, "net_sep_ip", __LINE__);
+    VLIBErrSet(VLIB_ERR_NOT_IPV4, kSource, __LINE__);
     return 0;
   }
   const char *cursor = text;
@@ -40,6 +42,6 @@ int VELTNetSepIP(const char *text, int numbers[4]) {
     ++dotted;
     cursor = end + 1;
   }
-  VLIBErrSet(VLIB_ERR_NOT_IPV4, "net_sep_ip", __LINE__);
+  VLIBErrSet(VLIB_ERR_NOT_IPV4, kSource, __LINE__);
   return dotted;
 }

@@ -4,10 +4,12 @@
 #include "velt/net.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "net_set_mtu_eth";
+
 int VELTNetSetMTUEth(const char *mtu, const char *interfaceName) {
   int value = 0;
   if (!VELTINetIsInterfaceName(interfaceName) || !VELTINetMtuParse(mtu, &value)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "net_set_mtu_eth", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   ifreq ifr{};

@@ -6,14 +6,16 @@
 #include "velt/backup.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "netbkp_conf_alloc";
+
 VELTNETBKPCONF *VELTNetBkpConfAlloc(const char *name, const VLIBSZHASH *keys) {
   if (name == nullptr || name[0] == '\0' || keys == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "netbkp_conf_alloc", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   auto *set = static_cast<VELTNETBKPCONF *>(std::calloc(1, sizeof(VELTNETBKPCONF)));
   if (set == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "netbkp_conf_alloc", __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   set->last_bkp_status = BackupIIntValue(keys, "last_bkp_status", -1);
@@ -35,7 +37,7 @@ VELTNETBKPCONF *VELTNetBkpConfAlloc(const char *name, const VLIBSZHASH *keys) {
                      set->last_bkp_time, set->bkp_module, set->server_pass2, set->bkp_shares, set->bkp_apps}) {
     if (text == nullptr) {
       VELTNetBkpConfFree(set);
-      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, "netbkp_conf_alloc", __LINE__);
+      VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
       return nullptr;
     }
   }

@@ -1,6 +1,8 @@
 #include "velt/raid.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "raid_decide_status";
+
 namespace {
 
 // How many members the level can lose and still serve.
@@ -21,7 +23,7 @@ int ToleratedMissing(const MdArrayInfo &info) {
 
 int VELTRaidDecideStatus(const MdArrayInfo *info, const VELTRAIDDISK *disks, int *status) {
   if (info == nullptr || status == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "raid_decide_status", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int members = 0, inSync = 0, inError = 0;

@@ -6,19 +6,21 @@
 #include "velt/raid.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "raid_rebuild_status_get";
+
 int RaidRebuildStatusGet(int fd, int status[3]) {
   if (fd < 0 || status == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "raid_rebuild_status_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   MdResyncState state{};
   if (MdIoctl(fd, MD_VENDOR_RESYNC_STATE, &state) != 0) {
     if (errno == ENODEV) {
-      VLIBErrSet(VLIB_ERR_NO_DEVICE, "raid_rebuild_status_get", __LINE__);
+      VLIBErrSet(VLIB_ERR_NO_DEVICE, kSource, __LINE__);
       return -1;
     }
-    syslog(LOG_DEBUG, "%s:%d Failed to ioctl for sync status, errno=%m", "raid_rebuild_status_get", __LINE__);
-    VLIBErrSet(VLIB_ERR_CONVERSION, "raid_rebuild_status_get", __LINE__);
+    syslog(LOG_DEBUG, "%s:%d Failed to ioctl for sync status, errno=%m", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_CONVERSION, kSource, __LINE__);
     return -1;
   }
   if (state.running == 0) {

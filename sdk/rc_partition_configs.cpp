@@ -5,6 +5,8 @@
 #include "velt/disk.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "rc_partition_configs";
+
 namespace {
 
 // The disk name goes into a shell command line: lower-case letters and
@@ -22,7 +24,7 @@ long long RCPartitionConfigs(int partition, const char *disk, unsigned *start, u
   if (partition <= 0 || disk == nullptr || start == nullptr || id == nullptr) return -1;
   if (std::strncmp(disk, "/dev/", 5) == 0) disk += 5;
   if (!IsDiskName(disk)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "rc_partition_configs", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   char command[128];

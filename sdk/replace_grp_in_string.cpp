@@ -8,9 +8,11 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int ReplaceGrpInString(const char *text, char **out, const char *oldName, const char *newName) {
   if (text == nullptr || out == nullptr || *out != nullptr || oldName == nullptr || newName == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (text[0] == '\0') {
@@ -25,7 +27,7 @@ int ReplaceGrpInString(const char *text, char **out, const char *oldName, const 
   size_t capacity = length + growth + 2;
   auto *copy = static_cast<char *>(malloc(capacity));
   if (copy == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   memcpy(copy, text, length);
@@ -37,7 +39,7 @@ int ReplaceGrpInString(const char *text, char **out, const char *oldName, const 
     return 0;
   }
   if (VLIBStrReplace(copy, oldEntry.c_str(), newEntry.c_str(), nullptr, static_cast<int>(capacity)) != 1)
-    syslog(LOG_ERR, "%s:%d szNewStr=[%s], szOldGrp=[%s]", __FILE_NAME__, __LINE__, copy, oldName);
+    syslog(LOG_ERR, "%s:%d szNewStr=[%s], szOldGrp=[%s]", kSource, __LINE__, copy, oldName);
   copy[strlen(copy) - 1] = '\0';
   *out = copy;
   return 1;

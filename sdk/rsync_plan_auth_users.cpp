@@ -10,6 +10,8 @@
 #include "vlib/file.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = "rsync_plan_auth_users";
+
 namespace {
 
 std::vector<std::string> SplitNames(std::string list) {
@@ -76,7 +78,7 @@ RsyncIAuthUsersPlan RsyncIPlanAuthUsers(const char *oldName, const char *newName
   if (rebuilt.size() > static_cast<size_t>(VELT_RSYNC_AUTH_LINE_MAX)) {
     syslog(LOG_ERR, "%s %s(%d): auth users line would pass %d characters", kRsyncSource, __func__, __LINE__,
            VELT_RSYNC_AUTH_LINE_MAX);
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "rsync_plan_auth_users", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     plan.failed = true;
     return plan;
   }

@@ -7,10 +7,12 @@
 #include "velt/schedule.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "schedule_find_job_line";
+
 int ScheduleIFindJobLine(const char *command, std::string *line) {
   std::FILE *crontab = std::fopen(VELT_CRONTAB, "re");
   if (crontab == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, "schedule_find_job_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   char *text = nullptr;
@@ -28,9 +30,9 @@ int ScheduleIFindJobLine(const char *command, std::string *line) {
   std::free(text);
   std::fclose(crontab);
   if (failed) {
-    VLIBErrSet(VLIB_ERR_READ, "schedule_find_job_line", __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
-  if (found == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, "schedule_find_job_line", __LINE__);
+  if (found == 0) VLIBErrSet(VLIB_ERR_NOT_FOUND, kSource, __LINE__);
   return found;
 }

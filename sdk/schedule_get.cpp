@@ -6,6 +6,8 @@
 #include "velt/schedule.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "schedule_get";
+
 namespace {
 
 // The longest job line read, as the line buffer of the appliance's readers.
@@ -15,18 +17,18 @@ constexpr size_t kLineLimit = 1023;
 
 int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule) {
   if (command == nullptr || schedule == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "schedule_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string line;
   int found = ScheduleIFindJobLine(command, &line);
   if (found == 0) return 0;
   if (found > 0 && line.size() > kLineLimit) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "schedule_get", __LINE__);
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
     found = -1;
   }
   if (found < 0) {
-    syslog(LOG_ERR, "%s(%d): fail to get schedule line from /etc/crontab", "VELTScheduleGet", __LINE__);
+    syslog(LOG_ERR, "%s(%d): fail to get schedule line from /etc/crontab", __func__, __LINE__);
     return -1;
   }
   return ScheduleIParseLine(line.c_str(), schedule) ? 1 : -1;

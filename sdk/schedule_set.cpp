@@ -6,6 +6,8 @@
 #include "velt/schedule.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = "schedule_set";
+
 namespace {
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
@@ -37,14 +39,14 @@ std::string WeekdayField(int weekdays) {
 
 int VELTScheduleSet(PVELTSCHEDULE schedule) {
   if (schedule == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "schedule_set", __LINE__);
-    syslog(LOG_ERR, "%s(%d): PVELTSCHEDULE is NULL", "VELTScheduleSet", __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+    syslog(LOG_ERR, "%s(%d): PVELTSCHEDULE is NULL", __func__, __LINE__);
     return -1;
   }
   schedule->command[VELT_SCHEDULE_COMMAND_SIZE - 1] = '\0';
   if (!IsValid(*schedule)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, "schedule_set", __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__, schedule->hourStart,
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", __func__, __LINE__, schedule->hourStart,
            schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
     return -1;
   }
@@ -53,13 +55,13 @@ int VELTScheduleSet(PVELTSCHEDULE schedule) {
                              HourField(*schedule).c_str(), WeekdayField(schedule->weekdays).c_str(), schedule->command);
   // A line cut short would run another command than the one asked for.
   if (length < 0 || length >= static_cast<int>(sizeof line)) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, "schedule_set", __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", __LINE__, schedule->hourStart,
+    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
+    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", __func__, __LINE__, schedule->hourStart,
            schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
     return -1;
   }
   if (VELTCrontabUpdate(schedule->command, line) != 0) {
-    syslog(LOG_ERR, "%s(%d): fail to set the schedule to /etc/crontab", "VELTScheduleSet", __LINE__);
+    syslog(LOG_ERR, "%s(%d): fail to set the schedule to /etc/crontab", __func__, __LINE__);
     return -1;
   }
   return 0;

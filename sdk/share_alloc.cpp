@@ -5,6 +5,8 @@
 #include "velt/share.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 bool IsEmpty(const char *text) { return text == nullptr || text[0] == '\0'; }
@@ -30,7 +32,7 @@ bool SambaReadsPathAsWritten(const char *path) {
 }
 
 int Fail(VLIBERRCODE code, int line) {
-  VLIBErrSet(code, __FILE_NAME__, line);
+  VLIBErrSet(code, kSource, line);
   return -1;
 }
 
@@ -63,7 +65,7 @@ VELTSHARE *VELTShareAlloc(const VELTSHARE *share) {
     if (!IsEmpty(text)) size += strlen(text) + 1;
   auto *copy = static_cast<VELTSHARE *>(calloc(1, size));
   if (copy == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   char *const block = reinterpret_cast<char *>(copy);

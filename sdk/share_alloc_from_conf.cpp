@@ -4,12 +4,14 @@
 #include "velt/user.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 VELTSHARE *ShareAllocFromConf(const char *name, const VLIBSZHASH *keys) {
   VELTGROUPDB *groups = VELTGroupDBOpen();
   VELTUSERDB *users = groups != nullptr ? VELTUserDBOpen() : nullptr;
   VELTSHARE *share = nullptr;
   if (users == nullptr)
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
   else
     share = ShareRecordFromKeys(name, keys, groups, users, UserValidListDomainAsk(groups, users));
   VELTUserDBClose(users);

@@ -10,6 +10,8 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // "[" first and "]" as the last character that is not white space.
@@ -33,7 +35,7 @@ class SectionReader {
     section_.keys = VLIBSzHashAlloc(VLIB_SZHASH_MIN_HEAP);
     pair_ = PslVLIBSzListAlloc(VLIB_SZLIST_MIN_SIZE);
     if (section_.lines != nullptr && section_.keys != nullptr && pair_ != nullptr) return true;
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return false;
   }
 
@@ -80,7 +82,7 @@ class SectionReader {
     VLIBSzHashClear(section_.keys);
     char name[VELT_SHARE_SECTION_NAME_MAX];
     if (VELTShareParseSectionName(header.c_str(), name, sizeof name) != 0) {
-      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], velterr=0x%04X", __FILE_NAME__, __LINE__, header.c_str(),
+      syslog(LOG_ERR, "%s:%d Failed to parse section name[%s], velterr=0x%04X", kSource, __LINE__, header.c_str(),
              VLIBErrGet());
       section_.type = VELT_SHARE_SECTION_NONE;
       section_.name.clear();
@@ -90,14 +92,14 @@ class SectionReader {
     section_.name = name;
     section_.type = VELTShareSectionTypeGet(name);
     if (section_.type == VELT_SHARE_SECTION_RESERVED && VLIBSzListPush(&section_.lines, name) < 0) {
-      syslog(LOG_ERR, "%s:%d VLIBSzListPush [%s] failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, name, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VLIBSzListPush [%s] failed!! velterr=0x%04X", kSource, __LINE__, name, VLIBErrGet());
       section_.parsed = false;
     }
   }
 
   // The rest of the section is only kept as written.
   void Fail() {
-    syslog(LOG_ERR, "%s:%d Failed to set section data. section[%s], velterr=0x%04X", __FILE_NAME__, __LINE__,
+    syslog(LOG_ERR, "%s:%d Failed to set section data. section[%s], velterr=0x%04X", kSource, __LINE__,
            section_.name.c_str(), VLIBErrGet());
     section_.parsed = false;
     ShareDBSectionReset(section_.lines, section_.keys, section_.type);
@@ -113,7 +115,7 @@ class SectionReader {
 
 int ShareConfRead(FILE *conf, const std::function<int(ShareConfSection &)> &each) {
   if (conf == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   SectionReader reader(each);
@@ -130,8 +132,8 @@ int ShareConfRead(FILE *conf, const std::function<int(ShareConfSection &)> &each
   free(line);
   if (result != 0) return -1;
   if (!feof(conf)) {
-    syslog(LOG_ERR, "%s:%d Fail to read the end of the file. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d Fail to read the end of the file. errno=%d/%m", kSource, __LINE__, errno);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     return -1;
   }
   return reader.Finish();

@@ -3,9 +3,11 @@
 #include "share_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTShareDBCursorGet(VELTSHAREDB *handle, VELTSHARE **share) {
   if (handle == nullptr || handle->pShare == nullptr || share == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   void *key = nullptr, *value = nullptr;

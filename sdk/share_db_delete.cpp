@@ -6,14 +6,16 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTShareDBDelete(VELTSHAREDB *handle, const char *name) {
   if (handle == nullptr || handle->pShare == nullptr || name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   char key[VELT_SHARE_KEY_MAX];
   if (ShareKeyFromName(name, key) < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed.", __FILE_NAME__, __LINE__, name);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed.", kSource, __LINE__, name);
     return -1;
   }
   if (VELTStoreChangeBegin(handle->pShare) != 0) return -1;

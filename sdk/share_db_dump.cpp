@@ -13,6 +13,8 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 const char *YesNo(int set) { return set != 0 ? "yes" : "no"; }
@@ -37,31 +39,31 @@ class Dump {
   int Run() {
     VELTBDB *store = handle_->pShare;
     if (VELTBDbCursorSetType(store, VELT_BDB_FIRST) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     while (VELTBDbCursorGet(store, 0, &key_, &keySize_, &value_, &valueSize_) == 0) {
       if (VELTBDbCursorSetType(store, VELT_BDB_NEXT) != 0) {
-        syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         return -1;
       }
       const char *key = static_cast<const char *>(key_);
       if (keySize_ <= 0 || key[keySize_ - 1] != '\0') {
-        syslog(LOG_WARNING, "%s:%d VELTBDbCursorGet() get a NULL key!", __FILE_NAME__, __LINE__);
+        syslog(LOG_WARNING, "%s:%d VELTBDbCursorGet() get a NULL key!", kSource, __LINE__);
         continue;
       }
       if (key[0] == '#') {
         bool kept = strncmp(key, kShareKeptPrefix, kShareKeptPrefixLength) == 0;
         bool reserved = !kept && VELTShareSectionTypeGet(key + 1) == VELT_SHARE_SECTION_RESERVED;
         if ((kept || reserved) && LinesDump(reserved) != 0) {
-          syslog(LOG_ERR, "%s:%d ReservedSectionDump() failed! key=%s, velterr=0x%04X", __FILE_NAME__, __LINE__, key,
+          syslog(LOG_ERR, "%s:%d ReservedSectionDump() failed! key=%s, velterr=0x%04X", kSource, __LINE__, key,
                  VLIBErrGet());
           return -1;
         }
         continue;
       }
       if (GeneralSectionDump() != 0) {
-        syslog(LOG_ERR, "%s:%d GeneralSectionDump() failed!! key=%s, velterr=0x%04X", __FILE_NAME__, __LINE__, key,
+        syslog(LOG_ERR, "%s:%d GeneralSectionDump() failed!! key=%s, velterr=0x%04X", kSource, __LINE__, key,
                VLIBErrGet());
         return -1;
       }
@@ -74,14 +76,14 @@ class Dump {
   // kept section: its lines as they were read.
   int LinesDump(bool reserved) {
     if (valueSize_ <= 0) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     VLIBSZLIST *lines = VELTListDBUnpack(value_, valueSize_);
     if (lines == nullptr || lines->count < 1) {
-      syslog(LOG_ERR, "%s:%d errno=%d VELTListDBUnpack() failed!!", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d errno=%d VELTListDBUnpack() failed!!", kSource, __LINE__, VLIBErrGet());
       VLIBSzListFree(lines);
-      if (VLIBErrGet() == 0) VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      if (VLIBErrGet() == 0) VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
       return -1;
     }
     fprintf(out_, reserved ? "[%s]\n" : "%s\n", SzVLIBSzListGet(lines, 0));
@@ -92,7 +94,7 @@ class Dump {
 
   int GeneralSectionDump() {
     if (VELTShareDBUnPack(value_, valueSize_, &share_) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTShareDBUnPack() failed!! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTShareDBUnPack() failed!! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     const VELTSHARE &share = *share_;
@@ -100,21 +102,21 @@ class Dump {
     for (const char *text :
          {share.szName, share.szComment, share.szPath, share.szInvalidUsers, share.szWriteList, share.szReadList}) {
       if (strpbrk(text, "\r\n") != nullptr) {
-        VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+        VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
         return -1;
       }
     }
     std::string validUsers = std::string(share.szReadList) + "," + share.szWriteList;
     if (RemoveSameUsers(validUsers.data()) < 0) {
-      syslog(LOG_ERR, "%s:%d RemoveSameUsers() failed! velterr=0x%04X, szUserList=[%s]", __FILE_NAME__, __LINE__,
+      syslog(LOG_ERR, "%s:%d RemoveSameUsers() failed! velterr=0x%04X, szUserList=[%s]", kSource, __LINE__,
              VLIBErrGet(), validUsers.c_str());
       return -1;
     }
     validUsers.resize(strlen(validUsers.c_str()));
     char guestOk[4], writeable[4];
     if (ShareFTypeSetToConf(share.fType, guestOk, sizeof guestOk, writeable, sizeof writeable) != 0) {
-      syslog(LOG_ERR, "%s:%d ShareFTypeSetToConf() failed! velterror=0x%04X, session[%s], fType=%d", __FILE_NAME__,
-             __LINE__, VLIBErrGet(), share.szName, share.fType);
+      syslog(LOG_ERR, "%s:%d ShareFTypeSetToConf() failed! velterror=0x%04X, session[%s], fType=%d", kSource, __LINE__,
+             VLIBErrGet(), share.szName, share.fType);
       return -1;
     }
     fprintf(out_, "[%s]\n", share.szName);
@@ -146,8 +148,8 @@ int WriteOut(VELTSHAREDB *handle, FILE *out) {
   if (Dump(handle, out).Run() != 0) return -1;
   if (fflush(out) != 0 || fsync(fileno(out)) != 0) {
     int error = errno;
-    syslog(LOG_ERR, "%s:%d fflush failed!! errno=%d/%m", __FILE_NAME__, __LINE__, error);
-    VLIBErrSet(error == ENOSPC ? VLIB_ERR_NO_SPACE : VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d fflush failed!! errno=%d/%m", kSource, __LINE__, error);
+    VLIBErrSet(error == ENOSPC ? VLIB_ERR_NO_SPACE : VLIB_ERR_WRITE, kSource, __LINE__);
     return -1;
   }
   return 0;
@@ -157,25 +159,25 @@ int WriteOut(VELTSHAREDB *handle, FILE *out) {
 
 int VELTShareDBDump(VELTSHAREDB *handle) {
   if (handle == nullptr || handle->pShare == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // A store whose build did not finish would write half the shares.
   if (VELTStoreIsComplete(handle->pShare) != 1) {
-    syslog(LOG_ERR, "%s:%d the share store is incomplete, not dumped", __FILE_NAME__, __LINE__);
-    VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d the share store is incomplete, not dumped", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_STORE, kSource, __LINE__);
     return -1;
   }
   FILE *out = VELTStoreTmpFileOpen(VELT_SMB_CONF_FILE, 0);
   if (out == nullptr) return -1;
   int written = WriteOut(handle, out);
   if (fclose(out) != 0 && written == 0) {
-    VLIBErrSet(VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
     written = -1;
   }
   if (written == 0 && rename(VELT_SMB_CONF_TMP_FILE, VELT_SMB_CONF_FILE) != 0) {
-    syslog(LOG_ERR, "%s:%d rename [%s] failed, errno=%d/%m", __FILE_NAME__, __LINE__, VELT_SMB_CONF_TMP_FILE, errno);
-    VLIBErrSet(VLIB_ERR_RENAME, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d rename [%s] failed, errno=%d/%m", kSource, __LINE__, VELT_SMB_CONF_TMP_FILE, errno);
+    VLIBErrSet(VLIB_ERR_RENAME, kSource, __LINE__);
     written = -1;
   }
   if (written != 0) {
@@ -185,7 +187,7 @@ int VELTShareDBDump(VELTSHAREDB *handle) {
     return -1;
   }
   if (ShareDbConfSyncTimeSet(handle) != 0) {
-    syslog(LOG_ERR, "%s:%d ShareDbConfSyncTimeSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d ShareDbConfSyncTimeSet() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   // The store is written out before the change counts as ended.

@@ -7,11 +7,13 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int ShareDBEnumInternal(VELTSHAREDB *handle, VLIBSZLIST **list, const VELTSHAREENUMFILTER *filter, void *argument,
                         int kindMask) {
   if (handle == nullptr || list == nullptr || *list == nullptr || filter == nullptr || filter->match == nullptr ||
       (filter->start == nullptr) != (filter->end == nullptr)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (filter->start != nullptr && filter->start(argument) != 0) return -1;
@@ -21,7 +23,7 @@ int ShareDBEnumInternal(VELTSHAREDB *handle, VLIBSZLIST **list, const VELTSHAREE
   while (count >= 0 && VELTShareDBCursorGet(handle, &share) == 0) {
     if (filter->match(share, kindMask) != 0) continue;
     if (VLIBSzListPush(list, share->szName) < 0) {
-      syslog(LOG_WARNING, "%s:%d VLIBSzListPush error. errno=%d/%m", __FILE_NAME__, __LINE__, errno);
+      syslog(LOG_WARNING, "%s:%d VLIBSzListPush error. errno=%d/%m", kSource, __LINE__, errno);
       count = -1;
     } else {
       ++count;

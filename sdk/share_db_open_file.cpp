@@ -6,12 +6,14 @@
 #include "share_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 VELTSHAREDB *OpenExisting(const char *path) {
   auto *handle = static_cast<VELTSHAREDB *>(calloc(1, sizeof(VELTSHAREDB)));
   if (handle == nullptr) {
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   handle->pShare = VELTBDbOpen(path, ShareStoreIsWritable(path) ? O_RDWR : O_RDONLY, 0);
@@ -26,7 +28,7 @@ VELTSHAREDB *OpenExisting(const char *path) {
 
 int VELTShareDBOpenFile(VELTSHAREDB **handle, const char *path) {
   if (handle == nullptr || path == nullptr || path[0] != '/') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int built = 0;
@@ -36,18 +38,17 @@ int VELTShareDBOpenFile(VELTSHAREDB **handle, const char *path) {
     // that may write it.
     VELTShareDBClose(opened);
     if (!ShareStoreIsWritable(path)) {
-      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__, __LINE__,
-             path);
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", kSource, __LINE__, path);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
     if (ShareStoreRebuild(path, true) != 0) return -1;
     built = 1;
     opened = OpenExisting(path);
     if (opened == nullptr || !ShareStoreIsUsable(opened)) {
-      syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, path, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", kSource, __LINE__, path, VLIBErrGet());
       VELTShareDBClose(opened);
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
   }

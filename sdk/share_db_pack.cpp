@@ -8,9 +8,11 @@
 #include "velt/share.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 void *VELTShareDBPack(const VELTSHARE *share, int *valueLength) {
   if (share == nullptr || share->szName == nullptr || share->szName[0] == '\0' || valueLength == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   const char *const texts[6] = {share->szName,         share->szComment,   share->szPath,
@@ -20,8 +22,8 @@ void *VELTShareDBPack(const VELTSHARE *share, int *valueLength) {
     if (text != nullptr && text[0] != '\0') length += strlen(text) + 1;
   auto *value = static_cast<unsigned char *>(calloc(1, length));
   if (value == nullptr) {
-    syslog(LOG_ERR, "%s:%d errno=%d/%m, malloc failed.\n", __FILE_NAME__, __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d errno=%d/%m, malloc failed.\n", kSource, __LINE__, errno);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return nullptr;
   }
   // Strings from the value's end backwards in field order: the name last.

@@ -3,6 +3,8 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int ShareDBSectionReset(VLIBSZLIST *lines, VLIBSZHASH *keys, int sectionType) {
   if (sectionType == VELT_SHARE_SECTION_RESERVED && lines != nullptr) {
     VLIBSzListReset(lines);
@@ -12,6 +14,6 @@ int ShareDBSectionReset(VLIBSZLIST *lines, VLIBSZHASH *keys, int sectionType) {
     VLIBSzHashClear(keys);
     return 0;
   }
-  VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
   return -1;
 }

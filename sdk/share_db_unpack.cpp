@@ -6,10 +6,12 @@
 #include "velt/share.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 int Refuse(int line) {
-  VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, line);
+  VLIBErrSet(VLIB_ERR_PARSE, kSource, line);
   return -1;
 }
 
@@ -19,7 +21,7 @@ int Refuse(int line) {
 // a damaged or planted store must not make the record point outside it.
 int VELTShareDBUnPack(const void *value, int valueLength, VELTSHARE **share) {
   if (value == nullptr || share == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   auto bytes = static_cast<const unsigned char *>(value);
@@ -52,7 +54,7 @@ int VELTShareDBUnPack(const void *value, int valueLength, VELTSHARE **share) {
   int grown = VELTCheckAndRealloc(&block, &capacity, needed);
   *share = static_cast<VELTSHARE *>(block);  // NULL when a failed growth freed it
   if (grown != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   VELTSHARE *record = *share;

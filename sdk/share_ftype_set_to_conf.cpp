@@ -3,9 +3,11 @@
 #include "velt/share.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int ShareFTypeSetToConf(int fType, char *guestOk, int guestOkSize, char *writeable, int writeableSize) {
   if (guestOk == nullptr || writeable == nullptr || guestOkSize < 4 || writeableSize < 4 || fType == 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // The bits are tested from the most restrictive down.
@@ -17,7 +19,7 @@ int ShareFTypeSetToConf(int fType, char *guestOk, int guestOkSize, char *writeab
   } else if (fType & VELT_SHARE_READ_ONLY) {
     guest = "yes", write = "no";
   } else {
-    VLIBErrSet(VLIB_ERR_SHARE_TYPE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_SHARE_TYPE, kSource, __LINE__);
     return -1;
   }
   strcpy(guestOk, guest);

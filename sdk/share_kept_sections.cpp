@@ -9,6 +9,8 @@
 #include "vlib/error.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 int KeptKey(int number, char *key, int size) { return snprintf(key, size, "%s%06d", kShareKeptPrefix, number) + 1; }
@@ -25,7 +27,7 @@ int ShareKeptSectionSet(VELTBDB *store, int number, const std::vector<std::strin
   void *image = result == 0 ? VELTListDBPack(lines, lines->size) : nullptr;
   if (image == nullptr || VELTBDbSet(store, key, keyLength, image, lines->size) != 0 ||
       VELTBDbSet(store, kShareKeptCountKey, kShareKeptCountKeyLength, &number, sizeof number) != 0) {
-    syslog(LOG_ERR, "%s:%d section [%s] could not be kept. velterr=0x%04X", __FILE_NAME__, __LINE__,
+    syslog(LOG_ERR, "%s:%d section [%s] could not be kept. velterr=0x%04X", kSource, __LINE__,
            raw.empty() ? "" : raw[0].c_str(), VLIBErrGet());
     result = -1;
   }

@@ -10,6 +10,8 @@
 #include "vlib/error.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The list in its stored spelling, unknown names dropped. When the lists
@@ -24,8 +26,7 @@ std::string ValidatedList(const std::string &read, int index, VELTGROUPDB *group
   if (UserValidListFromText(read.c_str(), &valid, &size, groups, users, domain) == 0 && valid != nullptr)
     list = valid;
   else
-    syslog(LOG_NOTICE, "%s:%d VELTUserGetValidUserList2 error. sz[%d]=[%s]", __FILE_NAME__, __LINE__, index,
-           read.c_str());
+    syslog(LOG_NOTICE, "%s:%d VELTUserGetValidUserList2 error. sz[%d]=[%s]", kSource, __LINE__, index, read.c_str());
   free(valid);
   return list;
 }
@@ -41,7 +42,7 @@ int FTypeOf(const std::string lists[3], const VLIBSZHASH *keys) {
   const char *writeable = SzVLIBSzHashGetValue(keys, "writeable");
   int fType = ShareFTypeGetFromConf(guestOk, writeable);
   if (fType > 0) return fType;
-  syslog(LOG_ERR, "%s:%d errno=%d unknown error!! guest ok = %s, writeable = %s", __FILE_NAME__, __LINE__, VLIBErrGet(),
+  syslog(LOG_ERR, "%s:%d errno=%d unknown error!! guest ok = %s, writeable = %s", kSource, __LINE__, VLIBErrGet(),
          guestOk != nullptr ? guestOk : "NULL", writeable != nullptr ? writeable : "NULL");
   return VELT_SHARE_READ_ONLY;
 }
@@ -56,7 +57,7 @@ bool IsYes(const VLIBSZHASH *keys, const char *key) {
 VELTSHARE *ShareRecordFromKeys(const char *name, const VLIBSZHASH *keys, VELTGROUPDB *groups, VELTUSERDB *users,
                                const UserValidListDomain &domain) {
   if (name == nullptr || keys == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return nullptr;
   }
   const char *const listKeys[3] = {"invalid users", "write list", "read list"};

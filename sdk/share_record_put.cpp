@@ -7,6 +7,8 @@
 #include "share_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // 1 stored, 0 not, -1 error.
@@ -22,7 +24,7 @@ int IsStored(VELTBDB *store, const char *key) {
 
 int ShareRecordPut(VELTSHAREDB *handle, const char *oldName, const VELTSHARE *share) {
   if (handle == nullptr || handle->pShare == nullptr || share == nullptr || share->szName == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // The record's checks come first: a name that is no share name is
@@ -38,7 +40,7 @@ int ShareRecordPut(VELTSHAREDB *handle, const char *oldName, const VELTSHARE *sh
   bool newName = oldName == nullptr || strcmp(oldKey, key) != 0;
   int stored = !keys ? -1 : newName ? IsStored(handle->pShare, key) : 0;
   if (stored != 0) {
-    if (stored == 1) VLIBErrSet(VLIB_ERR_SHARE_EXISTS, __FILE_NAME__, __LINE__);
+    if (stored == 1) VLIBErrSet(VLIB_ERR_SHARE_EXISTS, kSource, __LINE__);
     free(value);
     return -1;
   }

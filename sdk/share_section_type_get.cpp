@@ -5,9 +5,11 @@
 #include "velt/share.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTShareSectionTypeGet(const char *name) {
   if (name == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   for (const char *reserved : {"global", "home", "printers"})

@@ -13,6 +13,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // Where a store file is built before it is moved into place:
@@ -50,17 +52,16 @@ int BuildStore(const std::string &building) {
   unlink(CreatingPath(building).c_str());
   VELTBDB *store = VELTBDbOpen(building.c_str(), O_RDWR | O_CREAT | O_EXCL, 0, 0644);
   if (store == nullptr || VELTBDbDeprecatedSet(store, 0) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, building.c_str(),
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", kSource, __LINE__, building.c_str(), VLIBErrGet());
     if (store != nullptr) VELTBDbClose(store);
     unlink(building.c_str());
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   int result = -1;
   FILE *conf = fopen(VELT_SMB_CONF_FILE, "re");
   if (conf == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
   } else {
     VELTSHAREDB handle{store};
     result = VELTShareDBBuild(conf, &handle);
@@ -102,8 +103,8 @@ int ShareStoreRebuild(const char *path, bool recheck) {
       VELTBDB *old = VELTBDbOpen(path, O_RDWR, 0);
       if (rename(building.c_str(), path) != 0) {
         int error = errno;
-        syslog(LOG_ERR, "%s:%d rename(%s, %s) = (%d)/%m", __FILE_NAME__, __LINE__, building.c_str(), path, error);
-        VLIBErrSet(error == EACCES ? VLIB_ERR_PERMISSION : VLIB_ERR_RENAME, __FILE_NAME__, __LINE__);
+        syslog(LOG_ERR, "%s:%d rename(%s, %s) = (%d)/%m", kSource, __LINE__, building.c_str(), path, error);
+        VLIBErrSet(error == EACCES ? VLIB_ERR_PERMISSION : VLIB_ERR_RENAME, kSource, __LINE__);
         unlink(building.c_str());
         result = -1;
       } else if (old != nullptr) {

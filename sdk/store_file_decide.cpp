@@ -7,16 +7,18 @@
 #include "store_files.h"
 #include "velt/store.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int StoreFileDecide(VELTBDB *store, const std::string &path, off_t smallest) {
   struct stat live {
   }, held{};
   if (stat(path.c_str(), &live) != 0) {
-    syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", __FILE_NAME__, __LINE__, path.c_str(),
+    syslog(LOG_ERR, "%s:%d stat(%s) failed, so rebuild db. (errno=%s)", kSource, __LINE__, path.c_str(),
            strerror(errno));
     return 1;
   }
   if (live.st_size < smallest) {
-    syslog(LOG_ERR, "%s:%d st_size(%s)=%llu, so rebuild db.", __FILE_NAME__, __LINE__, path.c_str(),
+    syslog(LOG_ERR, "%s:%d st_size(%s)=%llu, so rebuild db.", kSource, __LINE__, path.c_str(),
            static_cast<unsigned long long>(live.st_size));
     return 1;
   }

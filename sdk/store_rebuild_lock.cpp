@@ -9,15 +9,17 @@
 #include "vlib/error.h"
 #include "vlib/lock.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTStoreRebuildLock(const char *name, int seconds) {
   if (name == nullptr || name[0] == '\0' || VLIBFileLockCheckDir() != 0) {
-    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
     return -1;
   }
   std::string path = std::string(VLIB_LOCK_FOLDER) + name;
   int lock = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock < 0) {
-    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
     return -1;
   }
   const timespec pause{0, 20 * 1000 * 1000};
@@ -26,6 +28,6 @@ int VELTStoreRebuildLock(const char *name, int seconds) {
     nanosleep(&pause, nullptr);
   }
   close(lock);
-  VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
   return -1;
 }

@@ -11,6 +11,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // Creates the files of a private prefix and builds them; the files are
@@ -23,8 +25,7 @@ int BuildPrivateStore(const StoreSetSpec &spec, const std::string &building) {
     std::string path = building + spec.files[i].suffix;
     stores[i] = VELTBDbOpen(path.c_str(), O_RDWR | O_CREAT, spec.files[i].duplicates, spec.files[i].mode);
     if (stores[i] == nullptr || VELTBDbDeprecatedSet(stores[i], 0) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, path.c_str(),
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbOpen [%s] failed. velterr=0x%04X", kSource, __LINE__, path.c_str(), VLIBErrGet());
       result = -1;
       break;
     }
@@ -48,8 +49,8 @@ int SwapIntoPlace(const StoreSetSpec &spec, const std::string &building, const c
     std::string from = building + spec.files[i].suffix, to = std::string(prefix) + spec.files[i].suffix;
     if (rename(from.c_str(), to.c_str()) != 0) {
       int error = errno;
-      syslog(LOG_ERR, "%s:%d rename(%s, %s) = (%d)/%m", __FILE_NAME__, __LINE__, from.c_str(), to.c_str(), error);
-      VLIBErrSet(error == EACCES ? VLIB_ERR_PERMISSION : VLIB_ERR_RENAME, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d rename(%s, %s) = (%d)/%m", kSource, __LINE__, from.c_str(), to.c_str(), error);
+      VLIBErrSet(error == EACCES ? VLIB_ERR_PERMISSION : VLIB_ERR_RENAME, kSource, __LINE__);
       result = -1;
       break;
     }
@@ -78,7 +79,7 @@ int StoreSetRebuild(const StoreSetSpec &spec, const char *prefix, bool recheck) 
     // name can redirect the files the build creates.
     std::string folder = std::string(prefix) + ".build.XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) {
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       result = -1;
     } else {
       std::string building = folder + "/store";

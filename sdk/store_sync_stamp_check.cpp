@@ -8,6 +8,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTStoreSyncStampCheck(VELTBDB *handle, const char *textFile) {
   struct stat status {};
   if (stat(textFile, &status) != 0) {
@@ -16,7 +18,7 @@ int VELTStoreSyncStampCheck(VELTBDB *handle, const char *textFile) {
                : error == ENOMEM ? VLIB_ERR_OUT_OF_MEMORY
                : error == ENOENT ? VLIB_ERR_NO_DEVICE
                                  : VLIB_ERR_STAT,
-               __FILE_NAME__, __LINE__);
+               kSource, __LINE__);
     return -1;
   }
   int changed = VELTBDbIsNeedToRebuild(handle, static_cast<int>(status.st_mtime));

@@ -5,6 +5,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 FILE *VELTStoreTmpFileOpenAt(const char *target, const char *path, int secret) {
   // A leftover (or anything planted under the name) is replaced, never
   // followed.
@@ -14,7 +16,7 @@ FILE *VELTStoreTmpFileOpenAt(const char *target, const char *path, int secret) {
   mode_t mode = secret ? 0600 : targetExists ? (targetStatus.st_mode & 07777) : 0644;
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return nullptr;
   }
   bool ownerKept = secret || !targetExists || fchown(fd, targetStatus.st_uid, targetStatus.st_gid) == 0;
@@ -22,7 +24,7 @@ FILE *VELTStoreTmpFileOpenAt(const char *target, const char *path, int secret) {
   if (file == nullptr) {
     close(fd);
     unlink(path);
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
   }
   return file;
 }

@@ -5,6 +5,8 @@
 #include "velt/user.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 bool PointsInto(const VELTUSER *block, const char *text) {
@@ -19,21 +21,21 @@ int VELTUserAlloc(VELTUSER **user, const char *name, const char *password, int u
                   int privilege) {
   const char *texts[6] = {name, password, desc, home, shell, mail};
   if (user == nullptr || name == nullptr || name[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // The block may move when it grows: no argument may live in it.
   int needed = static_cast<int>(sizeof(VELTUSER)) + 1;
   for (const char *text : texts) {
     if (PointsInto(*user, text)) {
-      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
     if (text != nullptr) needed += static_cast<int>(strlen(text)) + 1;
   }
   int allocated = *user == nullptr ? 0 : (*user)->cbAlloc;
   if (VELTCheckAndRealloc(reinterpret_cast<void **>(user), &allocated, needed) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   VELTUSER *record = *user;

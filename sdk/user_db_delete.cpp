@@ -6,9 +6,11 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTUserDBDelete(VELTUSERDB *handle, const char *key) {
   if (handle == nullptr || key == nullptr || key[0] == '\0') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (strchr(key, '\\') != nullptr) return -1;  // domain users are not the store's to delete
@@ -22,14 +24,14 @@ int VELTUserDBDelete(VELTUSERDB *handle, const char *key) {
   free(line);
   if (read != 0) {
     free(passwd);
-    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
     return -1;
   }
   auto uid = static_cast<unsigned>(passwd->uid);
   free(passwd);
   unsigned lastProtected = VELTGuestSupportGet() == 1 ? VELT_USER_UID_GUEST : VELT_USER_UID_FIRST;
   if (uid <= lastProtected) {
-    VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, kSource, __LINE__);
     return -1;
   }
   if (VELTStoreChangeBegin(handle->pPWDName) != 0) return -1;

@@ -12,6 +12,8 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 enum DumpFile { kPasswd, kShadow, kSettings, kSamba, kDumpFiles };
@@ -41,14 +43,14 @@ class Dump {
     for (int i = 0; i < kDumpFiles; ++i) {
       files_[i] = VELTStoreTmpFileOpen(targets[i], i == kShadow || i == kSamba);
       if (files_[i] == nullptr) {
-        syslog(LOG_ERR, "%s:%d fail to open file[%s]", __FILE_NAME__, __LINE__, targets[i]);
+        syslog(LOG_ERR, "%s:%d fail to open file[%s]", kSource, __LINE__, targets[i]);
         return -1;
       }
     }
     int current = 0;
     if (VELTBDbGet(handle_->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &record_, &size_) !=
         0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbGet() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbGet() failed, velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     memcpy(&current, record_, sizeof current);
@@ -56,19 +58,19 @@ class Dump {
     if (WriteUsers() != 0) return -1;
     for (FILE *&file : files_) {
       if (fflush(file) != 0) {
-        syslog(LOG_ERR, "%s:%d fflush failed!! errno=%d/%m", __FILE_NAME__, __LINE__, errno);
-        VLIBErrSet(errno == ENOSPC ? VLIB_ERR_NO_SPACE : VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+        syslog(LOG_ERR, "%s:%d fflush failed!! errno=%d/%m", kSource, __LINE__, errno);
+        VLIBErrSet(errno == ENOSPC ? VLIB_ERR_NO_SPACE : VLIB_ERR_WRITE, kSource, __LINE__);
         return -1;
       }
       if (fsync(fileno(file)) != 0) {
-        syslog(LOG_ERR, "%s:%d fsync() failed!! errno=%d/%m", __FILE_NAME__, __LINE__, errno);
-        VLIBErrSet(VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+        syslog(LOG_ERR, "%s:%d fsync() failed!! errno=%d/%m", kSource, __LINE__, errno);
+        VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
         return -1;
       }
       int closed = fclose(file);
       file = nullptr;
       if (closed != 0) {
-        VLIBErrSet(VLIB_ERR_WRITE, __FILE_NAME__, __LINE__);
+        VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
         return -1;
       }
     }
@@ -79,14 +81,14 @@ class Dump {
   // Every local user in ascending uid order, once per name.
   int WriteUsers() {
     if (VELTBDbCursorSetType(handle_->pPWDUID, VELT_BDB_FIRST) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbCursorSetType() failed, velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     while (VELTBDbCursorGet(handle_->pPWDUID, 1, &key_, &keySize_, &value_, &valueSize_) == 0) {
       VELTBDbCursorSetType(handle_->pPWDUID, VELT_BDB_NEXT);
       const char *name = static_cast<const char *>(value_);
       if (valueSize_ <= 0 || name[valueSize_ - 1] != '\0') {
-        VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+        VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
         return -1;
       }
       if (strchr(name, '\\') != nullptr) continue;
@@ -97,7 +99,7 @@ class Dump {
         return -1;
     }
     if (VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-      syslog(LOG_ERR, "%s:%d VELTBDbCursorGet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbCursorGet() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
     return 0;
@@ -110,14 +112,14 @@ class Dump {
                           : BDbGetIfStored(store, name, nameLength, &record_, &size_);
     if (stored == 0) return 0;
     if (stored < 0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbGet(%s) [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
+      syslog(LOG_ERR, "%s:%d VELTBDbGet(%s) [%s] failed. velterr=0x%04X", kSource, __LINE__,
              file == kPasswd ? "pUserDb->pPWDName" : "pUserDb->pPWDShadow", name, VLIBErrGet());
       return -1;
     }
     const char *line = static_cast<const char *>(record_);
     if (size_ <= 0 || line[size_ - 1] != '\0' || !IsWholeLine(line, fields)) {
-      syslog(LOG_ERR, "%s:%d record of [%s] is not one line of %d fields", __FILE_NAME__, __LINE__, name, fields);
-      VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d record of [%s] is not one line of %d fields", kSource, __LINE__, name, fields);
+      VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
       return -1;
     }
     fputs(line, files_[file]);
@@ -136,14 +138,14 @@ class Dump {
 int VELTUserDBDump(VELTUSERDB *handle) {
   if (handle == nullptr || handle->pPWDName == nullptr || handle->pPWDUID == nullptr || handle->pPWDShadow == nullptr ||
       handle->pPWDVeltser == nullptr || handle->pPWDSMB == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // A store whose build did not finish would write half the users. (The
   // change this process has begun is what the dump is for.)
   if (!UserStoreIsComplete(handle)) {
-    syslog(LOG_ERR, "%s:%d the user store is incomplete, not dumped", __FILE_NAME__, __LINE__);
-    VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d the user store is incomplete, not dumped", kSource, __LINE__);
+    VLIBErrSet(VLIB_ERR_STORE, kSource, __LINE__);
     return -1;
   }
   int written = Dump(handle).Run();
@@ -155,7 +157,7 @@ int VELTUserDBDump(VELTUSERDB *handle) {
   }
   if (VELTUserRenameTmpFiles() != 0 || VELTUserRemoveTmpFiles() != 0) return -1;
   if (UserDbConfSyncTimeSet(handle) != 0) {
-    syslog(LOG_ERR, "%s:%d UserDbConfSyncTimeSet() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d UserDbConfSyncTimeSet() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   // Every file is written out before the change counts as ended.

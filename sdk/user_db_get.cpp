@@ -10,6 +10,8 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The per-user settings record: privilege and mail. 0, or -1 with 0x4000.
@@ -30,7 +32,7 @@ int ReadSettings(VELTUSERDB *handle, const char *key, int *privilege, std::strin
   free(record);
   size_t first = text.find(':');
   if (first == std::string::npos) {
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     return -1;
   }
   *privilege = atoi(text.c_str() + first + 1);
@@ -49,7 +51,7 @@ int ReadText(VELTBDB *store, const char *key, std::string *text) {
   int read = VELTBDbGet(store, key, static_cast<int>(strlen(key)) + 1, &record, &size);
   if (read == 0) text->assign(static_cast<const char *>(record), strnlen(static_cast<const char *>(record), size));
   free(record);
-  if (read != 0) VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+  if (read != 0) VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
   return read;
 }
 
@@ -57,7 +59,7 @@ int ReadText(VELTBDB *store, const char *key, std::string *text) {
 
 int VELTUserDBGet(VELTUSERDB *handle, const char *key, VELTUSER **user) {
   if (handle == nullptr || key == nullptr || key[0] == '\0' || user == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string line;

@@ -3,9 +3,11 @@
 #include "user_store_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTUserDBOpenFile(VELTUSERDB **handle, const char *prefix) {
   if (handle == nullptr || prefix == nullptr || prefix[0] != '/') {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTUSERDB *opened = nullptr;
@@ -16,9 +18,8 @@ int VELTUserDBOpenFile(VELTUSERDB **handle, const char *prefix) {
     VELTUserDBClose(opened);
     opened = nullptr;
     if (!UserStoreIsWritable(prefix)) {
-      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", __FILE_NAME__, __LINE__,
-             prefix);
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d store [%s] is incomplete and this process may not rebuild it", kSource, __LINE__, prefix);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
     if (UserStoreRebuild(prefix, true) != 0) return -1;
@@ -26,7 +27,7 @@ int VELTUserDBOpenFile(VELTUSERDB **handle, const char *prefix) {
     if (UserStoreOpenExisting(prefix, &opened) != 0) return -1;
     if (!UserStoreIsUsable(opened)) {
       VELTUserDBClose(opened);
-      VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
       return -1;
     }
   }

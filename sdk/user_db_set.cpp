@@ -13,6 +13,8 @@
 #include "vlib/error.h"
 #include "vlib/str.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kHomeMax = 523;
@@ -55,7 +57,7 @@ struct OldUser {
 
 int ReadOld(VELTUSERDB *handle, const char *oldKey, OldUser *old) {
   if (VELTUserDBGet(handle, oldKey, &old->record) != 0) {
-    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
     return -1;
   }
   void *samba = nullptr;
@@ -65,7 +67,7 @@ int ReadOld(VELTUSERDB *handle, const char *oldKey, OldUser *old) {
     old->hasSamba = UserSplitFields(line.c_str(), old->sambaFields, 7) == 7;
     if (!old->hasSamba) {
       free(samba);
-      VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
       return -1;
     }
   }
@@ -88,7 +90,7 @@ int ChooseHash(const VELTUSER *user, const OldUser *old, std::string *hash, bool
   }
   const char *made = SzSDKIWrapMD5Encrypt(user->szPasswd, stored != nullptr ? stored : "");
   if (made == nullptr) {
-    syslog(LOG_ERR, "%s:%d SzSDKIWrapMD5Encrypt failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d SzSDKIWrapMD5Encrypt failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   *hash = made;
@@ -111,18 +113,18 @@ void ChooseSambaHashes(const VELTUSER *user, const OldUser *old, bool changed, s
 int Prepare(VELTUSERDB *handle, const VELTUSER *user, const OldUser *old, const char *oldKey, Prepared *out) {
   char key[VELT_USER_KEY_MAX];
   if (UserKeyFromName(user->szName, key) < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", __FILE_NAME__, __LINE__, user->szName);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", kSource, __LINE__, user->szName);
     return -1;
   }
   out->key = key;
   if (oldKey == nullptr && VELTUserDBCheckExists(handle, key, static_cast<int>(strlen(key)), nullptr, 0) == 1) {
-    VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
     return -1;
   }
   // A record made by VELTUserAlloc holds "" for a home or shell given as NULL.
   std::string home = IsGiven(user->szHome) ? user->szHome : std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
   if (home.size() > kHomeMax) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   const char *desc = user->szDesc != nullptr ? user->szDesc : "";
@@ -164,7 +166,7 @@ int Put(VELTBDB *store, const std::string &key, const std::string &value, const 
   if (VELTBDbSet(store, key.c_str(), static_cast<int>(key.size()) + 1, value.c_str(),
                  static_cast<int>(value.size()) + 1) == 0)
     return 0;
-  syslog(LOG_ERR, "%s:%d VELTBDbSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__, what, VLIBErrGet());
+  syslog(LOG_ERR, "%s:%d VELTBDbSet %s failed. velterr=0x%04X", kSource, __LINE__, what, VLIBErrGet());
   return -1;
 }
 
@@ -175,7 +177,7 @@ int Write(VELTUSERDB *handle, const VELTUSER *user, const Prepared &prepared) {
     int idLength = UserIdKey(user->uid, idKey);
     if (VELTBDbSet(handle->pPWDUID, idKey, idLength, prepared.key.c_str(), static_cast<int>(prepared.key.size()) + 1) !=
         0) {
-      syslog(LOG_ERR, "%s:%d VELTBDbSet pPWDUID failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTBDbSet pPWDUID failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
   }
@@ -190,15 +192,15 @@ int Write(VELTUSERDB *handle, const VELTUSER *user, const Prepared &prepared) {
 
 int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELTUSER *user) {
   if (handle == nullptr || user == nullptr || (oldKey != nullptr && oldKeyLength <= 0)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (VELTUserNameIsValid(user->szName) != 1) {
-    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
     return -1;
   }
   if (!FieldsAreSound(user)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   // Everything is checked, packed and hashed before the first change.

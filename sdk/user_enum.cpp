@@ -9,6 +9,8 @@
 #include "vlib/lock.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // Appends the names of the store's users of the mask's kinds; their count.
@@ -37,7 +39,7 @@ int WalkNames(VELTUSERDB *handle, VLIBSZLIST **list, int typeMask) {
     ++count;
   }
   if (count >= 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-    VLIBErrSet(VLIB_ERR_ENUMERATION, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_ENUMERATION, kSource, __LINE__);
     count = -1;
   }
   free(key);
@@ -50,7 +52,7 @@ int WalkNames(VELTUSERDB *handle, VLIBSZLIST **list, int typeMask) {
 int VELTUserEnum(VLIBSZLIST **list, int typeMask) {
   constexpr int kKinds = VELT_USER_ENUM_LOCAL | VELT_USER_ENUM_DOMAIN | VELT_USER_ENUM_DOMAIN_IN_SHARES;
   if (list == nullptr || *list == nullptr || (typeMask & kKinds) == 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   int count = 0;
@@ -60,20 +62,20 @@ int VELTUserEnum(VLIBSZLIST **list, int typeMask) {
   }
   if ((typeMask & (VELT_USER_ENUM_LOCAL | VELT_USER_ENUM_DOMAIN)) == 0) return count;
   if (ErrVLIBFileLock(VLIB_LOCK_PW | VLIB_LOCK_SHARED, kUserLockSeconds) != 0) {
-    VLIBErrSet(VLIB_ERR_LOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_LOCK, kSource, __LINE__);
     return -1;
   }
   VELTUSERDB *handle = VELTUserDBOpen();
   int walked = -1;
   if (handle == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
   } else {
     walked = WalkNames(handle, list, typeMask);
   }
   VELTUserDBClose(handle);
   VLIBERRCODE code = VLIBErrGet();
   if (VLIBFileUnlock(VLIB_LOCK_PW) != 0) {
-    VLIBErrSet(VLIB_ERR_UNLOCK, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_UNLOCK, kSource, __LINE__);
     return -1;
   }
   if (walked < 0) {

@@ -7,14 +7,16 @@
 #include "vlib/lock.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int VELTUserGet(const char *name, VELTUSER **user) {
   if (name == nullptr || user == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   char key[VELT_USER_KEY_MAX];
   if (UserKeyFromName(name, key) < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", __FILE_NAME__, __LINE__, name);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", kSource, __LINE__, name);
     return -1;
   }
   AccountSession session(VLIB_LOCK_PW | VLIB_LOCK_SHARED);
@@ -26,7 +28,7 @@ int VELTUserGet(const char *name, VELTUSER **user) {
   if (result == 0 && VLIBUnicodeUTF8StrFoldEqual((*user)->szName, name) != 1) {
     VELTUserFree(*user);
     *user = nullptr;
-    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
     result = -1;
   }
   return session.Finish(result);

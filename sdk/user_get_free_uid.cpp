@@ -4,6 +4,8 @@
 #include "user_store_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The uid of the last id record in key order, or -1.
@@ -45,7 +47,7 @@ int VELTUserGetFreeUid(VELTUSERDB *handle) {
     }
   } else {
     free(stored);
-    VLIBErrSet(VLIB_ERR_CURSOR, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_CURSOR, kSource, __LINE__);
     return -1;
   }
   free(stored);
@@ -56,6 +58,6 @@ int VELTUserGetFreeUid(VELTUSERDB *handle) {
     if (!IsTaken(handle->pPWDUID, uid)) return uid;
     uid = uid == VELT_USER_UID_LAST ? VELT_USER_UID_FIRST : uid + 1;
   } while (uid != start);
-  VLIBErrSet(VLIB_ERR_NO_FREE_UID, __FILE_NAME__, __LINE__);
+  VLIBErrSet(VLIB_ERR_NO_FREE_UID, kSource, __LINE__);
   return -1;
 }

@@ -14,6 +14,8 @@
 #include "vlib/szlist.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The LM and NT texts of a Samba record "name:uid:LM:NT:flags:change:" of
@@ -28,14 +30,14 @@ int CopyHashes(const std::string &record, const char *name, char *lm, char *nt) 
       strlen(SzVLIBSzListGet(fields, 3)) == 32) {
     if (VLIBUnicodeUTF8StrFoldEqual(SzVLIBSzListGet(fields, 0), name) != 1) {
       VLIBSzListFree(fields);
-      VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+      VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
       return -1;
     }
     snprintf(lm, VELT_SMB_HASH_BUFFER, "%s", SzVLIBSzListGet(fields, 2));
     snprintf(nt, VELT_SMB_HASH_BUFFER, "%s", SzVLIBSzListGet(fields, 3));
     result = 0;
   } else {
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
   }
   VLIBSzListFree(fields);
   return result;
@@ -46,13 +48,13 @@ int CopyHashes(const std::string &record, const char *name, char *lm, char *nt) 
 int VELTUserGetSmbPasswd(const char *name, char *lm, int lmSize, char *nt, int ntSize) {
   if (name == nullptr || lm == nullptr || nt == nullptr || lmSize != VELT_SMB_HASH_BUFFER ||
       ntSize != VELT_SMB_HASH_BUFFER) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   char key[VELT_USER_KEY_MAX];
   int keyLength = UserKeyFromName(name, key);
   if (keyLength < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", __FILE_NAME__, __LINE__, name);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", kSource, __LINE__, name);
     return -1;
   }
   AccountSession session(VLIB_LOCK_PW | VLIB_LOCK_SHARED);
@@ -61,7 +63,7 @@ int VELTUserGetSmbPasswd(const char *name, char *lm, int lmSize, char *nt, int n
   int size = 0;
   int result = -1;
   if (VELTBDbGet(session.store()->pPWDSMB, key, keyLength + 1, &value, &size) != 0) {
-    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
   } else {
     result = CopyHashes(std::string(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), size)),
                         name, lm, nt);

@@ -11,6 +11,8 @@
 #include "user_set_steps.h"
 #include "vlib/proc.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kHomePathMax = 524;
@@ -29,7 +31,7 @@ std::string HomePath(const char *name) {
 void GiveHomeToUser(const std::string &path, const VELTUSER *user) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 || fchown(fd, static_cast<uid_t>(user->uid), static_cast<gid_t>(user->gid)) != 0)
-    syslog(LOG_ERR, "%s:%d chown user home folder failed.", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d chown user home folder failed.", kSource, __LINE__);
   if (fd >= 0) close(fd);
 }
 
@@ -40,7 +42,7 @@ bool UserHomeFolderStep(const char *oldName, const VELTUSER *user) {
   if (path.empty()) return true;
   if (oldName == nullptr) {
     if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-      syslog(LOG_ERR, "%s:%d mkdir user home folder failed. errno:%d, message:%m", __FILE_NAME__, __LINE__, errno);
+      syslog(LOG_ERR, "%s:%d mkdir user home folder failed. errno:%d, message:%m", kSource, __LINE__, errno);
       return false;
     }
     GiveHomeToUser(path, user);
@@ -51,11 +53,10 @@ bool UserHomeFolderStep(const char *oldName, const VELTUSER *user) {
   if (oldPath.empty()) return true;
   struct stat existing;
   if (lstat(path.c_str(), &existing) == 0) {
-    syslog(LOG_ERR, "%s:%d %s exists: the home of %s stays where it is.", __FILE_NAME__, __LINE__, path.c_str(),
-           oldName);
+    syslog(LOG_ERR, "%s:%d %s exists: the home of %s stays where it is.", kSource, __LINE__, path.c_str(), oldName);
     return true;
   }
   if (VELTProcExec("/bin/mv", oldPath.c_str(), path.c_str()) != 0)
-    syslog(LOG_ERR, "%s:%d cmd failed:/bin/mv %s %s.", __FILE_NAME__, __LINE__, oldPath.c_str(), path.c_str());
+    syslog(LOG_ERR, "%s:%d cmd failed:/bin/mv %s %s.", kSource, __LINE__, oldPath.c_str(), path.c_str());
   return true;
 }

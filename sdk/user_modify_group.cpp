@@ -12,6 +12,8 @@
 #include "vlib/szhash.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 struct RenamedGroup {
@@ -29,7 +31,7 @@ int RenameMembers(const VELTGROUP *group, VLIBSZHASH *renames, VELTGROUP **renam
     char key[VELT_VALID_USER_KEY_MAX];
     int length = VLIBUnicodeUTF8StrUpper(*member, key, sizeof key);
     if (length < 0 || length >= VELT_VALID_USER_KEY_MAX) {
-      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", __FILE_NAME__, __LINE__, *member);
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", kSource, __LINE__, *member);
       return -1;
     }
     const char *newName = SzVLIBSzHashGetValue(renames, key);
@@ -58,13 +60,13 @@ int CollectRenamedGroups(VELTGROUPDB *groups, VLIBSZHASH *renames, std::vector<R
     char key[VELT_GROUP_KEY_MAX];
     int length = VLIBUnicodeUTF8StrUpper(group->szName, key, sizeof key);
     if (length < 0 || length >= VELT_GROUP_KEY_MAX) {
-      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed", __FILE_NAME__, __LINE__, group->szName);
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed", kSource, __LINE__, group->szName);
       result = -1;
       break;
     }
     if (SzVLIBSzHashGetValue(seen, key) != nullptr) continue;
     if (VLIBSzHashSetValue(&seen, key, "1") < 0) {
-      syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);
       result = -1;
       break;
     }
@@ -73,7 +75,7 @@ int CollectRenamedGroups(VELTGROUPDB *groups, VLIBSZHASH *renames, std::vector<R
     if (renamed != nullptr) changed->push_back({key, renamed});
   }
   if (result == 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBGetByCursor() error. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBGetByCursor() error. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTGroupFree(group);
@@ -91,8 +93,8 @@ int StoreRenamedGroups(VELTGROUPDB *groups, const std::vector<RenamedGroup> &cha
     if (*result == 0) {
       if (GroupDBSetWith(groups, renamed.key.c_str(), static_cast<int>(renamed.key.size()), renamed.group,
                          memberCheck) != 0) {
-        syslog(LOG_ERR, "%s:%d VELTGroupDBSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__,
-               renamed.group->szName, VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d VELTGroupDBSet %s failed. velterr=0x%04X", kSource, __LINE__, renamed.group->szName,
+               VLIBErrGet());
         *result = -1;
       } else {
         ++stored;
@@ -107,12 +109,12 @@ int StoreRenamedGroups(VELTGROUPDB *groups, const std::vector<RenamedGroup> &cha
 
 int VELTUserModifyGroup(VLIBSZHASH *renames) {
   if (renames == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTGROUPDB *groups = VELTGroupDBOpen();
   if (groups == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   std::vector<RenamedGroup> changed;
@@ -120,7 +122,7 @@ int VELTUserModifyGroup(VLIBSZHASH *renames) {
   int stored = StoreRenamedGroups(groups, changed, &result);
   // Whatever was stored reaches the files, also when a later group failed.
   if (stored > 0 && VELTGroupDBDump(groups) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTGroupDBClose(groups);

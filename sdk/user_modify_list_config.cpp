@@ -11,6 +11,8 @@
 #include "vlib/szlist.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kEntryKeyMax = 493;
@@ -23,7 +25,7 @@ int RenameEntries(const char *text, VLIBSZHASH *renames, std::string *joined) {
   int count = VLIBStrSep(text, ",", &entries);
   if (count < 0) {
     VLIBSzListFree(entries);
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     return -1;
   }
   int renamed = 0;
@@ -33,7 +35,7 @@ int RenameEntries(const char *text, VLIBSZHASH *renames, std::string *joined) {
     char key[kEntryKeyMax];
     int length = VLIBUnicodeUTF8StrUpper(entry, key, sizeof key);
     if (length < 0 || length >= kEntryKeyMax) {
-      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", __FILE_NAME__, __LINE__, entry);
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", kSource, __LINE__, entry);
       renamed = -1;
       break;
     }
@@ -50,7 +52,7 @@ int RenameEntries(const char *text, VLIBSZHASH *renames, std::string *joined) {
 
 int VELTUserModifyListConfig(const char *text, char **out, int *outSize, VLIBSZHASH *renames) {
   if (text == nullptr || out == nullptr || outSize == nullptr || renames == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::string joined;
@@ -64,7 +66,7 @@ int VELTUserModifyListConfig(const char *text, char **out, int *outSize, VLIBSZH
   int allocated = *out == text ? 0 : *outSize;
   void *block = *out == text ? nullptr : *out;
   if (VELTCheckAndRealloc(&block, &allocated, static_cast<int>(joined.size()) + 1) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc() failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc() failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   memcpy(block, joined.c_str(), joined.size() + 1);

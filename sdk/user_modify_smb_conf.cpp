@@ -8,6 +8,8 @@
 #include "vlib/error.h"
 #include "vlib/szhash.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The share with its three user lists through the rename map, as a new
@@ -52,7 +54,7 @@ int CollectRenamedShares(VELTSHAREDB *shares, VLIBSZHASH *renames, std::vector<V
     if (renamed != nullptr) changed->push_back(renamed);
   }
   if (result == 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-    syslog(LOG_ERR, "%s:%d VELTShareDBCursorGet() error. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTShareDBCursorGet() error. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTShareFree(share);
@@ -64,12 +66,12 @@ int CollectRenamedShares(VELTSHAREDB *shares, VLIBSZHASH *renames, std::vector<V
 
 int VELTUserModifySmbConf(VLIBSZHASH *renames) {
   if (renames == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTSHAREDB *shares = VELTShareDBOpen();
   if (shares == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   std::vector<VELTSHARE *> changed;
@@ -77,14 +79,13 @@ int VELTUserModifySmbConf(VLIBSZHASH *renames) {
   int result = CollectRenamedShares(shares, renames, &changed, &walked);
   for (VELTSHARE *share : changed) {
     if (result == 0 && VELTShareDBSet(shares, share->szName, share) != 0) {
-      syslog(LOG_ERR, "%s:%d VELTShareDBSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__, share->szName,
-             VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTShareDBSet %s failed. velterr=0x%04X", kSource, __LINE__, share->szName, VLIBErrGet());
       result = -1;
     }
     VELTShareFree(share);
   }
   if (result == 0 && walked > 0 && VELTShareDBDump(shares) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTShareDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTShareDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTShareDBClose(shares);

@@ -10,6 +10,8 @@
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 // The lists and map of one walk.
@@ -37,7 +39,7 @@ int PushFromWriteList(DomainUserWalk *walk, const char *writeList) {
   VLIBSzListReset(walk->entries);
   int count = VLIBStrSep(writeList, ",", &walk->entries);
   if (count < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBStrSep failed", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d VLIBStrSep failed", kSource, __LINE__);
     return -1;
   }
   for (int i = 0; i < count; ++i) {
@@ -63,12 +65,12 @@ int PushFromWriteList(DomainUserWalk *walk, const char *writeList) {
 
 int VELTUserPushDUserUsed(VLIBSZLIST **list) {
   if (list == nullptr || *list == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTSHAREDB *shares = VELTShareDBOpen();
   if (shares == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   DomainUserWalk walk{list, PslVLIBSzListAlloc(512), PslVLIBSzListAlloc(512), VLIBSzHashAlloc(512)};
@@ -77,7 +79,7 @@ int VELTUserPushDUserUsed(VLIBSZLIST **list) {
   while (result == 0 && VELTShareDBCursorGet(shares, &share) == 0)
     result = PushFromWriteList(&walk, share->szWriteList);
   if (result == 0 && VLIBErrGet() != VLIB_ERR_END_OF_RECORDS) {
-    syslog(LOG_ERR, "%s:%d VELTShareDBCursorGet() error. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTShareDBCursorGet() error. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     result = -1;
   }
   VELTShareFree(share);

@@ -8,25 +8,27 @@
 #include "user_store_internal.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int UserRecordSplit(const char *line, int count, std::string *fields, void **record, int *size, int headerSize,
                     const int *stringFields, int stringCount) {
   if (line == nullptr || record == nullptr || size == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (UserSplitFields(line, fields, count) != count) {
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     return -1;
   }
   if (fields[0].empty()) {
-    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
     return -1;
   }
   int needed = headerSize;
   for (int i = 0; i < stringCount; ++i) needed += static_cast<int>(fields[stringFields[i]].size()) + 1;
   int allocated = *record == nullptr ? 0 : *size;
   if (VELTCheckAndRealloc(record, &allocated, needed) != 0) {
-    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc() failed! velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d VELTCheckAndRealloc() failed! velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     return -1;
   }
   *size = allocated;

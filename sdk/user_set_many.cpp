@@ -22,6 +22,8 @@
 #include "vlib/szhash.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kAccountsLock = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
@@ -29,7 +31,7 @@ constexpr int kAccountsLock = VLIB_LOCK_PW | VLIB_LOCK_GR | VLIB_LOCK_SMB;
 // The upper-cased name into key; false (logged) for a bad or empty name.
 bool NameKey(const char *name, char *key) {
   if (name == nullptr || name[0] == '\0' || UserKeyFromName(name, key) < 0) {
-    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is BAD.", __FILE_NAME__, __LINE__, name != nullptr ? name : "");
+    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is BAD.", kSource, __LINE__, name != nullptr ? name : "");
     return false;
   }
   return true;
@@ -47,11 +49,11 @@ bool Exists(VELTUSERDB *store, const char *key) {
 int SetCurrentUid(VELTUSERDB *store, int uid) {
   if (VELTBDbDelete(store->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH) != 0 &&
       VLIBErrGet() != VLIB_ERR_NOT_FOUND) {
-    VLIBErrSet(VLIB_ERR_DELETE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_DELETE, kSource, __LINE__);
     return -1;
   }
   if (VELTBDbSet(store->pPWDUID, VELT_BDB_KEY_CURRENT_UID, VELT_BDB_KEY_CURRENT_UID_LENGTH, &uid, sizeof uid) != 0) {
-    VLIBErrSet(VLIB_ERR_STORE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_STORE, kSource, __LINE__);
     return -1;
   }
   return 0;
@@ -61,8 +63,8 @@ int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
   char key[VELT_USER_KEY_MAX];
   if (!NameKey(user->szName, key)) return -1;
   if (Exists(store, key)) {
-    VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
-    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", __FILE_NAME__, __LINE__, user->szName);
+    VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return -1;
   }
   VELTUSER record = *user;
@@ -71,7 +73,7 @@ int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
   if (allocated) {
     record.uid = VELTUserGetFreeUid(store);
     if (record.uid < 0) {
-      syslog(LOG_ERR, "%s:%d VELTUserGetFreeUid failed. VeltErr=[0x%04X]", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTUserGetFreeUid failed. VeltErr=[0x%04X]", kSource, __LINE__, VLIBErrGet());
       return -1;
     }
   }
@@ -97,8 +99,8 @@ VELTUSER *ReadOldUser(VELTUSERDB *store, const char *oldName, const char *oldKey
   if (VELTUserDBGet(store, oldKey, &stored) == 0 && VLIBUnicodeUTF8StrFoldEqual(stored->szName, oldName) == 1)
     return stored;
   VELTUserFree(stored);
-  syslog(LOG_NOTICE, "%s:%d szOldName=[%s] is NOT EXIST.", __FILE_NAME__, __LINE__, oldName);
-  VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, __FILE_NAME__, __LINE__);
+  syslog(LOG_NOTICE, "%s:%d szOldName=[%s] is NOT EXIST.", kSource, __LINE__, oldName);
+  VLIBErrSet(VLIB_ERR_USER_NOT_FOUND, kSource, __LINE__);
   return nullptr;
 }
 
@@ -107,13 +109,13 @@ VELTUSER *ReadOldUser(VELTUSERDB *store, const char *oldName, const char *oldKey
 // account keeps its name, also in letter case.
 bool MayRename(const VELTUSER *stored, const VELTUSER *user, bool sameKey) {
   if (sameKey && VLIBUnicodeUTF8StrFoldEqual(stored->szName, user->szName) != 1) {
-    VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
-    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", __FILE_NAME__, __LINE__, user->szName);
+    VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return false;
   }
   if (UserIsSystemAccount(stored) && strcmp(stored->szName, user->szName) != 0) {
-    VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, __FILE_NAME__, __LINE__);
-    syslog(LOG_NOTICE, "%s:%d system user [%s] keeps its name.", __FILE_NAME__, __LINE__, stored->szName);
+    VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, kSource, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d system user [%s] keeps its name.", kSource, __LINE__, stored->szName);
     return false;
   }
   return true;
@@ -126,18 +128,18 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   char newKey[VELT_USER_KEY_MAX], oldKey[VELT_USER_KEY_MAX];
   if (!NameKey(user->szName, newKey)) return -1;
   if (UserKeyFromName(oldName, oldKey) < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed.", __FILE_NAME__, __LINE__, oldName);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper [%s] failed.", kSource, __LINE__, oldName);
     return -1;
   }
   bool sameKey = strcmp(newKey, oldKey) == 0;
   if (!sameKey && Exists(store, newKey)) {
-    VLIBErrSet(VLIB_ERR_USER_EXISTS, __FILE_NAME__, __LINE__);
-    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", __FILE_NAME__, __LINE__, user->szName);
+    VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return -1;
   }
   if (SzVLIBSzHashGetValue(*renames, oldKey) != nullptr) {
-    syslog(LOG_NOTICE, "%s:%d Duplicated key:[%s]", __FILE_NAME__, __LINE__, oldKey);
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d Duplicated key:[%s]", kSource, __LINE__, oldKey);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   VELTUSER *stored = ReadOldUser(store, oldName, oldKey);
@@ -158,7 +160,7 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   VELTUserFree(stored);
   if (VELTUserDBSet(store, oldKey, static_cast<int>(strlen(oldKey)), &record) != 0) return -1;
   if (VLIBSzHashSetValue(renames, oldKey, user->szName) < 0) {
-    syslog(LOG_ERR, "%s:%d HashSetValue failed.", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);
     return -1;
   }
   if (storedName != user->szName) renamed->push_back({AccountRenameKind::kUser, storedName, user->szName});
@@ -196,7 +198,7 @@ void SignalDownloadScheduler() {
   char value[4];
   if (VLIBFileGetKeyValue("/etc.defaults/veltinfo.conf", "support_download", value, sizeof value, 0) > 0 &&
       strcasecmp(value, "yes") == 0 && VELTDownloadSchedulerSignal(10) == -1)
-    syslog(LOG_ERR, "%s (%d)Failed to signal scheduled.", __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s (%d)Failed to signal scheduled.", kSource, __LINE__);
 }
 
 bool HashIsEmpty(const VLIBSZHASH *renames) {
@@ -211,9 +213,9 @@ bool HashIsEmpty(const VLIBSZHASH *renames) {
 int Propagate(const char **oldNames, VELTUSER **users, const unsigned char *applied, int count, VLIBSZHASH *renames) {
   if (!HashIsEmpty(renames)) {
     if (VELTUserModifySmbConf(renames) != 0)
-      syslog(LOG_ERR, "%s:%d VELTUserModifySmbConf failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTUserModifySmbConf failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
     if (VELTUserModifyGroup(renames) != 0)
-      syslog(LOG_ERR, "%s:%d VELTUserModifyGroup failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+      syslog(LOG_ERR, "%s:%d VELTUserModifyGroup failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
   }
   for (int i = 0; i < count; ++i) {
     if (!applied[i]) continue;
@@ -232,8 +234,7 @@ int Propagate(const char **oldNames, VELTUSER **users, const unsigned char *appl
 void CompleteRenames() {
   VLIBERRCODE code = VLIBErrGet();
   if (AccountRenameComplete() != 0)
-    syslog(LOG_ERR, "%s:%d the renames are left to the next call. velterr=0x%04X", __FILE_NAME__, __LINE__,
-           VLIBErrGet());
+    syslog(LOG_ERR, "%s:%d the renames are left to the next call. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
   VLIBErrSetCode(code);
 }
 
@@ -247,7 +248,7 @@ void DropRenameRecord() {
 
 int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
   if (oldNames == nullptr || users == nullptr || count < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (count == 0) {
@@ -266,7 +267,7 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
       VLIBERRCODE refusal = 0;  // why the last record failed
       for (int i = 0; i < count; ++i) {
         if (users[i] == nullptr) {
-          VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+          VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
           refusal = VLIB_ERR_BAD_PARAMETER;
           continue;
         }
@@ -280,9 +281,9 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
         }
         refusal = VLIBErrGet();
         if (created) {
-          syslog(LOG_NOTICE, "%s:%d UserSetNew() failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+          syslog(LOG_NOTICE, "%s:%d UserSetNew() failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         } else {
-          syslog(LOG_NOTICE, "%s:%d UserSetUpdate() failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+          syslog(LOG_NOTICE, "%s:%d UserSetUpdate() failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         }
       }
       PruneRenames(oldNames, users, count, renames);
@@ -291,9 +292,9 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
       // steps below ran, the completion finds every file renamed (or renames
       // what a failed step left) and removes the record.
       if (appliedCount > 0 && AccountRenameRecordAdd(renamed) != 0) {
-        syslog(LOG_ERR, "%s:%d the renames cannot be recorded. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d the renames cannot be recorded. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       } else if (appliedCount > 0 && VELTUserDBDump(session.store()) != 0) {
-        syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+        syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         // A dump that failed before its renames left every file as it was;
         // one that failed at a rename may have moved some files, and the
         // next call completes the renames.

@@ -16,6 +16,8 @@
 #include "vlib/str.h"
 #include "vlib/szlist.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 constexpr int kRecordBuffer = 16384;
@@ -44,7 +46,7 @@ bool ReadFields(VELTBDB *store, const char *storeName, const char *key, int keyL
   void *value = nullptr;
   int size = 0;
   if (VELTBDbGet(store, key, keyLength + 1, &value, &size) != 0) {
-    syslog(LOG_NOTICE, "%s:%d VELTBDbGet %s [%s] failed. velterr=0x%04X", __FILE_NAME__, __LINE__, storeName, key,
+    syslog(LOG_NOTICE, "%s:%d VELTBDbGet %s [%s] failed. velterr=0x%04X", kSource, __LINE__, storeName, key,
            VLIBErrGet());
     free(value);
     return false;
@@ -57,7 +59,7 @@ bool ReadFields(VELTBDB *store, const char *storeName, const char *key, int keyL
 
 bool Store(VELTBDB *store, const char *storeName, const char *key, int keyLength, const char *text) {
   if (VELTBDbSet(store, key, keyLength + 1, text, static_cast<int>(strlen(text)) + 1) == 0) return true;
-  syslog(LOG_ERR, "%s:%d VELTBDbSet %s failed. velterr=0x%04X", __FILE_NAME__, __LINE__, storeName, VLIBErrGet());
+  syslog(LOG_ERR, "%s:%d VELTBDbSet %s failed. velterr=0x%04X", kSource, __LINE__, storeName, VLIBErrGet());
   return false;
 }
 
@@ -66,7 +68,7 @@ Outcome WriteOne(VELTUSERDB *handle, const char *name, const char *hash, const c
   char key[VELT_USER_KEY_MAX];
   int keyLength = UserKeyFromName(name, key);
   if (keyLength < 0) {
-    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", __FILE_NAME__, __LINE__, name);
+    syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed [%s]", kSource, __LINE__, name);
     return Outcome::kStop;
   }
   if (!ReadFields(handle->pPWDShadow, "pPWDShadow", key, keyLength, 9, fields)) return Outcome::kSkipped;
@@ -90,7 +92,7 @@ Outcome WriteOne(VELTUSERDB *handle, const char *name, const char *hash, const c
 
 int VELTUserSetPasswd(VELTUSER **users, const char **hashes, const char **lm, const char **nt, int count) {
   if (users == nullptr || hashes == nullptr || lm == nullptr || nt == nullptr || count < 0) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   if (count == 0) return 0;
@@ -107,7 +109,7 @@ int VELTUserSetPasswd(VELTUSER **users, const char **hashes, const char **lm, co
             nt[i] == nullptr)
           continue;
         if (!IsShadowField(hashes[i]) || !IsSambaHashText(lm[i]) || !IsSambaHashText(nt[i])) {
-          VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+          VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
           continue;
         }
         Outcome outcome = WriteOne(session.store(), users[i]->szName, hashes[i], lm[i], nt[i], &fields, &changeBegun);
@@ -117,7 +119,7 @@ int VELTUserSetPasswd(VELTUSER **users, const char **hashes, const char **lm, co
       if (walkedToEnd && written > 0) {
         result = VELTUserDBDump(session.store());
         if (result != 0)
-          syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", __FILE_NAME__, __LINE__, VLIBErrGet());
+          syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       }
     }
     result = session.Finish(result);

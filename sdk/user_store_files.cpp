@@ -11,11 +11,13 @@
 #include "velt/store.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int UserStoreOpenExisting(const char *prefix, VELTUSERDB **handle) {
   auto *opened = static_cast<VELTUSERDB *>(calloc(1, sizeof(VELTUSERDB)));
   if (opened == nullptr) {
-    syslog(LOG_ERR, "%s:%d errno=%d/%m, malloc failed", __FILE_NAME__, __LINE__, errno);
-    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, __FILE_NAME__, __LINE__);
+    syslog(LOG_ERR, "%s:%d errno=%d/%m, malloc failed", kSource, __LINE__, errno);
+    VLIBErrSet(VLIB_ERR_OUT_OF_MEMORY, kSource, __LINE__);
     return -1;
   }
   int flags = UserStoreIsWritable(prefix) ? O_RDWR : O_RDONLY;

@@ -9,12 +9,14 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int UserKeyFromName(const char *name, char *key) {
   int length = VLIBUnicodeUTF8StrUpper(name, key, VELT_USER_KEY_MAX);
   if (length < 0) return -1;
   if (length >= VELT_USER_KEY_MAX || (name[0] != '\0' && key[0] == '\0')) {
     key[0] = '\0';
-    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
     return -1;
   }
   return length;
@@ -35,7 +37,7 @@ int UserPasswdLineParse(const char *line, std::string *name, int *uid) {
   long value = strtol(field.c_str(), &end, 10);
   // "0" is root's uid; anything else that reads as 0 is no number.
   if ((value == 0 && field[0] != '0') || errno == ERANGE || value > 999999 || value < -99999) {
-    VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
     return -1;
   }
   name->assign(line, first);
@@ -71,7 +73,7 @@ int UserDomainLineName(const char *line, std::string *name) {
   // The stored texts are "name:..."; a name holding ":" would be read back
   // as another name, or not at all.
   if (memchr(line, ':', static_cast<size_t>(last - line)) != nullptr) {
-    syslog(LOG_WARNING, "%s:%d domain name [%.*s] holds \":\", left out", __FILE_NAME__, __LINE__,
+    syslog(LOG_WARNING, "%s:%d domain name [%.*s] holds \":\", left out", kSource, __LINE__,
            static_cast<int>(last - line), line);
     return 0;
   }
@@ -92,7 +94,7 @@ int UserSplitFields(const char *text, std::string *fields, int maxFields) {
 int UserFileEachLine(const char *file, const std::function<int(char *line, int number)> &each) {
   FILE *stream = fopen(file, "re");
   if (stream == nullptr) {
-    VLIBErrSet(VLIB_ERR_OPEN, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_OPEN, kSource, __LINE__);
     return -1;
   }
   char *line = nullptr;
@@ -103,7 +105,7 @@ int UserFileEachLine(const char *file, const std::function<int(char *line, int n
     result = each(line, number);
   }
   if (result == 0 && !feof(stream)) {
-    VLIBErrSet(VLIB_ERR_READ, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_READ, kSource, __LINE__);
     result = -2;
   }
   free(line);

@@ -9,6 +9,8 @@
 #include "vlib/error.h"
 #include "vlib/unicode.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 namespace {
 
 bool IsDomainName(const char *name) { return strchr(name, '\\') != nullptr; }
@@ -34,7 +36,7 @@ std::string KnownUser(VELTUSERDB *users, const char *entry, const char *key, boo
 int UserValidListFilter(const char *const *names, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
                         const UserValidListDomain &domain) {
   if (names == nullptr || buffer == nullptr || size == nullptr || users == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::set<std::string> met;
@@ -46,15 +48,15 @@ int UserValidListFilter(const char *const *names, char **buffer, int *size, VELT
     char key[VELT_VALID_USER_KEY_MAX];
     int length = VLIBUnicodeUTF8StrUpper(entry, key, sizeof key);
     if (length < 0 || length >= static_cast<int>(sizeof key)) {
-      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", __FILE_NAME__, __LINE__, entry);
-      if (length >= 0) VLIBErrSet(VLIB_ERR_BAD_USER_NAME, __FILE_NAME__, __LINE__);
+      syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", kSource, __LINE__, entry);
+      if (length >= 0) VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
       return -1;
     }
     if (!met.insert(key).second) continue;
     std::string kept;
     if (entry[0] == '@') {
       if (groups == nullptr) {
-        VLIBErrSet(VLIB_ERR_PARSE, __FILE_NAME__, __LINE__);
+        VLIBErrSet(VLIB_ERR_PARSE, kSource, __LINE__);
         return -1;
       }
       kept = KnownGroup(groups, entry, key, domain.groupsStale);

@@ -5,10 +5,12 @@
 #include "velt/user.h"
 #include "vlib/error.h"
 
+constexpr const char *kSource = __FILE_NAME__;
+
 int UserValidListFromText(const char *text, char **buffer, int *size, VELTGROUPDB *groups, VELTUSERDB *users,
                           const UserValidListDomain &domain) {
   if (text == nullptr || buffer == nullptr || size == nullptr || users == nullptr) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, __FILE_NAME__, __LINE__);
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
   std::vector<std::string> pieces = GroupSplit(text, ',');
