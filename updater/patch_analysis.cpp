@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "early_model.h"
+#include "patch_folder.h"
 #include "system_partition.h"
 #include "update_flags.h"
 #include "update_log.h"
@@ -137,7 +138,7 @@ int CheckRoomForPatch(const VersionFile &patch) {
 }  // namespace
 
 int ErrUPDTIAnalyze_WholeSystem(void) {
-  std::string patchVersionFile = std::string(gszPatchDir) + "/VERSION";
+  std::string patchVersionFile = UPDTPatchFilePath("VERSION");
   if (!PatchVersionFileIsSound(patchVersionFile)) {
     ANALYSIS_LOG("the file [%s]", patchVersionFile.c_str());
     return UPGRADE_ERR_READ_PATCH_VERSION;
