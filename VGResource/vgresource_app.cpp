@@ -9,9 +9,4 @@ const CLSID CLSID_VGResourcePropPage = {0x991d7ac6, 0xbeb3, 0x44bc, {0x93, 0x45,
 const ControlIdentity kModuleControl = {CLSID_VGResource, L"VGRESOURCE.VGResourceCtrl.1", LIBID_VGResourceLib,
                                         CLSID_VGResourcePropPage, L"VGRESOURCE.VGResourcePropPage.1"};
 
-// The module's static objects, defined here together so that they are made
-// in this order (application, control factory, page factory) and destroyed
-// in the reverse one.
-CVGResourceApp theApp;
-CControlFactory CVGResourceCtrl::factory(kModuleControl, &NewControl<CVGResourceCtrl>);
-CControlPropPageFactory CVGResourceCtrl::pageFactory(kModuleControl);
+ControlModuleObjects<CVGResourceApp, CVGResourceCtrl> theModule;

@@ -11,9 +11,6 @@ public:
     CVGResourceCtrl();
     ~CVGResourceCtrl() override;
 
-    static CControlFactory factory;
-    static CControlPropPageFactory pageFactory;
-
     // Dispatch members (Cookie is the shell's).
     // 1 writes the (empty) marker, any other value removes it.
     void SetVideoOutMode(unsigned short voutMode);

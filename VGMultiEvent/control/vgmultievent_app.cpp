@@ -9,9 +9,4 @@ const CLSID CLSID_VGMultiEventPropPage = {0xc4231c2d, 0x659e, 0x44b3, {0x81, 0x7
 const ControlIdentity kModuleControl = {CLSID_VGMultiEvent, L"VGMULTIEVENT.VGMultiEventCtrl.1", LIBID_VGMultiEventLib,
                                         CLSID_VGMultiEventPropPage, L"VGMULTIEVENT.VGMultiEventPropPage.1"};
 
-// The module's static objects, defined here together so that they are made
-// in this order (application, control factory, page factory) and destroyed
-// in the reverse one.
-CVGMultiEventApp theApp;
-CControlFactory CVGMultiEventCtrl::factory(kModuleControl, &NewControl<CVGMultiEventCtrl>);
-CControlPropPageFactory CVGMultiEventCtrl::pageFactory(kModuleControl);
+ControlModuleObjects<CVGMultiEventApp, CVGMultiEventCtrl> theModule;

@@ -15,9 +15,6 @@ public:
     // Deletes the main dialog.
     ~CVGMultiEventCtrl() override;
 
-    static CControlFactory factory;
-    static CControlPropPageFactory pageFactory;
-
     // Dispatch members (see the type library; Cookie is the shell's).
     void SetCurrentEventInfo(unsigned long viewIdx, BSTR cameraName, BSTR ip, unsigned long port, BSTR cookie,
                              unsigned long eventID, BSTR eventName, unsigned long startFrame, unsigned long startTime,

@@ -5,7 +5,8 @@
 // class and its one property page), the Cookie property, and the factories
 // of the control and its page. A control names itself with a ControlIdentity
 // and keeps only its own members; a control module also defines
-// kModuleControl, the control its four exports serve (control_exports).
+// kModuleControl, the control its four exports serve (control_exports), and
+// its static objects (ControlModuleObjects).
 //
 // Both modules number their resources alike: string 1 the control's type
 // name, string 2 the page's, bitmap 1 the toolbox picture, dialog 200 and
@@ -83,4 +84,13 @@ class CControlPropPageFactory : public COleObjectFactory {
 public:
     explicit CControlPropPageFactory(const ControlIdentity& identity);
     BOOL UpdateRegistry(BOOL bRegister) override;
+};
+
+// A control module's static objects, made in this order (application,
+// control factory, page factory) and destroyed in the reverse one. App is
+// the module's application class, Control the class of kModuleControl.
+template <class App, class Control> struct ControlModuleObjects {
+    App app;
+    CControlFactory factory{kModuleControl, &NewControl<Control>};
+    CControlPropPageFactory pageFactory{kModuleControl};
 };
