@@ -1,6 +1,9 @@
 // CPU time per shown picture of four players playing 640 x 480 pictures at
-// 30 a second, against the floor of decoding the same JPEG bytes with GDI+
-// from memory. Each measure is repeated; the median is reported.
+// 30 a second into 320 x 240 windows, against a floor that does a player's
+// work for one picture directly: GDI+ decoding the same JPEG bytes from
+// memory into a bitmap, and that bitmap stretched into a window of the same
+// size as the player paints it. Each measure is repeated; the median is
+// reported.
 #include "libvlc2/libvlc.h"
 #include "process_cpu_time.h"
 #include "solid_jpeg.h"
@@ -14,33 +17,58 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 240;
 constexpr int kPlayers = 4;
 constexpr int kFramesPerSecond = 30;
 constexpr int kLengthMs = 3000;
 constexpr int kPicturesPerPlayer = kLengthMs * kFramesPerSecond / 1000;
 constexpr int kRepetitions = 5;
-constexpr int kFloorDecodes = 200;
+constexpr int kFloorPictures = 200;
 
-// The floor: CPU per GDI+ decode of one picture from memory.
-double DecodeFloorMs(const std::string& jpeg) {
-    const double start = ProcessCpuMs();
-    for (int i = 0; i < kFloorDecodes; ++i) {
-        IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
-        {
-            Gdiplus::Bitmap bitmap(stream);
+// The floor: CPU per picture decoded from memory into a bitmap and
+// stretched into a view-sized window, on as many threads at once as there
+// are players, so that both share the processor alike.
+double SameWorkFloorMs(const std::string& jpeg) {
+    auto paintPictures = [&jpeg](int slot) {
+        HWND window =
+            CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, slot % 2 * kViewWidth,
+                            slot / 2 * kViewHeight, kViewWidth, kViewHeight, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < kFloorPictures; ++i) {
+            IStream* stream =
+                SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
             HBITMAP decoded = nullptr;
-            bitmap.GetHBITMAP(Gdiplus::Color(0, 0, 0), &decoded);
+            {
+                Gdiplus::Bitmap bitmap(stream);
+                bitmap.GetHBITMAP(Gdiplus::Color(0, 0, 0), &decoded);
+            }
+            stream->Release();
+            HDC target = GetDC(window);
+            HDC memory = CreateCompatibleDC(target);
+            HGDIOBJ previous = SelectObject(memory, decoded);
+            SetStretchBltMode(target, COLORONCOLOR);
+            StretchBlt(target, 0, 0, kViewWidth, kViewHeight, memory, 0, 0, kWidth, kHeight, SRCCOPY);
+            SelectObject(memory, previous);
+            DeleteDC(memory);
+            ReleaseDC(window, target);
             DeleteObject(decoded);
         }
-        stream->Release();
-    }
-    return (ProcessCpuMs() - start) / kFloorDecodes;
+        DestroyWindow(window);
+    };
+    const double start = ProcessCpuMs();
+    std::vector<std::thread> threads;
+    for (int slot = 0; slot < kPlayers; ++slot)
+        threads.emplace_back(paintPictures, slot);
+    for (std::thread& thread : threads)
+        thread.join();
+    return (ProcessCpuMs() - start) / (kPlayers * kFloorPictures);
 }
 
 // CPU per shown picture of four players playing into four windows.
@@ -51,8 +79,9 @@ double PlayersMs(const std::string& address) {
     libvlc_exception_t ex;
     const char* argv[] = {"libvlc2_bench"};
     for (int i = 0; i < kPlayers; ++i) {
-        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, i % 2 * 320,
-                                          i / 2 * 240, 320, 240, nullptr, nullptr, nullptr, nullptr));
+        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, i % 2 * kViewWidth,
+                                          i / 2 * kViewHeight, kViewWidth, kViewHeight, nullptr, nullptr, nullptr,
+                                          nullptr));
         instances.push_back(libvlc_new(1, argv, &ex));
         libvlc_media_t* media = libvlc_media_new(instances.back(), address.c_str(), &ex);
         players.push_back(libvlc_media_player_new_from_media(media, &ex));
@@ -105,14 +134,14 @@ int main() {
     Gdiplus::GdiplusStartup(&token, &startup, nullptr);
     std::vector<double> floor, players;
     for (int repetition = 0; repetition < kRepetitions; ++repetition) {
-        floor.push_back(DecodeFloorMs(jpeg));
+        floor.push_back(SameWorkFloorMs(jpeg));
         players.push_back(PlayersMs(address));
     }
     Gdiplus::GdiplusShutdown(token);
 
     const double floorMs = Median(floor);
     const double playersMs = Median(players);
-    std::printf("GDI+ decode from memory (floor): %.3f ms CPU per picture\n", floorMs);
+    std::printf("decode from memory and the stretched paint (floor): %.3f ms CPU per picture\n", floorMs);
     std::printf("four players at 30 fps, 640 x 480: %.3f ms CPU per shown picture\n", playersMs);
     std::printf("ratio to the floor: %.2f (median of %d)\n", playersMs / floorMs, kRepetitions);
     return 0;
