@@ -1,7 +1,7 @@
 // Timing of motion-JPEG playback (built, not run, by the tests), in three
 // measures side by side, each repeated, medians reported:
 //   - the floor: GDI+ decoding one 640 x 480 JPEG from memory, one copy of
-//     its pixels and the drawing scaled to a view;
+//     its pixels and the drawing scaled to a view, on four threads at once;
 //   - four CMjpegPlayers alone, each in a 320 x 240 window, fed by a loopback
 //     server of this program as fast as they take pictures;
 //   - the main dialog with four views playing four motion-JPEG events from
@@ -36,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,43 +93,52 @@ std::string MakePicture(int index) {
 
 // The floor, the work a player cannot do without for one picture: GDI+
 // decodes it from memory, its pixels are copied once into a bitmap of their
-// own, and that bitmap is drawn scaled into a view-sized window. CPU per
-// picture.
+// own, and that bitmap is drawn scaled into a view-sized window; done on one
+// thread a view at once, as the players do it, so that both share the
+// processor alike. CPU per picture.
 double FloorMs(const std::vector<std::string>& pictures) {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, 0, 0, kViewWidth,
-                                  kViewHeight, nullptr, nullptr, nullptr, nullptr);
-    const Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
-    const double start = ProcessCpuMs();
-    for (int i = 0; i < kFloorPictures; ++i) {
-        const std::string& jpeg = pictures[i % pictures.size()];
-        IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
-        {
-            Gdiplus::Bitmap decoded(stream);
-            Gdiplus::Bitmap owned(kPictureWidth, kPictureHeight, PixelFormat24bppRGB);
-            Gdiplus::BitmapData from, to;
-            if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &from) == Gdiplus::Ok) {
-                if (owned.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &to) == Gdiplus::Ok) {
-                    for (int y = 0; y < kPictureHeight; ++y) {
-                        std::memcpy(static_cast<BYTE*>(to.Scan0) + y * to.Stride,
-                                    static_cast<const BYTE*>(from.Scan0) + y * from.Stride, kPictureWidth * 3);
-                    }
-                    owned.UnlockBits(&to);
-                }
-                decoded.UnlockBits(&from);
-            }
-            HDC dc = GetDC(window);
+    auto drawPictures = [&pictures](int view) {
+        HWND window =
+            CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_BLACKRECT, view % 2 * kViewWidth,
+                            view / 2 * kViewHeight, kViewWidth, kViewHeight, nullptr, nullptr, nullptr, nullptr);
+        const Gdiplus::Rect all(0, 0, kPictureWidth, kPictureHeight);
+        for (int i = 0; i < kFloorPictures; ++i) {
+            const std::string& jpeg = pictures[(view + i) % pictures.size()];
+            IStream* stream =
+                SHCreateMemStream(reinterpret_cast<const BYTE*>(jpeg.data()), static_cast<UINT>(jpeg.size()));
             {
-                Gdiplus::Graphics graphics(dc);
-                graphics.DrawImage(&owned, Gdiplus::Rect(0, 0, kViewWidth, kViewHeight), 0, 0, kPictureWidth,
-                                   kPictureHeight, Gdiplus::UnitPixel);
+                Gdiplus::Bitmap decoded(stream);
+                Gdiplus::Bitmap owned(kPictureWidth, kPictureHeight, PixelFormat24bppRGB);
+                Gdiplus::BitmapData from, to;
+                if (decoded.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &from) == Gdiplus::Ok) {
+                    if (owned.LockBits(&all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &to) == Gdiplus::Ok) {
+                        for (int y = 0; y < kPictureHeight; ++y) {
+                            std::memcpy(static_cast<BYTE*>(to.Scan0) + y * to.Stride,
+                                        static_cast<const BYTE*>(from.Scan0) + y * from.Stride, kPictureWidth * 3);
+                        }
+                        owned.UnlockBits(&to);
+                    }
+                    decoded.UnlockBits(&from);
+                }
+                HDC dc = GetDC(window);
+                {
+                    Gdiplus::Graphics graphics(dc);
+                    graphics.DrawImage(&owned, Gdiplus::Rect(0, 0, kViewWidth, kViewHeight), 0, 0, kPictureWidth,
+                                       kPictureHeight, Gdiplus::UnitPixel);
+                }
+                ReleaseDC(window, dc);
             }
-            ReleaseDC(window, dc);
+            stream->Release();
         }
-        stream->Release();
-    }
-    const double perPicture = (ProcessCpuMs() - start) / kFloorPictures;
-    DestroyWindow(window);
-    return perPicture;
+        DestroyWindow(window);
+    };
+    const double start = ProcessCpuMs();
+    std::vector<std::thread> threads;
+    for (int view = 0; view < kViews; ++view)
+        threads.emplace_back(drawPictures, view);
+    for (std::thread& thread : threads)
+        thread.join();
+    return (ProcessCpuMs() - start) / (kViews * kFloorPictures);
 }
 
 struct Measure {
