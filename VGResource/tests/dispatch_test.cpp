@@ -22,7 +22,7 @@ protected:
 }  // namespace
 
 TEST_F(Dispatch, EveryMemberHasItsIdAndNamesAreCaseBlind) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ExpectNamesResolve(control,
                        {
@@ -33,7 +33,6 @@ TEST_F(Dispatch, EveryMemberHasItsIdAndNamesAreCaseBlind) {
                        },
                        L"Play");
     ExpectDispatchTypeInfo(control, DIID__DVGResource);
-    control->Release();
 }
 
 TEST_F(Dispatch, SetVideoOutModeTakesTypedAndScriptArguments) {
@@ -54,7 +53,7 @@ TEST_F(Dispatch, SetVideoOutModeTakesTypedAndScriptArguments) {
         {"-1 does not fit", Long(-1), DISP_E_OVERFLOW, false},
         {"text that is no number", Text(L"opengl"), DISP_E_TYPEMISMATCH, false},
     };
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,11 +62,10 @@ TEST_F(Dispatch, SetVideoOutModeTakesTypedAndScriptArguments) {
         EXPECT_EQ(std::filesystem::exists(OpenGlMarker()), c.markerAfter);
         VariantClear(&c.argument);
     }
-    control->Release();
 }
 
 TEST_F(Dispatch, WrongArgumentCountsAndMembersAreRefused) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {}), DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {Long(1), Long(1)}), DISP_E_BADPARAMCOUNT);
@@ -75,11 +73,10 @@ TEST_F(Dispatch, WrongArgumentCountsAndMembersAreRefused) {
     EXPECT_EQ(Call(control, 99, DISPATCH_METHOD, {}), DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(Call(control, 2, DISPATCH_PROPERTYPUT, {Long(1)}), DISP_E_MEMBERNOTFOUND);
     EXPECT_FALSE(std::filesystem::exists(OpenGlMarker()));
-    control->Release();
 }
 
 TEST_F(Dispatch, GetVideoOutModeAnswersAnUnsignedShort) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     VARIANT result;
     VariantInit(&result);
@@ -87,11 +84,10 @@ TEST_F(Dispatch, GetVideoOutModeAnswersAnUnsignedShort) {
     ASSERT_EQ(Call(control, 3, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_EQ(result.vt, VT_UI2);
     EXPECT_EQ(result.uiVal, 0);
-    control->Release();
 }
 
 TEST_F(Dispatch, CookieRoundTripMarksTheControlModified) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ASSERT_NO_FATAL_FAILURE(ExpectCookieRoundTrip(control, 1));
 
@@ -102,12 +98,10 @@ TEST_F(Dispatch, CookieRoundTripMarksTheControlModified) {
     ASSERT_EQ(Call(control, 1, DISPATCH_PROPERTYGET, {}, &result), S_OK);
     EXPECT_STREQ(result.bstrVal, L"42");
     VariantClear(&result);
-    control->Release();
 }
 
 TEST_F(Dispatch, ClassInfoNamesTheCoclassAndTheEventInterface) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ExpectClassInfoAndEventsPoint(control, CLSID_VGResource, DIID__DVGResourceEvents);
-    control->Release();
 }

@@ -12,7 +12,7 @@ class Persistence : public ControlFixture {};
 }  // namespace
 
 TEST_F(Persistence, PropertyBagSavesVersionAndExtentAndLoadsTagParameters) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     IPersistPropertyBag* bag = PropertyBagOf(control);
     ASSERT_NE(bag, nullptr);
@@ -39,12 +39,11 @@ TEST_F(Persistence, PropertyBagSavesVersionAndExtentAndLoadsTagParameters) {
         EXPECT_EQ(saved.count(L"Cookie"), 0u);
     }
     bag->Release();
-    control->Release();
 }
 
 TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
-    IDispatch* first = NewControl();
-    IDispatch* second = NewControl();
+    OwnedControl first = NewControl();
+    OwnedControl second = NewControl();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     IOleObject* object = nullptr;
@@ -69,6 +68,4 @@ TEST_F(Persistence, StreamRoundTripKeepsTheExtentAndAShortStreamIsRefused) {
         EXPECT_EQ(loadedExtent.cy, 2500);
         loaded->Release();
     });
-    second->Release();
-    first->Release();
 }

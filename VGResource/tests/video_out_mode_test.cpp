@@ -79,7 +79,7 @@ TEST_F(VideoOutMode, MarkerTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeMarker(c.before);
-        IDispatch* control = NewControl();
+        OwnedControl control = NewControl();
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(GetMode(control), c.modeAtStart);
         for (unsigned short mode : c.calls)
@@ -88,13 +88,11 @@ TEST_F(VideoOutMode, MarkerTable) {
         // The control keeps what it read at its construction.
         EXPECT_EQ(GetMode(control), c.modeAtStart);
 
-        IDispatch* next = NewControl();
+        OwnedControl next = NewControl();
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(GetMode(next), c.modeOfNextControl);
         // The mode is the module's: the first control now reports it too.
         EXPECT_EQ(GetMode(control), c.modeOfNextControl);
-        next->Release();
-        control->Release();
     }
 }
 
@@ -115,11 +113,12 @@ TEST_F(VideoOutMode, NextPlayerStartGivesLibvlcTheChosenOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         libvlc2test_reset();
-        IDispatch* control = NewControl();
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(VlcCallLog(), "") << "the control's temporary player called libvlc";
-        EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(c.mode)}), S_OK);
-        control->Release();
+        {
+            OwnedControl control = NewControl();
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(VlcCallLog(), "") << "the control's temporary player called libvlc";
+            EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(c.mode)}), S_OK);
+        }
 
         LoadSettings();
         CEventInfo event;
@@ -158,7 +157,7 @@ TEST_F(VideoOutMode, WithoutASettingsFolderNothingIsWrittenOrRemoved) {
     std::filesystem::remove(driveRootMarker, ignored);
     MakeMarker(Marker::NonEmpty);
 
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(GetMode(control), 0);
     EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(1)}), S_OK);
@@ -167,7 +166,6 @@ TEST_F(VideoOutMode, WithoutASettingsFolderNothingIsWrittenOrRemoved) {
     EXPECT_EQ(Call(control, 2, DISPATCH_METHOD, {UShort(0)}), S_OK);
     EXPECT_TRUE(std::filesystem::exists(driveRootMarker));
     EXPECT_EQ(MarkerNow(), Marker::NonEmpty);
-    control->Release();
 
     std::filesystem::remove(driveRootMarker, ignored);
     SetCurrentDirectoryW(previous);

@@ -13,6 +13,25 @@
 #include <string>
 #include <utility>
 
+// A control that a test made: released when it goes out of scope, also when
+// an assertion ends the test early. It stands for the control's IDispatch.
+class OwnedControl {
+public:
+    explicit OwnedControl(IDispatch* control) : control_(control) {}
+    ~OwnedControl() {
+        if (control_)
+            control_->Release();
+    }
+    OwnedControl(const OwnedControl&) = delete;
+    OwnedControl& operator=(const OwnedControl&) = delete;
+
+    operator IDispatch*() const { return control_; }
+    IDispatch* operator->() const { return control_; }
+
+private:
+    IDispatch* control_;
+};
+
 class ControlModuleFixture : public ::testing::Test {
 protected:
     // ocx: the module as Windows sees it; clsid: the class of its control.
@@ -31,12 +50,12 @@ protected:
     void TearDown() override { OleUninitialize(); }
 
     // A new control, as a host makes one from the registered class.
-    IDispatch* NewControl() {
+    OwnedControl NewControl() {
         IDispatch* control = nullptr;
         EXPECT_EQ(
             CoCreateInstance(clsid_, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&control)),
             S_OK);
-        return control;
+        return OwnedControl(control);
     }
 
     HMODULE module_ = nullptr;

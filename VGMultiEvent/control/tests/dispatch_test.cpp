@@ -101,7 +101,7 @@ LRESULT CALLBACK RecordRate(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 TEST_F(MultiEventDispatch, EveryMemberHasItsIdAndTheTypesOfTheTypeLibrary) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ExpectDispatchTypeInfo(control, DIID__DVGMultiEvent);
     // Names are case-blind, as a script's are; the property is a name too.
@@ -128,11 +128,10 @@ TEST_F(MultiEventDispatch, EveryMemberHasItsIdAndTheTypesOfTheTypeLibrary) {
     }
     info2->Release();
     info->Release();
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, ANewControlAnswersNoViewNoTimeAndRateOneWithAndWithoutItsWindow) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     for (bool placed : {false, true}) {
         SCOPED_TRACE(placed ? "in place" : "no window yet");
@@ -153,11 +152,10 @@ TEST_F(MultiEventDispatch, ANewControlAnswersNoViewNoTimeAndRateOneWithAndWithou
         if (placed)
             Remove(control, where);
     }
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, MethodsTakeTypedAndScriptArgumentsAndRefuseWrongOnes) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     Placed placed = Place(control);
     struct Case {
@@ -186,18 +184,16 @@ TEST_F(MultiEventDispatch, MethodsTakeTypedAndScriptArgumentsAndRefuseWrongOnes)
         Clear(c.args);
     }
     Remove(control, placed);
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, CookieRoundTripMarksTheControlModified) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ExpectCookieRoundTrip(control, kCookie);
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, SetRateHandsThePagesValueToTheDialogWhichClampsIt) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     Placed placed = Place(control);
     HWND dialog = DialogWindow(control);
@@ -229,11 +225,10 @@ TEST_F(MultiEventDispatch, SetRateHandsThePagesValueToTheDialogWhichClampsIt) {
     }
     SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialogProc));
     Remove(control, placed);
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, PlayWhileIdleAsksThePageForEventsThroughItsSink) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     IConnectionPointContainer* points = nullptr;
     ASSERT_EQ(control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&points)), S_OK);
@@ -255,20 +250,18 @@ TEST_F(MultiEventDispatch, PlayWhileIdleAsksThePageForEventsThroughItsSink) {
     point->Release();
     points->Release();
     Remove(control, placed);
-    control->Release();
 }
 
 TEST_F(MultiEventDispatch, ClassInfoNamesTheCoclassAndTheEventInterface) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ExpectClassInfoAndEventsPoint(control, CLSID_VGMultiEvent, DIID__DVGMultiEventEvents);
-    control->Release();
 }
 
 // A container that walks the connection points instead of naming the events
 // interface connects to the same events.
 TEST_F(MultiEventDispatch, AContainerThatEnumeratesTheConnectionPointsGetsTheEvents) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     IConnectionPoint* point = EnumeratedEventsPoint(control);
     ASSERT_NE(point, nullptr);
@@ -283,5 +276,4 @@ TEST_F(MultiEventDispatch, AContainerThatEnumeratesTheConnectionPointsGetsTheEve
     EXPECT_EQ(point->Unadvise(cookie), S_OK);
     point->Release();
     Remove(control, placed);
-    control->Release();
 }

@@ -109,7 +109,7 @@ TEST_F(MultiEventRequests, AcceptedRecordsReachTheServerAndRefusedOnesConnectNow
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ClearRequests();
-        IDispatch* control = NewControl();
+        OwnedControl control = NewControl();
         ASSERT_NE(control, nullptr);
         Placed placed = Place(control);
         PlayRecord(control, c.record);
@@ -120,20 +120,18 @@ TEST_F(MultiEventRequests, AcceptedRecordsReachTheServerAndRefusedOnesConnectNow
         EXPECT_EQ(RequestCount() > 0, c.connects);
         EXPECT_EQ(Call(control, kStop, DISPATCH_METHOD, {}), S_OK);
         Remove(control, placed);
-        control->Release();
     }
 }
 
 TEST_F(MultiEventRequests, AControlThatPlayedLeavesNoThreadBehind) {
     auto playOnce = [&] {
-        IDispatch* control = NewControl();
+        OwnedControl control = NewControl();
         ASSERT_NE(control, nullptr);
         Placed placed = Place(control);
         PlayRecord(control, Record{});
         EXPECT_TRUE(PumpUntil([] { return RequestCount() > 0; }, 10000));
         PumpFor(500);
         Remove(control, placed);
-        control->Release();
     };
     // The first control loads what stays loaded (libvlc2.dll, WinINet).
     playOnce();

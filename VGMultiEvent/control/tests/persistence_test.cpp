@@ -29,13 +29,17 @@ protected:
 }  // namespace
 
 TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOnesKeepTheStartValues) {
-    IDispatch* fresh = NewControl();
-    ASSERT_NE(fresh, nullptr);
-    IPersistPropertyBag* freshBag = PropertyBagOf(fresh);
-    ASSERT_EQ(freshBag->InitNew(), S_OK);
-    freshBag->Release();
-    const std::map<std::wstring, std::wstring> start = SavedTag(fresh);
-    fresh->Release();
+    // What a new control saves: its start values. It is gone before the
+    // cases' controls come.
+    std::map<std::wstring, std::wstring> start;
+    {
+        OwnedControl fresh = NewControl();
+        ASSERT_NE(fresh, nullptr);
+        IPersistPropertyBag* freshBag = PropertyBagOf(fresh);
+        ASSERT_EQ(freshBag->InitNew(), S_OK);
+        freshBag->Release();
+        start = SavedTag(fresh);
+    }
     ASSERT_EQ(start.count(L"ViewWidth"), 1u);
     EXPECT_EQ(start.at(L"Version"), L"1");
     EXPECT_EQ(start.at(L"_Version"), L"65536");
@@ -53,7 +57,7 @@ TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOne
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IDispatch* control = NewControl();
+        OwnedControl control = NewControl();
         ASSERT_NE(control, nullptr);
         ASSERT_EQ(LoadTag(control, c.tag), S_OK);
         const std::map<std::wstring, std::wstring> saved = SavedTag(control);
@@ -61,12 +65,11 @@ TEST_F(MultiEventPersistence, TagParametersSetTheViewSizeAndVersionAndMissingOne
         EXPECT_EQ(saved.at(L"ViewHeight"), c.height);
         EXPECT_EQ(saved.at(L"Version"), c.version);
         EXPECT_EQ(saved.count(L"Cookie"), 0u);
-        control->Release();
     }
 }
 
 TEST_F(MultiEventPersistence, TheDialogLaysItselfOutForTheTagsViewSize) {
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(LoadTag(control, {{L"ViewWidth", L"400"}, {L"ViewHeight", L"300"}}), S_OK);
     Placed placed = Place(control);
@@ -78,13 +81,12 @@ TEST_F(MultiEventPersistence, TheDialogLaysItselfOutForTheTagsViewSize) {
     EXPECT_EQ(client.right, expected.cx);
     EXPECT_EQ(client.bottom, expected.cy);
     Remove(control, placed);
-    control->Release();
 }
 
 TEST_F(MultiEventPersistence, WithDebugLoggingTheExchangedValuesAreLogged) {
     std::filesystem::create_directories(SettingsFolder());
     std::ofstream(DebugMarker()).close();
-    IDispatch* control = NewControl();
+    OwnedControl control = NewControl();
     ASSERT_NE(control, nullptr);
     ASSERT_EQ(LoadTag(control, {{L"ViewWidth", L"352"}}), S_OK);
     // The log thread writes its queue out once a second.
@@ -96,12 +98,11 @@ TEST_F(MultiEventPersistence, WithDebugLoggingTheExchangedValuesAreLogged) {
         },
         5000))
         << ReadWholeFileOrEmpty(DebugLogFile());
-    control->Release();
 }
 
 TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
-    IDispatch* first = NewControl();
-    IDispatch* second = NewControl();
+    OwnedControl first = NewControl();
+    OwnedControl second = NewControl();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(LoadTag(first, {{L"ViewWidth", L"176"}, {L"ViewHeight", L"144"}, {L"Version", L"2"}}), S_OK);
@@ -113,6 +114,4 @@ TEST_F(MultiEventPersistence, StreamRoundTripCarriesViewSizeAndVersion) {
         EXPECT_EQ(saved.at(L"ViewHeight"), L"144");
         EXPECT_EQ(saved.at(L"Version"), L"2");
     });
-    second->Release();
-    first->Release();
 }
