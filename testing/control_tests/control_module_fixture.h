@@ -14,7 +14,8 @@
 #include <utility>
 
 // A control that a test made: released when it goes out of scope, also when
-// an assertion ends the test early. It stands for the control's IDispatch.
+// an assertion ends the test early, so a test never releases it itself. It
+// stands for the control's IDispatch.
 class OwnedControl {
 public:
     explicit OwnedControl(IDispatch* control) : control_(control) {}
