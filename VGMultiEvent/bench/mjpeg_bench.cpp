@@ -36,7 +36,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -132,13 +131,7 @@ double FloorMs(const std::vector<std::string>& pictures) {
         }
         DestroyWindow(window);
     };
-    const double start = ProcessCpuMs();
-    std::vector<std::thread> threads;
-    for (int view = 0; view < kViews; ++view)
-        threads.emplace_back(drawPictures, view);
-    for (std::thread& thread : threads)
-        thread.join();
-    return (ProcessCpuMs() - start) / (kViews * kFloorPictures);
+    return ProcessCpuMsOnThreads(kViews, drawPictures) / (kViews * kFloorPictures);
 }
 
 struct Measure {

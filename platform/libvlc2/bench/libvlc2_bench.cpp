@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -62,13 +61,7 @@ double SameWorkFloorMs(const std::string& jpeg) {
         }
         DestroyWindow(window);
     };
-    const double start = ProcessCpuMs();
-    std::vector<std::thread> threads;
-    for (int slot = 0; slot < kPlayers; ++slot)
-        threads.emplace_back(paintPictures, slot);
-    for (std::thread& thread : threads)
-        thread.join();
-    return (ProcessCpuMs() - start) / (kPlayers * kFloorPictures);
+    return ProcessCpuMsOnThreads(kPlayers, paintPictures) / (kPlayers * kFloorPictures);
 }
 
 // CPU per shown picture of four players playing into four windows.
