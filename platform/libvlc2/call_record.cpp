@@ -1,6 +1,7 @@
 #include "call_record.h"
 
 #include "libvlc2/cookie_redaction.h"
+#include "libvlc2/libvlc_test.h"
 
 #include <map>
 #include <mutex>
@@ -26,6 +27,13 @@ void LogCall(const char* function, const std::string& arguments) {
     std::lock_guard lock(record.mutex);
     record.log += function;
     record.log += "(" + WithoutCookieValue(arguments) + ")\n";
+    // A page that plays for hours calls the library many times a second,
+    // and only tests read the log: it keeps the newest calls, dropping the
+    // oldest whole lines down to half the limit, so that it is cut rarely.
+    if (record.log.size() > LIBVLC2_CALL_LOG_LIMIT) {
+        const size_t firstKept = record.log.find('\n', record.log.size() - LIBVLC2_CALL_LOG_LIMIT / 2) + 1;
+        record.log.erase(0, firstKept);
+    }
 }
 
 void Raise(libvlc_exception_t* exception, FailureCode code, const char* message) {

@@ -131,6 +131,26 @@ TEST_F(LibvlcTest, CallLogNamesHandlesAndArgumentsInOrder) {
                             "libvlc_release(instance#1)\n");
 }
 
+TEST_F(LibvlcTest, TheCallLogKeepsOnlyTheNewestWholeLines) {
+    const char* argv[] = {"IEXPLORE.EXE"};
+    libvlc_instance_t* instance = libvlc_new(1, argv, &ex);
+    libvlc_media_t* media = libvlc_media_new(instance, "http://127.0.0.1:1/e?eventId=1", &ex);
+    libvlc_media_player_t* player = libvlc_media_player_new_from_media(media, &ex);
+    libvlc_media_release(media);
+    // About four times the limit, as a page playing for some minutes logs.
+    const int calls = 4 * LIBVLC2_CALL_LOG_LIMIT / 40;
+    for (int time = 0; time < calls; ++time)
+        libvlc_media_player_set_time(player, time, &ex);
+    const std::string log = VlcCallLog();
+    EXPECT_LE(log.size(), static_cast<size_t>(LIBVLC2_CALL_LOG_LIMIT));
+    EXPECT_GE(log.size(), static_cast<size_t>(LIBVLC2_CALL_LOG_LIMIT / 2));
+    EXPECT_EQ(log.rfind("libvlc_media_player_set_time(player#1, ", 0), 0u) << "the log starts with a whole line";
+    const std::string last = "libvlc_media_player_set_time(player#1, " + std::to_string(calls - 1) + ")\n";
+    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+    libvlc_media_player_release(player);
+    libvlc_release(instance);
+}
+
 TEST_F(LibvlcTest, ClockAndStatesSetByATest) {
     const char* argv[] = {"IEXPLORE.EXE"};
     libvlc_instance_t* instance = libvlc_new(1, argv, &ex);
