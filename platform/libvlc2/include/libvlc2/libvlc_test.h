@@ -19,7 +19,7 @@ LIBVLC2_API void libvlc2test_fail(const char* function, int calls);
 // and a number counted from the reset. It holds at most
 // LIBVLC2_CALL_LOG_LIMIT bytes: past that its oldest lines are dropped.
 // Copies at most size - 1 bytes and a terminator; returns the full length.
-#define LIBVLC2_CALL_LOG_LIMIT (256 * 1024)
+#define LIBVLC2_CALL_LOG_LIMIT (64 * 1024)
 LIBVLC2_API int libvlc2test_call_log(char* buffer, int size);
 
 // Forgets the scripts and the call log and restarts the handle numbers.
