@@ -31,7 +31,20 @@ class LibvlcTest : public ::testing::Test {
 protected:
     void SetUp() override { libvlc2test_reset(); }
     void TearDown() override { libvlc2test_reset(); }
+
+    // A player of the address in a new instance (kept in `playerInstance`), the
+    // media already released, as the page's player makes one.
+    libvlc_media_player_t* NewPlayer(const char* address) {
+        const char* argv[] = {"IEXPLORE.EXE"};
+        playerInstance = libvlc_new(1, argv, &ex);
+        libvlc_media_t* media = libvlc_media_new(playerInstance, address, &ex);
+        libvlc_media_player_t* player = libvlc_media_player_new_from_media(media, &ex);
+        libvlc_media_release(media);
+        return player;
+    }
+
     libvlc_exception_t ex{};
+    libvlc_instance_t* playerInstance = nullptr;
 };
 
 }  // namespace
@@ -132,11 +145,7 @@ TEST_F(LibvlcTest, CallLogNamesHandlesAndArgumentsInOrder) {
 }
 
 TEST_F(LibvlcTest, TheCallLogKeepsOnlyTheNewestWholeLines) {
-    const char* argv[] = {"IEXPLORE.EXE"};
-    libvlc_instance_t* instance = libvlc_new(1, argv, &ex);
-    libvlc_media_t* media = libvlc_media_new(instance, "http://127.0.0.1:1/e?eventId=1", &ex);
-    libvlc_media_player_t* player = libvlc_media_player_new_from_media(media, &ex);
-    libvlc_media_release(media);
+    libvlc_media_player_t* player = NewPlayer("http://127.0.0.1:1/e?eventId=1");
     // About four times the limit, as a page playing for some minutes logs.
     const int calls = 4 * LIBVLC2_CALL_LOG_LIMIT / 40;
     for (int time = 0; time < calls; ++time)
@@ -148,15 +157,11 @@ TEST_F(LibvlcTest, TheCallLogKeepsOnlyTheNewestWholeLines) {
     const std::string last = "libvlc_media_player_set_time(player#1, " + std::to_string(calls - 1) + ")\n";
     EXPECT_EQ(log.substr(log.size() - last.size()), last);
     libvlc_media_player_release(player);
-    libvlc_release(instance);
+    libvlc_release(playerInstance);
 }
 
 TEST_F(LibvlcTest, ClockAndStatesSetByATest) {
-    const char* argv[] = {"IEXPLORE.EXE"};
-    libvlc_instance_t* instance = libvlc_new(1, argv, &ex);
-    libvlc_media_t* media = libvlc_media_new(instance, "", &ex);
-    libvlc_media_player_t* player = libvlc_media_player_new_from_media(media, &ex);
-    libvlc_media_release(media);
+    libvlc_media_player_t* player = NewPlayer("");
 
     EXPECT_EQ(libvlc_media_player_get_state(player, &ex), libvlc_NothingSpecial);
     EXPECT_EQ(libvlc_video_get_width(player, &ex), 0);
@@ -187,5 +192,5 @@ TEST_F(LibvlcTest, ClockAndStatesSetByATest) {
     libvlc_video_take_snapshot(player, "C:\\never.jpg", 0, 0, &ex);
     EXPECT_TRUE(libvlc_exception_raised(&ex)) << "no picture was shown";
     libvlc_media_player_release(player);
-    libvlc_release(instance);
+    libvlc_release(playerInstance);
 }
