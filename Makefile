@@ -10,6 +10,9 @@ ROOT := $(CURDIR)
 ARM_SYSROOT := $(ROOT)/$(BUILD)/arm-sysroot
 LOGS := $(ROOT)/$(BUILD)/logs
 STAGE := tools/stage
+# The 64-bit Wine loader by name: /usr/bin/wine starts the 32-bit one
+# whenever wine32 is installed, which a 64-bit prefix refuses.
+WINE64 := /usr/lib/wine/wine64
 # The host tests and the updater demo need root (private namespaces): as
 # anyone else they run through sudo, and what they wrote under $(BUILD) is
 # given back (see tools/as-root). root-or-sudo says what to run, first,
@@ -85,12 +88,12 @@ test-win:
 	@rm -rf "$(BUILD)/win64/wineprefix"
 	@echo "== starting a fresh Wine prefix (wineboot, up to a few minutes the first time)"
 	@LC_ALL=C.UTF-8 WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
-	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINELOADER=$(WINE64) \
 	  timeout 1800 xvfb-run -a sh -c '\
-	    timeout 300 wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
-	    wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1; \
+	    timeout 300 $(WINE64) wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
+	    $(WINE64) reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1; \
 	    ready="$(BUILD)/win64/wineprefix/desktop-ready"; \
-	    wine "$(BUILD)/win64/testing/desktop_keeper/desktop_keeper.exe" >"$$ready" 2>/dev/null & keeper=$$!; \
+	    $(WINE64) "$(BUILD)/win64/testing/desktop_keeper/desktop_keeper.exe" >"$$ready" 2>/dev/null & keeper=$$!; \
 	    tries=0; until grep -q ready "$$ready"; do \
 	      tries=$$((tries + 1)); \
 	      if [ $$tries -gt 600 ] || ! kill -0 $$keeper 2>/dev/null; then \
@@ -125,8 +128,8 @@ demo-plan:
 demo-win: host win
 	@mkdir -p "$(BUILD)/demo"
 	@WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
-	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
-	  timeout 600 xvfb-run -a wine "$(BUILD)/win64/VGMultiEvent/widgets/gallery/widget_gallery.exe" \
+	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINELOADER=$(WINE64) \
+	  timeout 600 xvfb-run -a $(WINE64) "$(BUILD)/win64/VGMultiEvent/widgets/gallery/widget_gallery.exe" \
 	    "$(BUILD)/demo/widget-gallery.bmp"
 	@python3 VGMultiEvent/widgets/gallery/bmp_to_png.py "$(BUILD)/demo/widget-gallery.bmp" \
 	  "$(BUILD)/demo/widget-gallery.png"
