@@ -53,6 +53,19 @@ void UPDTReportFlashProgress(void) {
   UPDTSetProgress(UPDATE_STAGE_FLASHING, kFlashProgressStart + static_cast<int>(share));
 }
 
+int UPDTUnlockAndErase(const char *caller, const char *device) {
+  if (VELTMTDUnlockPartition(device) < 0) {
+    syslog(LOG_ERR, "%s: unlock [%s] fail", caller, device);
+    return -1;
+  }
+  syslog(LOG_ERR, "%s:%d(%s) VELTMTDErasePartition(%s)...", "updater", __LINE__, caller, device);
+  if (VELTMTDErasePartition(device) < 0) {
+    syslog(LOG_ERR, "%s: VELTMTDErasePartition() fail", caller);
+    return -1;
+  }
+  return 0;
+}
+
 ssize_t UPDTReadUpTo(int fd, char *buffer, size_t length) {
   size_t total = 0;
   while (total < length) {

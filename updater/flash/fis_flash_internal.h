@@ -51,6 +51,10 @@ class FlashDescriptor {
 // until the end of the file. The count read, or -1.
 ssize_t UPDTReadUpTo(int fd, char *buffer, size_t length);
 
+// Unlocks the whole partition on device and erases it. 0 or -1 (logged
+// under caller).
+int UPDTUnlockAndErase(const char *caller, const char *device);
+
 // Puts the saved copy of the partition that entry describes (as before
 // flashing) back: its old place and size in the driver, unlock, erase, the
 // copy, a read-back against the copy, and its old directory entry. With

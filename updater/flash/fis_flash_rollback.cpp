@@ -43,15 +43,7 @@ int UPDTRestoreSavedPartition(const char *caller, const FISEntry &entry, bool on
   }
   std::string copy = UPDTSavedCopyPath(name.c_str());
   if (onlyWhenChanged && UPDTCompareSavedCopy(caller, copy, device, nullptr, nullptr) == 0) return 0;
-  if (VELTMTDUnlockPartition(device) < 0) {
-    syslog(LOG_ERR, "%s: unlock [%s] fail", caller, device);
-    return -1;
-  }
-  syslog(LOG_ERR, "%s:%d(%s) VELTMTDErasePartition(%s)...", "updater", __LINE__, caller, device);
-  if (VELTMTDErasePartition(device) < 0) {
-    syslog(LOG_ERR, "%s: VELTMTDErasePartition() fail", caller);
-    return -1;
-  }
+  if (UPDTUnlockAndErase(caller, device) != 0) return -1;
   if (UPDTRunDd(caller, copy, device, kRestoreBlockSize) != 0) return -1;
   if (UPDTCompareSavedCopy(caller, copy, device, nullptr, nullptr) != 0) return -1;
   if (UPDTRewriteFISEntry(name.c_str(), entry.flash_base, entry.size, entry.data_length) < 0) {

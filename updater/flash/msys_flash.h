@@ -58,6 +58,9 @@ int UPDTMSysResumeInterruptedUpdate(void);
 // The names of the chip's eight partitions, as their saved copies have them.
 std::vector<std::string> UPDTMSysPartitionNames(void);
 // Writes the saved copy of every partition back and reads each back,
-// formatting and partitioning the chip into blockCounts first unless it is
-// null; goes on past a partition that fails. 0 or -1 (logged under caller).
+// formatting and partitioning the chip into blockCounts first, or, when it
+// is null, unlocking and erasing each partition before its copy; only a
+// copy's blocks up to its last one holding data are written, so each
+// partition's data length in the chip's table ends there. Goes on past a
+// partition that fails. 0 or -1 (logged under caller).
 int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts);

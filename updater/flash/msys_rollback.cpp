@@ -37,17 +37,19 @@ int64_t BlocksHoldingData(const std::string &copy) {
 }
 
 // Writes the saved copy of partition i back and reads the partition back
-// against it. On a chip just formatted (all erased) only the blocks that
-// hold data are written: the chip's table reports as a partition's data
-// length what was written from its start, and the plan of the next update
-// takes that length for a partition without a new image, so writing the
-// erased tail too would leave no partition a block to give.
+// against it. Only the blocks that hold data are written, onto a partition
+// wholly erased first (by the format, or else here): the chip's table
+// reports as a partition's data length what was written since its erase,
+// and the plan of the next update takes that length for a partition
+// without a new image, so writing the erased tail too would leave no
+// partition a block to give.
 int WriteBack(const char *caller, int i, bool chipErased) {
   std::string copy = UPDTSavedCopyPath(gPatchInfo[i].name);
   std::string device = DevicePath(i);
-  int64_t blocks = chipErased ? BlocksHoldingData(copy) : 0;
+  int64_t blocks = BlocksHoldingData(copy);
   if (blocks < 0) return -1;
-  if (!(chipErased && blocks == 0) && UPDTRunDd(caller, copy, device, kMSysEraseBlock, blocks) != 0) return -1;
+  if (!chipErased && UPDTUnlockAndErase(caller, device.c_str()) != 0) return -1;
+  if (blocks > 0 && UPDTRunDd(caller, copy, device, kMSysEraseBlock, blocks) != 0) return -1;
   return UPDTCompareSavedCopy(caller, copy, device.c_str(), nullptr, nullptr);
 }
 

@@ -1,7 +1,9 @@
-// A power cut during a re-partitioning update of a single "MSys" chip, run
-// by the real updater, once as a normal update and once with the
-// configuration migration made to fail, so that its rollback (which
-// re-partitions the chip back and writes every partition) is cut too.
+// A power cut during an update of a single "MSys" chip, run by the real
+// updater, once as a normal update and once with the configuration
+// migration made to fail, so that its rollback is cut too: an update that
+// re-partitions the chip (its rollback re-partitions it back), and one
+// whose images all fit (its rollback erases and writes every partition in
+// place).
 // Right after the cut the chip is the old one, the complete new one, or
 // mixed with a complete saved copy of every old partition beside it. Then
 // the power comes back and the same update runs again: it must end with the
@@ -34,15 +36,24 @@ using flash_fixture::Layout;
 using updater_fixture::kWorkFolder;
 
 constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
+// A new "zImage" of 70 blocks outgrows its 64: the chip is re-partitioned;
+// one of 60 fits.
+constexpr uint32_t kOutgrowingZImage = 70;
+constexpr uint32_t kFittingZImage = 60;
 
-// The bytes of a chip and the windows of its eight partitions.
+// The bytes of a chip, and the windows of its eight partitions and their
+// data lengths in whole blocks (what the next update's plan reads; a
+// restore writes whole blocks).
 struct ChipContent {
   std::vector<uint8_t> image;
   std::vector<std::optional<flashsim::Window>> windows;
+  std::vector<uint32_t> dataBlocks;
 
   ChipContent(const flashsim::Chip &chip, const Layout &layout) : image(chip.image()) {
-    for (const flash_fixture::Partition &partition : layout.partitions)
+    for (const flash_fixture::Partition &partition : layout.partitions) {
       windows.push_back(chip.window(partition.device));
+      dataBlocks.push_back((chip.dataLength(partition.device) + layout.eraseBlock - 1) / layout.eraseBlock);
+    }
   }
   bool operator==(const ChipContent &) const = default;
 };
@@ -58,16 +69,16 @@ struct Update {
   std::optional<ChipContent> before, after;  // the old chip, and the one a normal update leaves
 
   // updater: the program to install (the host build, or the arm one with
-  // the flash simulator, run under qemu).
-  Update(const std::string &updater, bool underQemu) {
+  // the flash simulator, run under qemu); the new "zImage" has zImageBlocks
+  // blocks (more than 64 outgrow its partition: the chip is re-partitioned).
+  Update(const std::string &updater, bool underQemu, uint32_t zImageBlocks) {
     updater_fixture::WriteAppliance(root);
     updater_fixture::InstallUpdater(root, updater);
     if (underQemu) {
       root.installProgram(kQemu, kQemu);
       program.insert(program.begin(), kQemu);
     }
-    // "zImage" outgrows its 64 blocks: the chip is re-partitioned.
-    flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(70 * 0x4000 - 100, 77));
+    flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(zImageBlocks * 0x4000 - 100, 77));
     snapshot.emplace(root);
     before.emplace(Reset(), layout);
   }
@@ -113,6 +124,57 @@ std::vector<uint64_t> FirstCuts(const std::vector<std::string> &journal) {
   return cuts;
 }
 
+// Under qemu a few rows of the re-partitioning update: the cut at the
+// partition request, and at the last write of "AllLib.tgz" (its partition
+// shrank and moved).
+std::vector<uint64_t> PartitionAndLastAllLibWrite(const std::vector<std::string> &journal) {
+  uint64_t partition = 0, allLib = 0;
+  for (const std::string &line : journal) {
+    if (line.find(" ioctl mtd0 0x40044D19") != std::string::npos && partition == 0) partition = RequestOf(line);
+    if (line.find(" write mtd3 ") != std::string::npos) allLib = RequestOf(line);
+  }
+  return {partition, allLib};
+}
+
+// An update whose only image, "zImage", fits: its writes of "zImage", and
+// the requests of its rollback (from its first request on mtd0 after them
+// to its last on the chip).
+struct InPlaceRun {
+  std::vector<uint64_t> zImageWrites, rollback;
+
+  explicit InPlaceRun(const std::vector<std::string> &journal) {
+    for (const std::string &line : journal) {
+      uint64_t request = RequestOf(line);
+      bool onChip = line.find("mtd") != std::string::npos;
+      if (request == 0 || !onChip) continue;
+      if (!rollback.empty() || (!zImageWrites.empty() && line.find("mtd0") != std::string::npos))
+        rollback.push_back(request);
+      else if (line.find(" write mtd1 ") != std::string::npos)
+        zImageWrites.push_back(request);
+    }
+  }
+  uint64_t MidZImage() const { return zImageWrites.empty() ? 0 : zImageWrites[zImageWrites.size() / 2]; }
+  uint64_t MidRollback() const { return rollback.empty() ? 0 : rollback[rollback.size() / 2]; }
+};
+
+// The cut at the first write, mid-"zImage", and in the rollback (when there
+// is one) at its first request, its middle one and its last.
+std::vector<uint64_t> InPlaceCuts(const std::vector<std::string> &journal) {
+  InPlaceRun run(journal);
+  if (run.zImageWrites.empty()) return {};
+  std::vector<uint64_t> cuts = {run.zImageWrites.front(), run.MidZImage()};
+  if (!run.rollback.empty()) cuts.insert(cuts.end(), {run.rollback.front(), run.MidRollback(), run.rollback.back()});
+  return cuts;
+}
+
+// Under qemu: mid-"zImage", and mid-rollback when there is one.
+std::vector<uint64_t> MidZImageAndMidRollback(const std::vector<std::string> &journal) {
+  InPlaceRun run(journal);
+  std::vector<uint64_t> cuts = {run.MidZImage()};
+  if (!run.rollback.empty()) cuts.push_back(run.MidRollback());
+  return cuts;
+}
+
 // The requests of a run that puts an interrupted update back: from its
 // format to the last read-back before it reads the chip's table anew.
 std::vector<uint64_t> RestoreRequests(const std::vector<std::string> &journal, uint64_t after) {
@@ -155,6 +217,8 @@ struct CutCase {
   const char *name;
   bool migrationFails;
   bool underQemu;  // the arm updater with the flash simulator
+  uint32_t zImageBlocks;
+  std::vector<uint64_t> (*cuts)(const std::vector<std::string> &journal);  // the first cut of each row
 };
 
 void PrintTo(const CutCase &param, std::ostream *out) { *out << param.name; }
@@ -167,7 +231,7 @@ class SingleChipPowerCut : public testing::TestWithParam<CutCase> {
     const CutCase &c = GetParam();
     const char *program = c.underQemu ? std::getenv("ARM_UPDATER_SIM") : UPDATER_PROGRAM;
     if (program == nullptr || *program == '\0') return false;
-    update_.emplace(program, c.underQemu);
+    update_.emplace(program, c.underQemu, c.zImageBlocks);
     EXPECT_EQ(update_->RunWhole(nullptr), "exit 0");
     update_->after.emplace(flashsim::Chip(flashtest::SimulatorFolder(update_->root)), update_->layout);
     EXPECT_FALSE(update_->after == update_->before);
@@ -206,18 +270,9 @@ void CheckRows(Update &update, const std::vector<std::vector<uint64_t>> &rows, c
 TEST_P(SingleChipPowerCut, TheNextRunEndsNewOrOld) {
   std::vector<std::string> journal;
   if (!Prepare(&journal)) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
-  std::vector<uint64_t> cuts = FirstCuts(journal);
-  // Under qemu a few rows: the cut at the partition request, and at the
-  // last write of "AllLib.tgz" (its partition shrank and moved).
-  if (GetParam().underQemu) {
-    uint64_t partition = 0, allLib = 0;
-    for (const std::string &line : journal) {
-      if (line.find(" ioctl mtd0 0x40044D19") != std::string::npos && partition == 0) partition = RequestOf(line);
-      if (line.find(" write mtd3 ") != std::string::npos) allLib = RequestOf(line);
-    }
-    cuts = {partition, allLib};
-  }
+  std::vector<uint64_t> cuts = GetParam().cuts(journal);
   ASSERT_FALSE(cuts.empty());
+  ASSERT_THAT(cuts, testing::Not(testing::Contains(0u)));
   std::vector<std::vector<uint64_t>> rows;
   for (uint64_t cut : cuts) rows.push_back({cut});
   CheckRows(*update_, rows, Verdict(),
@@ -228,7 +283,8 @@ TEST_P(SingleChipPowerCut, TheNextRunEndsNewOrOld) {
 // "AllLib.tgz" left (in the update, or in its rollback), at every request
 // of that restore (six of them, spread over it, in make test).
 TEST_P(SingleChipPowerCut, ACutDuringTheRestoreLeavesItForTheNextRun) {
-  if (GetParam().underQemu) GTEST_SKIP() << "the host build plays this table";
+  if (GetParam().underQemu || GetParam().zImageBlocks != kOutgrowingZImage)
+    GTEST_SKIP() << "the re-partitioning update on the host build plays this table";
   std::vector<std::string> journal;
   ASSERT_TRUE(Prepare(&journal));
   uint64_t first = 0;
@@ -249,9 +305,14 @@ TEST_P(SingleChipPowerCut, ACutDuringTheRestoreLeavesItForTheNextRun) {
                 std::to_string(restore.size()) + " requests");
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, SingleChipPowerCut,
-                         testing::Values(CutCase{"Normal", false, false}, CutCase{"RolledBack", true, false},
-                                         CutCase{"NormalUnderQemu", false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Updates, SingleChipPowerCut,
+    testing::Values(CutCase{"Normal", false, false, kOutgrowingZImage, FirstCuts},
+                    CutCase{"RolledBack", true, false, kOutgrowingZImage, FirstCuts},
+                    CutCase{"NormalUnderQemu", false, true, kOutgrowingZImage, PartitionAndLastAllLibWrite},
+                    CutCase{"InPlace", false, false, kFittingZImage, InPlaceCuts},
+                    CutCase{"InPlaceRolledBack", true, false, kFittingZImage, InPlaceCuts},
+                    CutCase{"InPlaceRolledBackUnderQemu", true, true, kFittingZImage, MidZImageAndMidRollback}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

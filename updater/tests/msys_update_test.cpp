@@ -76,6 +76,24 @@ class SingleChip : public testing::Test {
     for (int device = 0; device < 8; ++device) blocks.push_back(chip_->window(device)->size / kBlock);
     return blocks;
   }
+  std::vector<uint32_t> DataLengths() {
+    std::vector<uint32_t> lengths;
+    for (int device = 0; device < 8; ++device) lengths.push_back(chip_->dataLength(device));
+    return lengths;
+  }
+  // After an update whose only image, "zImage", outgrew its partition: the
+  // chip re-partitioned, every other partition with its old data.
+  void ExpectZImageRepartitioned() {
+    EXPECT_EQ(Blocks(), std::vector<uint32_t>({16, 70, 96, 730, 16, 16, 8, 15}));
+    for (const Partition &partition : layout_.partitions) {
+      std::vector<uint8_t> expected =
+          partition.name == "zImage"
+              ? images_["zImage"]
+              : flashtest::Pattern(partition.dataLength, static_cast<uint8_t>(partition.device + 1));
+      std::vector<uint8_t> bytes = chip_->deviceBytes(partition.device);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin())) << partition.name;
+    }
+  }
   std::vector<std::string> DdCommands(const ChipRun &run, const char *caller) {
     std::vector<std::string> commands;
     for (const std::string &line : run.syslog)
@@ -184,6 +202,54 @@ TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsB
   EXPECT_EQ(Blocks(), kOldBlocks);
   EXPECT_FALSE(root_.exists(kWorkFolder));
 }
+
+// Updates whose images all fit their partitions, rolled back without a
+// re-partitioning: each partition is erased and gets back the blocks of its
+// copy that hold data, so the chip's table keeps the data lengths of before
+// (up to the end of their last block: a copy does not tell where in it the
+// data ended), and the next update can still take blocks from a partition
+// for an image that outgrows its own.
+struct RollbackInPlaceCase {
+  const char *name;
+  std::function<void(flashsim::Chip &)> faults;  // or null: the configuration migration fails
+  int status;
+};
+
+void PrintTo(const RollbackInPlaceCase &param, std::ostream *out) { *out << param.name; }
+
+class RollbackInPlace : public SingleChip, public testing::WithParamInterface<RollbackInPlaceCase> {};
+
+TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
+  const RollbackInPlaceCase &param = GetParam();
+  if (!param.faults) MakeConfigMigrationFail(root_);
+  WriteImage("zImage", Image(60, 11));
+  std::vector<uint8_t> before = chip_->image();
+  if (param.faults) param.faults(*chip_);
+  ChipRun run = Run();
+  ASSERT_EQ(run.result.exitStatus, param.status);
+  EXPECT_FALSE(JournalHas("0x40044D18"));
+  EXPECT_TRUE(chip_->image() == before);
+  EXPECT_EQ(Blocks(), kOldBlocks);
+  // 0x3A448, 0xC5EDA, 0x12C000, 0x200000, 0x10000, 0x8000, 0x1000 and 0x600
+  // before the update.
+  EXPECT_THAT(DataLengths(),
+              ElementsAreArray<uint32_t>({0x3C000, 0xC8000, 0x12C000, 0x200000, 0x10000, 0x8000, 0x4000, 0x4000}));
+  EXPECT_FALSE(root_.exists(kWorkFolder));
+
+  root_.remove("/usr/velt/etc/manutil.conf");
+  WriteImage("zImage", Image(70, 12));
+  run = Run();
+  EXPECT_EQ(run.result.exitStatus, 0);
+  ExpectZImageRepartitioned();
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, RollbackInPlace,
+                         testing::Values(RollbackInPlaceCase{"MigrationFails", nullptr, 17},
+                                         RollbackInPlaceCase{
+                                             "ZImageWriteFails",
+                                             [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 30); },
+                                             20}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct RefusedPlanCase {
   const char *name;
@@ -435,15 +501,7 @@ TEST_P(AfterAnInterruptedChipUpdate, TheBackupIsPutBackFirstOrLeftAlone) {
   if (param.status == 0) {
     EXPECT_THAT(run.syslog, Contains(HasSubstr("the saved partitions were put back")));
     EXPECT_THAT(root_.readFile(kUpdateLog), HasSubstr("putting back the saved partitions"));
-    EXPECT_EQ(Blocks(), std::vector<uint32_t>({16, 70, 96, 730, 16, 16, 8, 15}));
-    for (const Partition &partition : layout_.partitions) {
-      std::vector<uint8_t> expected =
-          partition.name == "zImage"
-              ? images_["zImage"]
-              : flashtest::Pattern(partition.dataLength, static_cast<uint8_t>(partition.device + 1));
-      std::vector<uint8_t> bytes = chip_->deviceBytes(partition.device);
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin())) << partition.name;
-    }
+    ExpectZImageRepartitioned();
     EXPECT_FALSE(root_.exists(kWorkFolder));
   } else {
     EXPECT_TRUE(chip_->image() == interrupted);
