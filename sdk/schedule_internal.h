@@ -16,8 +16,10 @@ bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule);
 // line of fewer fields.
 std::string_view ScheduleICommandField(std::string_view line);
 // Whether line (without its line break) is the line of the job named by
-// command: its command field holds that text. The same text elsewhere in
-// the line (the user field "root", a comment) does not count.
+// command: its command field is that text, or begins with it and a blank
+// before the job's arguments. A longer word ("/usr/bin/x2" for
+// "/usr/bin/x"), the text later in the field, in another field or in a
+// comment does not count.
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command);
 // The first job line of command in the crontab, without its line break:
 // 1 with *line set, 0 with 0x2000 when there is none, -1 with the code when

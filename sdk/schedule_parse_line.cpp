@@ -122,5 +122,9 @@ std::string_view ScheduleICommandField(std::string_view line) {
 }
 
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command) {
-  return ScheduleICommandField(line).find(command) != std::string_view::npos;
+  std::string_view field = ScheduleICommandField(line);
+  if (command.empty() || !field.starts_with(command)) return false;
+  // The command ends where its program's arguments begin: "/usr/bin/x"
+  // names neither "/usr/bin/x2" nor a job that only mentions it later.
+  return field.size() == command.size() || field[command.size()] == ' ' || field[command.size()] == '\t';
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "approot/appliance_root.h"
@@ -238,7 +239,7 @@ TEST_P(ScheduleRemove, DropsTheJobLineAndReloads) {
 INSTANTIATE_TEST_SUITE_P(
     Jobs, ScheduleRemove,
     testing::Values(
-        RemoveCase{"LastLineWithoutBreak", "netbkp 'set one'", kHead},
+        RemoveCase{"LastLineWithoutBreak", "/usr/velt/bin/netbkp 'set one'", kHead},
         RemoveCase{"FirstJob", "/usr/velt/bin/ntpdate",
                    "# /etc/crontab: system-wide crontab\n#minute\thour\tmday\tmonth\twday\twho\tcommand\n\n" + kSetOne},
         RemoveCase{"NoSuchJob", "/bin/none", kCrontab}),
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::string(kJobs) + "30\t2\t*\t*\t*\troot\troot\n"},
                     CommandFieldCase{"RemoveUserFieldTextKeepsEveryLine", JobCall::kRemove, "root", kJobs},
                     CommandFieldCase{"RemoveTextOfAnIndentedComment", JobCall::kRemove, "/usr/bin/old-job", kJobs},
-                    CommandFieldCase{"RemoveFindsTheJobAfterTheComment", JobCall::kRemove, "backup",
+                    CommandFieldCase{"RemoveFindsTheJobAfterTheComment", JobCall::kRemove, "/usr/bin/backup",
                                      "# nightly jobs\n" + kKeepMe + "\t# 15 4 * * * root /usr/bin/old-job\n"},
                     CommandFieldCase{
                         "SetReplacesTheJobInPlace", JobCall::kSet, "/usr/bin/keep-me --nightly",
@@ -317,8 +318,80 @@ INSTANTIATE_TEST_SUITE_P(
                         "\t# 15 4 * * * root /usr/bin/old-job\n15\t4\t*\t*\t*\troot\t/usr/bin/backup --all\n"},
                     CommandFieldCase{"GetUserFieldText", JobCall::kGet, "root", "", 0},
                     CommandFieldCase{"GetHourFieldText", JobCall::kGet, "\t4\t", "", 0},
-                    CommandFieldCase{"GetTheJob", JobCall::kGet, "keep-me", "", 1}),
+                    CommandFieldCase{"GetTheJob", JobCall::kGet, "/usr/bin/keep-me", "", 1}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Jobs whose commands begin alike: a job is its whole command, never a
+// longer program name or a mention later in another job's command.
+constexpr const char *kLookalikes =
+    "0\t1\t*\t*\t*\troot\t/usr/bin/x2\n"
+    "0\t2\t*\t*\t*\troot\t/usr/bin/y # /usr/bin/x\n"
+    "0\t3\t*\t*\t*\troot\t/usr/bin/y /usr/bin/x\n"
+    "0\t4\t*\t*\t*\troot\t/usr/bin/x\n"
+    "0\t5\t*\t*\t*\troot\t/usr/bin/x --other-job\n";
+
+// kLookalikes without the line of the given hour.
+std::string LookalikesWithout(int hour) {
+  std::string kept;
+  std::string_view rest(kLookalikes);
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+    std::string_view line = rest.substr(0, end + 1);
+    if (line.substr(2, 2) != std::to_string(hour) + "\t") kept += line;
+  }
+  return kept;
+}
+
+struct WholeCommandCase {
+  const char *name;
+  const char *command;
+  int hour;  // of the job's line; 0: the command has none
+};
+
+void PrintTo(const WholeCommandCase &param, std::ostream *out) { *out << param.name; }
+
+class JobByWholeCommand : public testing::TestWithParam<WholeCommandCase> {};
+
+TEST_P(JobByWholeCommand, GetSetAndRemoveTouchOnlyItsLine) {
+  const WholeCommandCase &param = GetParam();
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/etc/crontab", kLookalikes);
+  auto got = root.runBody([&param] {
+    VELTSCHEDULE schedule{};
+    int found = VELTScheduleGet(param.command, &schedule);
+    return found == 1 ? schedule.hourStart : 100 + found;
+  });
+  EXPECT_EQ(got.exitStatus, param.hour == 0 ? 100 : param.hour);
+
+  auto removed = root.runBody([&param] { return VELTScheduleRemove(param.command); });
+  ASSERT_EQ(removed.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), LookalikesWithout(param.hour));
+
+  root.writeFile("/etc/crontab", kLookalikes);
+  auto set = root.runBody([&param] {
+    VELTSCHEDULE schedule = Schedule(127, 9, 9, 0, 30, param.command);
+    return VELTScheduleSet(&schedule);
+  });
+  ASSERT_EQ(set.exitStatus, 0);
+  std::string line = std::string("30\t9\t*\t*\t*\troot\t") + param.command + "\n";
+  std::string expected = kLookalikes;
+  if (param.hour == 0) {
+    expected += line;
+  } else {
+    size_t at = expected.find(std::string("0\t") + std::to_string(param.hour) + "\t");
+    expected.replace(at, expected.find('\n', at) + 1 - at, line);
+  }
+  EXPECT_EQ(root.readFile("/etc/crontab"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookalikes, JobByWholeCommand,
+                         testing::Values(WholeCommandCase{"AfterALongerName", "/usr/bin/x", 4},
+                                         WholeCommandCase{"LongerNameItself", "/usr/bin/x2", 1},
+                                         WholeCommandCase{"WithItsArguments", "/usr/bin/x --other-job", 5},
+                                         WholeCommandCase{"ProgramOnlyMentionedInOthers", "/usr/bin/y /usr/bin/x", 3},
+                                         WholeCommandCase{"PrefixOfAProgramName", "/usr/bin/", 0},
+                                         WholeCommandCase{"ArgumentsOfAnotherJob", "--other-job", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct ReloadCase {
   const char *name;

@@ -24,6 +24,8 @@ struct VELTSCHEDULE {
 };
 using PVELTSCHEDULE = VELTSCHEDULE *;
 
+// A job's line is the crontab line whose command field is the job's command,
+// alone or followed by a blank and arguments.
 // Writes the job's line (replacing the job's existing line). 0, or -1 with
 // 0x0D00 for a NULL or out-of-range record, an empty command or one holding
 // a line break, 0x0100 when the line would pass 1023 characters.
