@@ -1,5 +1,8 @@
 #include "smtp_text.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,12 +25,16 @@ bool IsDotAtom(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == '.' || IsAtomCharacter(c); });
 }
 
-// "[" printable ASCII but blanks, brackets and backslash "]", as "[192.0.2.1]".
+// An address in brackets: "[192.0.2.1]" or "[IPv6:2001:db8::1]". Any other
+// text there could hold what ends the address for a server or a reader
+// (">", ",", ";").
 bool IsDomainLiteral(std::string_view text) {
   if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
-  text = text.substr(1, text.size() - 2);
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return c > ' ' && c < 127 && c != '[' && c != ']' && c != '\\'; });
+  std::string inside(text.substr(1, text.size() - 2));
+  unsigned char address[sizeof(in6_addr)];
+  constexpr std::string_view kIpv6Tag = "IPv6:";
+  if (!inside.starts_with(kIpv6Tag)) return inet_pton(AF_INET, inside.c_str(), address) == 1;
+  return inet_pton(AF_INET6, inside.c_str() + kIpv6Tag.size(), address) == 1;
 }
 
 std::string Mailbox(const MailAddrNode &node) {

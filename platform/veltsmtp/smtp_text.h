@@ -12,8 +12,9 @@ namespace veltsmtp {
 
 // Binary-safe Base64 in one line (AUTH PLAIN holds NUL bytes).
 std::string Base64(std::string_view bytes);
-// One plain address: a dot-atom, "@" and a dot-atom or a domain literal in
-// brackets (RFC 5322's addr-spec without quoted text or comments). Only
+// One plain address: a dot-atom, "@" and a dot-atom or an IPv4 address or
+// "IPv6:" and an IPv6 address in brackets (RFC 5321's Mailbox without
+// quoted text). Only
 // that may stand between the brackets of MAIL FROM and RCPT TO and in a
 // header, where a reader must find the one address it names.
 bool IsOneAddress(const char *address);

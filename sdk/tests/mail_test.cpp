@@ -258,6 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Blocked 10.0.0.7 on box",
                      "first.last+nas@[192.0.2.1]",
                      "Dear user,|"},
+        DeliveryCase{"RecipientWithIpv6Literal",
+                     {},
+                     "PLAIN",
+                     "ops@[IPv6:2001:db8::1]",
+                     {"EHLO box.example.com", kPlain, "MAIL FROM:<admin@example.com>",
+                      "RCPT TO:<ops@[IPv6:2001:db8::1]>", "DATA", "QUIT"},
+                     "Blocked 10.0.0.7 on box",
+                     "ops@[IPv6:2001:db8::1]",
+                     "Dear user,|"},
         DeliveryCase{
             "NoAuthAndUnknownLanguageFallsBack",
             {{"eventauth", "no"}, {"maillang", "<absent>"}},
@@ -416,7 +425,31 @@ INSTANTIATE_TEST_SUITE_P(
             "RecipientWithTwoAts", {{"eventmail2", "a@b@example.com"}}, "AutoBlockAdd", "Bad recipient address"},
         RefusedCase{"RecipientWithoutDomain", {{"eventmail2", "admin"}}, "AutoBlockAdd", "Bad recipient address"},
         RefusedCase{
-            "RecipientWithEmptyAtom", {{"eventmail2", "a..b@example.com"}}, "AutoBlockAdd", "Bad recipient address"}),
+            "RecipientWithEmptyAtom", {{"eventmail2", "a..b@example.com"}}, "AutoBlockAdd", "Bad recipient address"},
+        // Between the brackets of an address literal stands an IPv4 address
+        // or "IPv6:" and an IPv6 address, nothing that ends the path early.
+        RefusedCase{"RecipientLiteralHoldingAnotherAddress",
+                    {{"eventmail2", "a@[x>,<evil@example.com]"}},
+                    "AutoBlockAdd",
+                    "Bad recipient address"},
+        RefusedCase{
+            "SenderLiteralEndingThePath", {{"eventmail1", "a@[192.0.2.1>]"}}, "AutoBlockAdd", "Bad sender address"},
+        RefusedCase{"RecipientLiteralWithSemicolon",
+                    {{"eventmail2", "a@[192.0.2.1;evil@example.com]"}},
+                    "AutoBlockAdd",
+                    "Bad recipient address"},
+        RefusedCase{
+            "RecipientLiteralOfAName", {{"eventmail2", "a@[example.com]"}}, "AutoBlockAdd", "Bad recipient address"},
+        RefusedCase{
+            "RecipientLiteralPast255", {{"eventmail2", "a@[192.0.2.256]"}}, "AutoBlockAdd", "Bad recipient address"},
+        RefusedCase{"RecipientIpv6LiteralWithoutTag",
+                    {{"eventmail2", "a@[2001:db8::1]"}},
+                    "AutoBlockAdd",
+                    "Bad recipient address"},
+        RefusedCase{"SenderIpv6LiteralWithBracketText",
+                    {{"eventmail1", "a@[IPv6:2001:db8::1<]"}},
+                    "AutoBlockAdd",
+                    "Bad sender address"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct LibraryRefusalCase {
