@@ -31,11 +31,19 @@ int LogIOpenLocked(const char *path, int flags, const char *openFailure);
 void LogIUnlockClose(int fd);
 // Reads the record length (u16) at offset; -1 when it cannot be read.
 int LogIReadLength(int fd, uint32_t offset);
+// Whether a record header claiming length adds up: the length holds the
+// header, and the texts (ident, user name, texts 1 to 4) fill exactly the
+// rest of it.
+bool LogIHeaderAddsUp(const uint8_t *header, uint32_t length);
 // Whether the record of length at offset is whole: its header can be read
-// and its texts (ident, user name, texts 1 to 4) fill exactly the rest of
-// it. The texts of a record that is not whole would be read past its end:
-// it is dropped, never copied on.
+// and adds up. The texts of a record that is not whole would be read past
+// its end: it is dropped, never copied on.
 bool LogIRecordIsWhole(int fd, uint32_t offset, uint32_t length);
+// The first offset from offset on where a whole record starts that ends by
+// end (offset itself when its record is whole), or end when there is none.
+// A damaged length loses only its own record: the data goes on at the next
+// whole one.
+uint32_t LogIFindWholeRecord(int fd, uint32_t offset, uint32_t end);
 
 // What "/etc/veltlog.conf" and the defaults say about one log class.
 struct LogIClass {

@@ -17,37 +17,51 @@ namespace {
 constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
 constexpr int kRetries = 10;
 
-// A walk over the records of a log from its head, following the wrap mark
-// once. It stops at the tail, and at a length that does not fit the data
-// (the rest of such a log cannot be told from garbage).
+// A walk over the whole records of a log from its head, following the wrap
+// mark once. A damaged record is stepped over to the next whole one; in
+// wrapped data, where no whole record follows before the file's end, the
+// walk is on the wrap mark and goes on at 16.
 class RecordWalk {
  public:
   RecordWalk(int fd, uint32_t head, uint32_t tail, uint32_t fileEnd)
       : fd_(fd), position_(head), tail_(tail), fileEnd_(fileEnd), wrapped_(tail < head) {}
 
-  // The length of the record at position(), or 0 at the end of the data.
+  // The length of the whole record at position(), or 0 at the end of the
+  // data.
   uint32_t next() {
     for (;;) {
       if (!wrapped_ && position_ == tail_) return 0;
-      int length = LogIReadLength(fd_, position_);
-      if (length <= 0 && wrapped_) {
+      uint32_t end = wrapped_ ? fileEnd_ : tail_;
+      uint32_t found = LogIFindWholeRecord(fd_, position_, end);
+      if (wrapped_ && found == end) {
+        if (LogIReadLength(fd_, position_) > 0)
+          syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", position_);
         position_ = kStart;
         wrapped_ = false;
         continue;
       }
-      uint32_t limit = wrapped_ ? fileEnd_ : tail_;
-      if (length < VELT_LOG_RECORD_HEADER_SIZE || position_ + length > limit) return 0;
-      return static_cast<uint32_t>(length);
+      if (found != position_) {
+        syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", position_);
+        passed_ += found - position_;
+        position_ = found;
+      }
+      return found == end ? 0 : static_cast<uint32_t>(LogIReadLength(fd_, found));
     }
   }
   uint32_t position() const { return position_; }
   bool wrapped() const { return wrapped_; }
-  void skip(uint32_t length) { position_ += length; }
+  // The bytes of data walked over, damaged ones included.
+  int64_t passed() const { return passed_; }
+  void skip(uint32_t length) {
+    position_ += length;
+    passed_ += length;
+  }
 
  private:
   int fd_;
   uint32_t position_, tail_, fileEnd_;
   bool wrapped_;
+  int64_t passed_ = 0;
 };
 
 int OpenTemporary(const char *name) {
@@ -59,17 +73,12 @@ int OpenTemporary(const char *name) {
 }
 
 // Copies the whole records from the walk's position to the tail to the new
-// log from offset 16 on (a damaged one is dropped); the new log's end, or 0
-// when a write failed.
+// log from offset 16 on; the new log's end, or 0 when a write failed.
 uint32_t CopyRecords(int from, RecordWalk &walk, int to) {
   uint32_t end = kStart;
   std::vector<uint8_t> record;
   if (lseek(to, kStart, SEEK_SET) != kStart) return 0;
   for (uint32_t length; (length = walk.next()) != 0; walk.skip(length)) {
-    if (!LogIRecordIsWhole(from, walk.position(), length)) {
-      syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", walk.position());
-      continue;
-    }
     record.resize(length);
     if (pread(from, record.data(), length, walk.position()) != static_cast<ssize_t>(length)) break;
     if (VELTLogWriteByte(to, record.data(), static_cast<int>(length)) != 0) {
@@ -100,8 +109,7 @@ int LogShrink(int bytesToDrop, const char *path) {
   if (!inRange(head) || !inRange(tail)) head = tail = kStart;
 
   RecordWalk walk(old, static_cast<uint32_t>(head), static_cast<uint32_t>(tail), static_cast<uint32_t>(fileEnd));
-  for (int64_t passed = 0, length; passed < bytesToDrop && (length = walk.next()) != 0; passed += length)
-    walk.skip(static_cast<uint32_t>(length));
+  for (uint32_t length; (length = walk.next()) != 0 && walk.passed() < bytesToDrop;) walk.skip(length);
 
   char temporary[1024];
   int fresh = LogTempNameMake(path, temporary, sizeof temporary) == 0 ? OpenTemporary(temporary) : -1;

@@ -94,39 +94,42 @@ class Placement {
     return true;
   }
 
-  // Drops the records at the head that are not whole, so that the head
-  // rests on a whole record, the wrap mark or the tail, and a reader never
-  // starts with texts that run past their record. A damaged record of a
-  // length that stays inside the data is stepped over; after any other, no
-  // record can be found up to the wrap mark (wrapped data) or the tail.
-  // false when the head cannot be stored.
+  // Moves the head off a damaged record onto the next whole one, so that a
+  // reader never starts with texts that run past their record and only the
+  // damaged record is lost. In wrapped data, where no whole record follows
+  // before the file's end, the head is on the wrap mark: the data goes on
+  // at 16. false when the head cannot be stored.
   bool dropDamagedHead() {
     for (;;) {
       if (!wrapped_ && head_ == tail_) return true;
-      int length = LogIReadLength(fd_, head_);
-      if (wrapped_ && length <= 0) return true;
-      uint32_t end = wrapped_ ? maximum_ : tail_;
-      bool inside = length >= VELT_LOG_RECORD_HEADER_SIZE && head_ + length <= end;
-      if (inside && LogIRecordIsWhole(fd_, head_, static_cast<uint32_t>(length))) return true;
-      syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);
-      if (inside) {
-        head_ += static_cast<uint32_t>(length);
-        if (LogHeadSet(fd_, head_) != 0) return false;
-      } else if (wrapped_) {
+      uint32_t end = wrapped_ ? fileEnd() : tail_;
+      uint32_t found = LogIFindWholeRecord(fd_, head_, end);
+      if (found == head_) return true;
+      if (wrapped_ && found == end) {
+        if (LogIReadLength(fd_, head_) > 0) syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);
         if (!continueAtStart()) return false;
-      } else {
-        head_ = tail_;  // stored as an empty log by the placement
+        continue;
       }
+      syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);
+      head_ = found;
+      // A head on the tail is stored as an empty log by the placement.
+      if (head_ != tail_ && LogHeadSet(fd_, head_) != 0) return false;
     }
   }
 
-  // Ends the data at the tail: a u16 0 there, or, where two bytes would pass
-  // the maximum, the end of the file itself (a read there fails, which
-  // readers take as the mark).
+  uint32_t fileEnd() const {
+    struct stat status {};
+    return fstat(fd_, &status) == 0 ? static_cast<uint32_t>(status.st_size) : 0;
+  }
+
+  // Ends the data at the tail: the file is cut there, so no old record
+  // after the mark can be taken for data, and a u16 0 is written unless two
+  // bytes would pass the maximum (the end of the file is then the mark).
   bool writeWrapMark() {
     static const uint8_t mark[2] = {0, 0};
-    bool written = tail_ + 2 <= maximum_ ? lseek(fd_, tail_, SEEK_SET) == tail_ && VELTLogWriteByte(fd_, mark, 2) == 0
-                                         : ftruncate(fd_, tail_) == 0;
+    bool written =
+        ftruncate(fd_, tail_) == 0 &&
+        (tail_ + 2 > maximum_ || (lseek(fd_, tail_, SEEK_SET) == tail_ && VELTLogWriteByte(fd_, mark, 2) == 0));
     if (!written) syslog(LOG_ERR, wrappedHere_ ? "sdk/veltlog1 : lline 410" : "sdk/veltlog1 : lline 349");
     return written;
   }

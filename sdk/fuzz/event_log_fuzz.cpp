@@ -1,7 +1,8 @@
 // Places a record in, and shrinks, an event log whose bytes come from the
 // fuzzer: whatever the file holds, nothing is read or written out of
-// bounds, a placed record leaves the file within the maximum, and a shrunk
-// log holds only whole records (texts that fill each record exactly).
+// bounds, a placed record leaves the file within the maximum and the head
+// on a whole record, and a shrunk log holds only whole records (texts that
+// fill each record exactly).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // grows it past the maximum.
     if (stat(path.c_str(), &status) != 0 || (status.st_size > maximum && static_cast<size_t>(status.st_size) > size))
       std::abort();
+    // Readers start at the head: it rests on a whole record of the data.
+    int placed = open(path.c_str(), O_RDONLY);
+    int64_t head = placed >= 0 ? LogHeadGet(placed) : -1, tail = placed >= 0 ? LogTailGet(placed) : -1;
+    if (head < 0 || tail < 0) std::abort();
+    uint32_t end = static_cast<uint32_t>(head < tail ? tail : status.st_size);
+    if (LogIFindWholeRecord(placed, static_cast<uint32_t>(head), end) != head) std::abort();
+    close(placed);
   }
   if (LogShrink(drop, path.c_str()) == 0) {
     int shrunk = open(path.c_str(), O_RDONLY);

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "approot/appliance_root.h"
@@ -320,16 +321,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DamagedCase{"WriterStepsOverAnOverrunAtTheHead",
                                 LogHeader(16, 136) + OverrunRecord40('a') + Record40('b') + Record40('c'), false,
                                 "bcd"},
-                    DamagedCase{"WriterEmptiesDataAfterALengthPastTheTail",
-                                LogHeader(16, 136) + LongRecord40('a') + Record40('b') + Record40('c'), false, "d"},
+                    DamagedCase{"WriterStepsOverALengthPastTheTail",
+                                LogHeader(16, 136) + LongRecord40('a') + Record40('b') + Record40('c'), false, "bcd"},
                     DamagedCase{"WriterStepsOverAnOverrunAtAWrappedHead",
                                 LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + OverrunRecord40('a') +
                                     Record40('b') + std::string(2, '\0'),
                                 false, "bxd"},
-                    DamagedCase{"WriterEndsWrappedDataAtALengthPastTheEnd",
+                    DamagedCase{"WriterStepsOverALengthPastTheEnd",
                                 LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + LongRecord40('a') +
                                     Record40('b') + std::string(2, '\0'),
-                                false, "xd"},
+                                false, "bxd"},
                     DamagedCase{"ShrinkDropsAnOverrunRecord",
                                 LogHeader(16, 136) + Record40('a') + OverrunRecord40('b') + Record40('c'), true, "ac"},
                     DamagedCase{"ShrinkDropsAnOverrunInWrappedData",
@@ -337,6 +338,122 @@ INSTANTIATE_TEST_SUITE_P(
                                     OverrunRecord40('b') + std::string(2, '\0'),
                                 true, "ax"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Forty records of 40 bytes, the i-th (from 0) with text 1 made of the
+// character '!' + i, whose 20th record's length field (or whole record) is
+// damaged. Unwrapped: records 1 to 40 from 16 to 1616. Wrapped: records 31
+// to 40 from 16 to 416, free bytes up to the head at 616, records 1 to 30
+// from there to the wrap mark at 1816, the end of the file.
+enum class Damage { kLength0, kLength1, kLength24, kLengthPlus2, kLengthMinus2, kLengthFFFF, kZeroed };
+
+std::string DamagedRecord20(Damage damage) {
+  std::string record = Record40('!' + 19);
+  auto setLength = [&record](uint32_t length) {
+    record[0] = static_cast<char>(length);
+    record[1] = static_cast<char>(length >> 8);
+  };
+  switch (damage) {
+    case Damage::kLength0:
+      setLength(0);
+      break;
+    case Damage::kLength1:
+      setLength(1);
+      break;
+    case Damage::kLength24:
+      setLength(24);
+      break;
+    case Damage::kLengthPlus2:
+      setLength(42);
+      break;
+    case Damage::kLengthMinus2:
+      setLength(38);
+      break;
+    case Damage::kLengthFFFF:
+      setLength(0xFFFF);
+      break;
+    case Damage::kZeroed:
+      record.assign(40, '\0');
+      break;
+  }
+  return record;
+}
+
+std::string FortyRecords(Damage damage, int first, int last) {
+  std::string records;
+  for (int i = first; i < last; ++i)
+    records += i == 19 ? DamagedRecord20(damage) : Record40(static_cast<char>('!' + i));
+  return records;
+}
+
+std::string FortyRecordLog(Damage damage, bool wrapped) {
+  if (!wrapped) return LogHeader(16, 1616) + FortyRecords(damage, 0, 40);
+  return LogHeader(616, 416) + FortyRecords(damage, 30, 40) + std::string(200, 'z') + FortyRecords(damage, 0, 30) +
+         std::string(2, '\0');
+}
+
+// The first letters of records first to last (from 0), without the 20th.
+std::string FirstsWithout20(int first, int last) {
+  std::string firsts;
+  for (int i = first; i < last; ++i)
+    if (i != 19) firsts += static_cast<char>('!' + i);
+  return firsts;
+}
+
+class OneDamagedLength : public testing::TestWithParam<std::tuple<Damage, bool>> {};
+
+// The writer drops records from the head over the damaged one and goes on
+// with the next whole record: only the damaged record is lost, in data
+// that wraps or not. The record of 800 (1000 when wrapped) bytes frees the
+// space of records 1 to 21.
+TEST_P(OneDamagedLength, WriterLosesOnlyThatRecord) {
+  auto [damage, wrapped] = GetParam();
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(2048));
+  root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
+  // 24 header bytes, user "u", text 1; texts 2 to 4 are empty.
+  size_t textLength = (wrapped ? 1000 : 800) - 25;
+  auto result = root.runBody(
+      [textLength] {
+        return VELTLogSet(3, 1, 1, std::string(textLength, '~').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0][0];
+  EXPECT_EQ(firsts, FirstsWithout20(21, 40) + "~");
+}
+
+// A shrink that drops six records keeps every other whole one.
+TEST_P(OneDamagedLength, ShrinkLosesOnlyThatRecord) {
+  auto [damage, wrapped] = GetParam();
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
+  auto result = root.runBody([] { return LogShrink(6 * 40, kLog) == 0 ? 0 : 1; });
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0][0];
+  EXPECT_EQ(firsts, FirstsWithout20(6, 40));
+}
+
+std::string DamageCaseName(const testing::TestParamInfo<std::tuple<Damage, bool>> &info) {
+  static const char *const kNames[] = {"Length0",      "Length1",    "Length24",         "LengthPlus2",
+                                       "LengthMinus2", "LengthFFFF", "WholeRecordZeroed"};
+  return std::string(kNames[static_cast<int>(std::get<0>(info.param))]) +
+         (std::get<1>(info.param) ? "Wrapped" : "Unwrapped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, OneDamagedLength,
+                         testing::Combine(testing::Values(Damage::kLength0, Damage::kLength1, Damage::kLength24,
+                                                          Damage::kLengthPlus2, Damage::kLengthMinus2,
+                                                          Damage::kLengthFFFF, Damage::kZeroed),
+                                          testing::Bool()),
+                         DamageCaseName);
 
 // A log whose head was stored on the wrap mark (a writer killed between
 // dropping the last old record and moving the head to 16) still takes
