@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "account_id_rule.h"
 #include "account_rename_record.h"
 #include "group_store_internal.h"
 #include "velt/share.h"
@@ -80,6 +81,20 @@ int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName
   return result;
 }
 
+// The gid stored under key, or -1 (0x1800) when it cannot be read.
+int StoredGid(VELTGROUPDB *handle, const char *key, int keyLength) {
+  void *text = nullptr;
+  int size = 0, gid = -1;
+  std::string name, members;
+  bool read = VELTBDbGet(handle->pGRPName, key, keyLength + 1, &text, &size) == 0 && size > 0 &&
+              static_cast<char *>(text)[size - 1] == '\0' &&
+              GroupLineParse(static_cast<char *>(text), &name, &gid, &members) == 1;
+  free(text);
+  if (read) return gid;
+  VLIBErrSet(VLIB_ERR_GROUP_NOT_FOUND, kSource, __LINE__);
+  return -1;
+}
+
 // Stores the group (new, or over the group now called oldName) and dumps;
 // the stored spelling of the old name into storedOld.
 int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::string *storedOld) {
@@ -127,9 +142,16 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
       VLIBErrSet(VLIB_ERR_GROUP_EXISTS, kSource, __LINE__);
       return -1;
     }
+    // Groups may share a gid (a copy of a group keeps the gid of its files),
+    // but the system's groups keep theirs and only root holds gid 0.
+    int storedGid = StoredGid(handle, oldKey, oldLength);
+    if (storedGid == -1 ||
+        !AccountIdMayChange("gid", group->szName, AccountIdIsSystem(storedGid), storedGid, group->gid))
+      return -1;
     *storedOld = stored;
     written = VELTGroupDBSet(handle, oldKey, oldLength, group);
   } else {
+    if (!AccountIdMayChange("gid", group->szName, false, -1, group->gid)) return -1;
     written = VELTGroupDBSet(handle, nullptr, 0, group);
   }
   if (written != 0) {

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "account_id_rule.h"
 #include "account_rename_record.h"
 #include "account_session.h"
+#include "bdb_internal.h"
 #include "user_set_steps.h"
 #include "user_store_internal.h"
 #include "velt/account.h"
@@ -37,9 +39,7 @@ bool NameKey(const char *name, char *key) {
   return true;
 }
 
-// Accounts below the appliance's first uid (root among them) belong to the
-// system.
-bool UserIsSystemAccount(const VELTUSER *user) { return user->uid >= 0 && user->uid < VELT_USER_UID_FIRST; }
+bool UserIsSystemAccount(const VELTUSER *user) { return AccountIdIsSystem(user->uid); }
 
 bool Exists(VELTUSERDB *store, const char *key) {
   return VELTUserDBCheckExists(store, key, static_cast<int>(strlen(key)), nullptr, 0) == 1;
@@ -57,6 +57,29 @@ int SetCurrentUid(VELTUSERDB *store, int uid) {
     return -1;
   }
   return 0;
+}
+
+bool UidIsHeld(VELTUSERDB *store, int uid) {
+  char idKey[12];
+  void *name = nullptr;
+  int size = 0;
+  bool held = BDbGetIfStored(store->pPWDUID, idKey, UserIdKey(uid, idKey), &name, &size) == 1;
+  free(name);
+  return held;
+}
+
+// Whether record may hold its uid and gid, as the user stored (nullptr for
+// a new user): the rule of account_id_rule.h, and no uid that another user
+// holds (two accounts would reach each other's files).
+bool UserIdsMayChange(VELTUSERDB *store, const VELTUSER *stored, const VELTUSER &record) {
+  bool system = stored != nullptr && UserIsSystemAccount(stored);
+  int storedUid = stored != nullptr ? stored->uid : -1;
+  if (!AccountIdMayChange("uid", record.szName, system, storedUid, record.uid)) return false;
+  if (system && !AccountIdMayChange("gid", record.szName, true, stored->gid, record.gid)) return false;
+  if (record.uid == storedUid || !UidIsHeld(store, record.uid)) return true;
+  syslog(LOG_NOTICE, "%s:%d uid %d for [%s] is held by another user.", kSource, __LINE__, record.uid, record.szName);
+  VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+  return false;
 }
 
 int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
@@ -77,6 +100,7 @@ int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
       return -1;
     }
   }
+  if (!UserIdsMayChange(store, nullptr, record)) return -1;
   if (VELTUserDBSet(store, nullptr, 0, &record) != 0) return -1;
   if (allocated && SetCurrentUid(store, record.uid) != 0) {
     // The user goes again: a uid not recorded as handed out would be handed
@@ -154,10 +178,13 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   std::string home =
       UserIsSystemAccount(stored) ? std::string(stored->szHome) : std::string(VELT_HOMES_FOLDER) + "/" + user->szName;
   record.szHome = home.data();
-  if (record.gid == -1) record.gid = 100;
+  // A system account's gid is its own too.
+  if (record.gid == -1) record.gid = UserIsSystemAccount(stored) ? stored->gid : 100;
   if (record.uid == -1) record.uid = stored->uid;
+  bool idsAllowed = UserIdsMayChange(store, stored, record);
   std::string storedName = stored->szName;
   VELTUserFree(stored);
+  if (!idsAllowed) return -1;
   if (VELTUserDBSet(store, oldKey, static_cast<int>(strlen(oldKey)), &record) != 0) return -1;
   if (VLIBSzHashSetValue(renames, oldKey, user->szName) < 0) {
     syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);
@@ -264,11 +291,11 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
       BuildNameListStores(oldNames, count);
       std::vector<AccountRename> renamed;
       int appliedCount = 0;
-      VLIBERRCODE refusal = 0;  // why the last record failed
+      VLIBERRCODE refusal = 0;  // why the first refused record failed
       for (int i = 0; i < count; ++i) {
         if (users[i] == nullptr) {
           VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
-          refusal = VLIB_ERR_BAD_PARAMETER;
+          if (refusal == 0) refusal = VLIB_ERR_BAD_PARAMETER;
           continue;
         }
         bool created = oldNames[i] == nullptr;
@@ -279,7 +306,7 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
           ++appliedCount;
           continue;
         }
-        refusal = VLIBErrGet();
+        if (refusal == 0) refusal = VLIBErrGet();
         if (created) {
           syslog(LOG_NOTICE, "%s:%d UserSetNew() failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         } else {
@@ -306,14 +333,15 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
         // a failed step left; then the record goes.
         if (!renamed.empty()) CompleteRenames();
       }
-      // A call that changed nothing reports why its (last) record failed.
-      if (appliedCount == 0) VLIBErrSetCode(refusal);
+      // A call that refused a record reports why the first one was refused,
+      // unless a step after the records failed.
+      if (refusal != 0 && (appliedCount == 0 || result == 0)) VLIBErrSetCode(refusal);
     }
     result = session.Finish(result);
   }
   VLIBSzHashFree(renames);
   VLIBERRCODE code = VLIBErrGet();
   VELTSignalQirmd(47);
-  if (result != 0) VLIBErrSetCode(code);
+  VLIBErrSetCode(code);
   return result;
 }

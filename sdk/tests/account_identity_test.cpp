@@ -179,4 +179,124 @@ TEST_F(AccountIdentity, SystemAccountsKeepTheirNamesAndHomes) {
   }
 }
 
+// The stored user name written back with uid and gid.
+int SetUserIds(const char *name, int uid, int gid) {
+  VELTUSER *user = nullptr;
+  if (VELTUserGet(name, &user) != 0) return -1;
+  user->uid = uid;
+  user->gid = gid;
+  int result = VELTUserSet(name, user);
+  VELTUserFree(user);
+  return result;
+}
+
+int CreateUserWithUid(const char *name, int uid) {
+  VELTUSER *user = nullptr;
+  int result = VELTUserAlloc(&user, name, "password", uid, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0
+                   ? VELTUserSet(nullptr, user)
+                   : -1;
+  VELTUserFree(user);
+  return result;
+}
+
+int SetGroupGid(const char *name, int gid) {
+  VELTGROUP *group = nullptr;
+  if (VELTGroupGet(name, &group) != 0) return -1;
+  group->gid = gid;
+  int result = VELTGroupSet(name, group);
+  VELTGroupFree(group);
+  return result;
+}
+
+int CreateGroup(const char *name, int gid) {
+  const char *const members[] = {nullptr};
+  VELTGROUP *group = nullptr;
+  int result = VELTGroupAlloc2(&group, name, gid, members) == 0 ? VELTGroupSet(nullptr, group) : -1;
+  VELTGroupFree(group);
+  return result;
+}
+
+struct IdCase {
+  const char *what;
+  std::function<int()> call;
+  bool allowed;
+};
+
+// Root alone holds id 0, the system's accounts keep their ids, and no two
+// users share a uid; groups may share a gid. A refused change fails with
+// 0x0D00 and writes nothing. alice and bob hold uids 1500 and 1501.
+TEST_F(AccountIdentity, IdsAreGuarded) {
+  const IdCase cases[] = {
+      {"root given uid 1500", [] { return SetUserIds("root", 1500, 0); }, false},
+      {"root given gid 100", [] { return SetUserIds("root", 0, 100); }, false},
+      {"daemon given uid 1600", [] { return SetUserIds("daemon", 1600, -1); }, false},
+      {"alice given uid 0", [] { return SetUserIds("alice", 0, 100); }, false},
+      {"alice given bob's uid", [] { return SetUserIds("alice", 1501, 100); }, false},
+      {"alice given daemon's uid", [] { return SetUserIds("alice", 1, 100); }, false},
+      {"new user toor with uid 0", [] { return CreateUserWithUid("toor", 0); }, false},
+      {"new user with bob's uid", [] { return CreateUserWithUid("carol", 1501); }, false},
+      {"group it given gid 0", [] { return SetGroupGid("it", 0); }, false},
+      {"new group with gid 0", [] { return CreateGroup("wheel", 0); }, false},
+      {"group users given another gid", [] { return SetGroupGid("users", 65600); }, false},
+      {"group root given another gid", [] { return SetGroupGid("root", 65601); }, false},
+      {"root unchanged", [] { return SetUserIds("root", 0, 0); }, true},
+      {"root with gid -1", [] { return SetUserIds("root", -1, -1); }, true},
+      {"alice given a free uid", [] { return SetUserIds("alice", 2000, 100); }, true},
+      {"new user with an allocated uid", [] { return CreateUserWithUid("dave", -1); }, true},
+      {"new group sharing the gid of it", [] { return CreateGroup("it1", 65536); }, true},
+      {"group it given a free gid", [] { return SetGroupGid("it", 65700); }, true},
+  };
+  ExpectBody([] { return CreateUserWithUid("alice", 1500) == 0 && CreateUserWithUid("bob", 1501) == 0 ? 0 : 1; });
+  for (const IdCase &c : cases) {
+    const std::string passwd = root_.readFile("/etc/passwd"), shadow = root_.readFile("/etc/shadow"),
+                      group = root_.readFile("/etc/group");
+    ExpectBody([&c] {
+      VLIBErrSetCode(0);
+      int result = c.call();
+      STORE_CHECK(result == (c.allowed ? 0 : -1));
+      STORE_CHECK(c.allowed || VLIBErrGet() == VLIB_ERR_BAD_PARAMETER);
+      return 0;
+    });
+    if (!c.allowed) {
+      EXPECT_EQ(root_.readFile("/etc/passwd"), passwd) << c.what;
+      EXPECT_EQ(root_.readFile("/etc/shadow"), shadow) << c.what;
+      EXPECT_EQ(root_.readFile("/etc/group"), group) << c.what;
+    }
+  }
+  std::string passwd = root_.readFile("/etc/passwd");
+  EXPECT_NE(passwd.find("root:x:0:0:"), std::string::npos) << passwd;
+  EXPECT_NE(passwd.find("\nalice:x:2000:100:"), std::string::npos) << passwd;
+  EXPECT_NE(passwd.find("\nbob:x:1501:100:"), std::string::npos) << passwd;
+  EXPECT_NE(root_.readFile("/etc/group").find("\nit1:x:65536:"), std::string::npos) << root_.readFile("/etc/group");
+  ExpectRealReadersAccept("after the id changes");
+}
+
+// A call of many records applies those allowed and reports the first
+// refused record's code.
+TEST_F(AccountIdentity, ManyRecordsReportTheFirstRefusal) {
+  ExpectBody([] { return CreateUserWithUid("alice", 1500) == 0 && CreateUserWithUid("bob", 1501) == 0 ? 0 : 1; });
+  ExpectBody([] {
+    VELTUSER *alice = nullptr, *bob = nullptr, *taken = nullptr;
+    STORE_CHECK(VELTUserGet("alice", &alice) == 0 && VELTUserGet("bob", &bob) == 0);
+    STORE_CHECK(VELTUserAlloc(&taken, "admin", "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0);
+    alice->uid = 0;
+    bob->szDesc = const_cast<char *>("changed");
+    // alice refused for her uid (0x0D00), then a new "admin" for its name (0x1C00).
+    const char *oldNames[] = {"alice", "bob", nullptr};
+    VELTUSER *users[] = {alice, bob, taken};
+    int result = VELTUserSetMany(oldNames, users, 3);
+    VLIBERRCODE code = VLIBErrGet();
+    VELTUserFree(alice);
+    VELTUserFree(bob);
+    VELTUserFree(taken);
+    STORE_CHECK(result == 0);
+    STORE_CHECK(code == VLIB_ERR_BAD_PARAMETER);
+    return 0;
+  });
+  std::string passwd = root_.readFile("/etc/passwd");
+  EXPECT_NE(passwd.find("\nalice:x:1500:100:"), std::string::npos) << passwd;
+  EXPECT_NE(passwd.find("\nbob:x:1501:100:changed:"), std::string::npos) << passwd;
+  ExpectRealReadersAccept("after the call of many records");
+}
+
 }  // namespace
