@@ -1,7 +1,10 @@
-// Timing of motion-JPEG playback (built, not run, by the tests), in three
+// Timing of motion-JPEG playback (built, not run, by the tests), in four
 // measures side by side, each repeated, medians reported:
 //   - the floor: GDI+ decoding one 640 x 480 JPEG from memory, one copy of
 //     its pixels and the drawing scaled to a view, on four threads at once;
+//   - the players' receive path alone: four stream readers taking the same
+//     pictures from a loopback server of this program into picture memory,
+//     with their receive calls counted;
 //   - four CMjpegPlayers alone, each in a 320 x 240 window, fed by a loopback
 //     server of this program as fast as they take pictures;
 //   - the main dialog with four views playing four motion-JPEG events from
@@ -15,7 +18,9 @@
 #include "event_view.h"
 #include "main_dialog.h"
 #include "message_pump.h"
+#include "mjpeg/mf_thread.h"
 #include "mjpeg/mjpeg_player.h"
+#include "mjpeg_stream.h"
 #include "player/player_settings.h"
 #include "player_factory.h"
 #include "process_cpu_time.h"
@@ -30,6 +35,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -50,6 +56,7 @@ constexpr DWORD kMeasureMs = 4000;
 constexpr DWORD kStartLimitMs = 15000;
 constexpr int kRounds = 3;
 constexpr int kFloorPictures = 100;
+constexpr int kReceivedPictures = 1000;
 constexpr unsigned int kEventStart = 1000;
 constexpr unsigned int kEventSeconds = 600;
 
@@ -132,6 +139,70 @@ double FloorMs(const std::vector<std::string>& pictures) {
         DestroyWindow(window);
     };
     return ProcessCpuMsOnThreads(kViews, drawPictures) / (kViews * kFloorPictures);
+}
+
+// A loopback connection that counts its receive calls and the bytes they
+// brought.
+class CountedConnection : public StreamConnection {
+public:
+    CountedConnection(std::unique_ptr<StreamConnection> connection, std::atomic<long long>& receives,
+                      std::atomic<long long>& bytes)
+        : m_connection(std::move(connection)), m_receives(receives), m_bytes(bytes) {}
+    int Connect() override { return m_connection->Connect(); }
+    int SendBytes(const char* data, int length) override { return m_connection->SendBytes(data, length); }
+    int Receive(char* buffer, int capacity) override {
+        const int received = m_connection->Receive(buffer, capacity);
+        ++m_receives;
+        if (received > 0)
+            m_bytes += received;
+        return received;
+    }
+    int LastError() const override { return m_connection->LastError(); }
+    void Shutdown() override { m_connection->Shutdown(); }
+
+private:
+    std::unique_ptr<StreamConnection> m_connection;
+    std::atomic<long long>& m_receives;
+    std::atomic<long long>& m_bytes;
+};
+
+struct ReceiveMeasure {
+    double cpuMsPerPicture;
+    double receivesPerPicture;
+    double bytesPerReceive;
+};
+
+// What a player spends beyond the floor to have a picture's bytes in its
+// picture memory: four stream readers, one a thread as the players have
+// them, each reading kReceivedPictures pictures as fast as the server sends
+// them and copying each into memory of the players' picture size. CPU per
+// picture, the server's own left out.
+ReceiveMeasure ReceivePath(const MultipartServer& server) {
+    std::atomic<long long> receives{0};
+    std::atomic<long long> bytes{0};
+    std::atomic<int> pictures{0};
+    const ConnectionFactory sockets = SocketConnections();
+    const ConnectionFactory counted = [&](const std::string& host, int port) -> std::unique_ptr<StreamConnection> {
+        return std::make_unique<CountedConnection>(sockets(host, port), receives, bytes);
+    };
+    auto readPictures = [&](int) {
+        MjpegStream* stream = MjpegStream::Create("127.0.0.1", server.Port(), "bench", "", "", "bench", counted);
+        std::vector<char> memory(CMFThread::kFrameMemoryBytes);
+        char partType[MjpegStream::kPartTypeOutSize];
+        uint32_t length = 0;
+        for (int i = 0; i < kReceivedPictures; ++i) {
+            if (stream->ReadFrame(partType, &length) == kMjpegOk &&
+                stream->CopyFrame(static_cast<uint32_t>(memory.size()), memory.data()) == kMjpegOk)
+                ++pictures;
+        }
+        MjpegStream::Destroy(stream);
+    };
+    const double serverBefore = server.CpuMs();
+    const double cpu = ProcessCpuMsOnThreads(kViews, readPictures) - (server.CpuMs() - serverBefore);
+    const double count = pictures.load();
+    if (count == 0)
+        return ReceiveMeasure{};
+    return ReceiveMeasure{cpu / count, receives / count, receives > 0 ? static_cast<double>(bytes) / receives : 0.0};
 }
 
 struct Measure {
@@ -273,7 +344,8 @@ int main() {
         return 1;
     }
     int failed = 0;
-    std::vector<double> floor, players, playersPerSecond, playersRate, dialog, dialogPerPicture, dialogRate;
+    std::vector<double> floor, receive, receives, receiveBytes, players, playersPerSecond, playersRate, dialog,
+        dialogPerPicture, dialogRate;
     {
         MultipartServer server(pictures);
         if (server.Port() == 0) {
@@ -282,33 +354,42 @@ int main() {
         }
         for (int round = 0; round < kRounds; ++round) {
             floor.push_back(FloorMs(pictures));
+            const ReceiveMeasure received = ReceivePath(server);
+            receive.push_back(received.cpuMsPerPicture);
+            receives.push_back(received.receivesPerPicture);
+            receiveBytes.push_back(received.bytesPerReceive);
             const Measure alone = PlayersAlone(server);
             const Measure views = DialogPlaying(server);
-            failed += alone.cpuMsPerPicture == 0.0 || views.cpuMsPerPicture == 0.0;
+            failed += alone.cpuMsPerPicture == 0.0 || views.cpuMsPerPicture == 0.0 || received.cpuMsPerPicture == 0.0;
             players.push_back(alone.cpuMsPerPicture);
             playersPerSecond.push_back(alone.cpuMsPerSecond);
             playersRate.push_back(alone.picturesPerSecondPerView);
             dialog.push_back(views.cpuMsPerSecond);
             dialogPerPicture.push_back(views.cpuMsPerPicture);
             dialogRate.push_back(views.picturesPerSecondPerView);
-            std::printf("round %d: floor %.2f ms, players %.2f ms/picture (%.0f ms/s, %.1f pictures/s a view), "
+            std::printf("round %d: floor %.2f ms, receive path %.3f ms, "
+                        "players %.2f ms/picture (%.0f ms/s, %.1f pictures/s a view), "
                         "dialog %.2f ms/picture (%.0f ms/s, %.1f pictures/s a view)\n",
-                        round + 1, floor.back(), players.back(), playersPerSecond.back(), playersRate.back(),
-                        dialogPerPicture.back(), dialog.back(), dialogRate.back());
+                        round + 1, floor.back(), receive.back(), players.back(), playersPerSecond.back(),
+                        playersRate.back(), dialogPerPicture.back(), dialog.back(), dialogRate.back());
         }
     }
     Gdiplus::GdiplusShutdown(token);
     WSACleanup();
     if (failed) {
-        std::fprintf(stderr, "mjpeg_bench: players did not start in %u ms\n", static_cast<unsigned>(kStartLimitMs));
+        std::fprintf(stderr, "mjpeg_bench: the readers read nothing or players did not start in %u ms\n",
+                     static_cast<unsigned>(kStartLimitMs));
         return 1;
     }
     std::printf("pictures: %d of 640 x 480, %zu bytes on average\n", kPictures, bytes / kPictures);
     std::printf("decode, one copy and the scaled draw (floor): %.2f ms CPU per picture\n", Median(floor));
+    std::printf("the receive path alone: %.3f ms CPU per picture, %.2f receives a picture, %.0f bytes a receive\n",
+                Median(receive), Median(receives), Median(receiveBytes));
     std::printf("four players alone: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",
                 Median(players), Median(playersPerSecond), Median(playersRate));
     std::printf("four views in the dialog: %.2f ms CPU per picture, %.0f ms CPU per second, %.1f pictures/s a view\n",
                 Median(dialogPerPicture), Median(dialog), Median(dialogRate));
+    std::printf("receive path per picture / floor: %.3f\n", Median(receive) / Median(floor));
     std::printf("players per picture / floor: %.2f\n", Median(players) / Median(floor));
     std::printf("dialog CPU per second / four players alone: %.2f\n", Median(dialog) / Median(playersPerSecond));
     std::printf("(medians of %d rounds)\n", kRounds);
