@@ -455,6 +455,35 @@ INSTANTIATE_TEST_SUITE_P(Damage, OneDamagedLength,
                                           testing::Bool()),
                          DamageCaseName);
 
+// Older records after the tail (a log that once ran longer) are gone once a
+// wrap mark is written there: the head that later reaches the mark goes on
+// at 16 and never takes them for data.
+TEST(EventLog, WrapMarkLeavesNoOlderRecordBehind) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(256));
+  // Records a to d from 16 to 176, then two old records up to 256.
+  root.writeFile(kLog,
+                 LogHeader(16, 176) + Record40('a') + Record40('b') + Record40('c') + Record40('d') + Record40('s') +
+                     Record40('t'),
+                 0600);
+  // Records of 80 bytes (header, user "u", 55 bytes of text 1): e wraps
+  // and drops a to c, f drops d and reaches the wrap mark.
+  auto result = root.runBody(
+      [] {
+        for (char c : {'e', 'f'})
+          if (VELTLogSet(3, 1, 1, std::string(55, c).c_str(), nullptr, nullptr, nullptr) != 0) return 1;
+        return 0;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0][0];
+  EXPECT_EQ(firsts, "ef");
+}
+
 // A log whose head was stored on the wrap mark (a writer killed between
 // dropping the last old record and moving the head to 16) still takes
 // records and keeps the newer data from 16 on.
