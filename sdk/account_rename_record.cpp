@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "velt/group.h"
 #include "vlib/error.h"
 #include "vlib/rewrite.h"
+#include "vlib/unicode.h"
 
 constexpr const char *kSource = __FILE_NAME__;
 
@@ -50,8 +52,7 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
       VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
-    lines +=
-        std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName + "\n";
+    lines += AccountRenameRecordLine(rename) + "\n";
   }
   if (lines.empty()) return 0;
   VLIBIRewriteRequest request;
@@ -72,8 +73,13 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
   return SyncFolder();
 }
 
-int AccountRenameRecordRead(std::vector<AccountRename> *renames) {
+std::string AccountRenameRecordLine(const AccountRename &rename) {
+  return std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName;
+}
+
+int AccountRenameRecordRead(std::vector<AccountRename> *renames, std::vector<std::string> *unparsed) {
   renames->clear();
+  if (unparsed != nullptr) unparsed->clear();
   std::FILE *record = std::fopen(kAccountRenameRecord, "re");
   if (record == nullptr) {
     if (errno == ENOENT) return 0;
@@ -89,8 +95,8 @@ int AccountRenameRecordRead(std::vector<AccountRename> *renames) {
     AccountRename rename;
     if (ParseLine(text, &rename)) {
       renames->push_back(rename);
-    } else if (!text.empty()) {
-      syslog(LOG_ERR, "%s:%d a line of the rename record is not one: [%s]", kSource, __LINE__, text.c_str());
+    } else if (!text.empty() && unparsed != nullptr) {
+      unparsed->push_back(text);
     }
   }
   bool failed = std::ferror(record) != 0;
@@ -107,4 +113,34 @@ int AccountRenameRecordRemove() {
     return -1;
   }
   return SyncFolder();
+}
+
+int AccountRenameRecordSetAside() {
+  int record = open(kAccountRenameRecord, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  bool closed = record >= 0 && fchown(record, 0, 0) == 0 && fchmod(record, 0600) == 0;
+  if (record >= 0) close(record);
+  if (!closed) {
+    VLIBErrSet(VLIB_ERR_WRITE, kSource, __LINE__);
+    return -1;
+  }
+  if (rename(kAccountRenameRecord, kAccountRenameRefused) != 0) {
+    VLIBErrSet(VLIB_ERR_RENAME, kSource, __LINE__);
+    return -1;
+  }
+  return SyncFolder();
+}
+
+std::vector<std::string> AccountRenameRecordKeys() {
+  std::vector<AccountRename> renames;
+  std::vector<std::string> keys;
+  if (AccountRenameRecordRead(&renames) != 0) return keys;
+  for (const AccountRename &rename : renames) {
+    std::string prefix = rename.kind == AccountRenameKind::kGroup ? "@" : "";
+    for (const std::string *name : {&rename.oldName, &rename.newName}) {
+      char key[VELT_VALID_USER_KEY_MAX];
+      int length = VLIBUnicodeUTF8StrUpper((prefix + *name).c_str(), key, sizeof key);
+      if (length >= 0 && length < static_cast<int>(sizeof key)) keys.emplace_back(key, static_cast<size_t>(length));
+    }
+  }
+  return keys;
 }

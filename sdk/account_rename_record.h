@@ -9,7 +9,12 @@
 // account locks exclusively finds a record left behind and completes its
 // renames before its own work. The record is a file of this system's own
 // beside the account files, one "kind<TAB>old<TAB>new" line per rename
-// (account names hold no tab and no line break).
+// (account names hold no tab and no line break). The renames of one record
+// are one mapping, all old names to their new names at once: a call never
+// renames an account to a name it renames away, nor away from a name it
+// gives (see AccountRenameCheck), so renaming a file that already carries
+// the mapping changes nothing, and a completion may run over any mix of
+// done and undone files.
 #pragma once
 
 #include <string>
@@ -24,13 +29,35 @@ struct AccountRename {
   std::string oldName, newName;  // as the files spell them
 };
 
+inline constexpr const char *kAccountRenameRefused = "/etc/veltaccount.rename.refused";
+
 // Adds renames to the record (after any it holds), durably; 0 or -1.
 int AccountRenameRecordAdd(const std::vector<AccountRename> &renames);
-// The renames of the record, none when there is no record; 0 or -1.
-int AccountRenameRecordRead(std::vector<AccountRename> *renames);
+// The renames of the record, none when there is no record, and the lines
+// that name no rename (when unparsed is given); 0 or -1.
+int AccountRenameRecordRead(std::vector<AccountRename> *renames, std::vector<std::string> *unparsed = nullptr);
+// The line of the record that a rename is.
+std::string AccountRenameRecordLine(const AccountRename &rename);
 
 // Removes the record, durably; 0 or -1.
 int AccountRenameRecordRemove();
+// Moves the record aside to kAccountRenameRefused (root's, 0600), durably,
+// for a record that held lines not to be carried out; 0 or -1.
+int AccountRenameRecordSetAside();
+
+// The upper-cased names of the renames under way, old and new (a group as
+// "@name"): the stores keep these in the lists they build although the
+// account files know only one of each pair at a time (see
+// account_rename_lists.h).
+std::vector<std::string> AccountRenameRecordKeys();
+
+// The renames of the record that may be carried out, checked as the calls
+// check their input against the account files as they are now: a known
+// kind, valid names, no system account, the new name free or already the
+// account's (the rename done), and no name that another rename of the
+// record gives or takes away. The others go to refused with the reason.
+std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &renames,
+                                              std::vector<std::string> *refused);
 
 // Completes every rename of the record in every file that still holds an
 // old name, then removes the record; the caller holds the account locks

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "account_id_rule.h"
+#include "account_rename_lists.h"
 #include "account_rename_record.h"
 #include "group_store_internal.h"
 #include "velt/share.h"
@@ -170,9 +172,15 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     }
   }
   // A rename is recorded before the first file changes (see
-  // account_rename_record.h).
+  // account_rename_record.h), and the share lists that deny the group name
+  // it under the new name too before the group files do.
   bool renamed = oldName != nullptr && *storedOld != group->szName;
-  if (renamed && AccountRenameRecordAdd({{AccountRenameKind::kGroup, *storedOld, group->szName}}) != 0) return -1;
+  std::vector<AccountRename> renames = {{AccountRenameKind::kGroup, *storedOld, group->szName}};
+  if (renamed && AccountRenameRecordAdd(renames) != 0) return -1;
+  if (renamed && AccountRenameAddFirst(renames) != 0) {
+    syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
+    return -1;
+  }
   if (VELTGroupDBDump(handle) != 0) {
     VLIBERRCODE code = VLIBErrGet();
     syslog(LOG_ERR, "%s:%d VELTGroupDBDump failed. velterr=0x%04X", kSource, __LINE__, code);

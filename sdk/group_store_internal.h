@@ -46,10 +46,14 @@ int GroupIndexLineParse(const char *line, int *number);
 // (only then are "DOMAIN\name" entries kept); groupsStale, usersStale: the
 // store's list of domain accounts is stale, so such entries are kept as
 // typed (asked only when on).
+// renaming: the keys of the names a rename under way gives or takes away
+// (see AccountRenameRecordKeys), kept although unknown: until the rename is
+// done the account files know only one name of each pair.
 struct UserValidListDomain {
   bool on = false;
   bool groupsStale = false;
   bool usersStale = false;
+  std::vector<std::string> renaming;
 };
 UserValidListDomain UserValidListDomainAsk(VELTGROUPDB *groups, VELTUSERDB *users);
 // As UserGetValidUserListInternal and VELTUserGetValidUserList2.

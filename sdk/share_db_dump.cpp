@@ -7,7 +7,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "account_rename_lists.h"
 #include "share_internal.h"
 #include "velt/store.h"
 #include "vlib/error.h"
@@ -27,7 +29,9 @@ std::string ListLine(const char *list) {
 
 class Dump {
  public:
-  Dump(VELTSHAREDB *handle, FILE *out) : handle_(handle), out_(out) {}
+  // A rename under way names a denied account by both names until it is
+  // done, also in the lists of a store built before it began.
+  Dump(VELTSHAREDB *handle, FILE *out) : handle_(handle), out_(out) { AccountRenameRecordRead(&renames_); }
   ~Dump() {
     free(key_);
     free(value_);
@@ -120,7 +124,9 @@ class Dump {
       return -1;
     }
     fprintf(out_, "[%s]\n", share.szName);
-    fprintf(out_, "\tinvalid users=%s\n", ListLine(share.szInvalidUsers).c_str());
+    std::string denied =
+        renames_.empty() ? share.szInvalidUsers : AccountRenameDenyList(share.szInvalidUsers, renames_);
+    fprintf(out_, "\tinvalid users=%s\n", ListLine(denied.c_str()).c_str());
     fprintf(out_, "\tvalid users=%s\n", ListLine(validUsers.c_str()).c_str());
     fprintf(out_, "\tcomment=\"%s\"\n", share.szComment);
     fprintf(out_, "\tpath=%s\n", share.szPath);
@@ -137,6 +143,7 @@ class Dump {
 
   VELTSHAREDB *handle_;
   FILE *out_;
+  std::vector<AccountRename> renames_;
   void *key_ = nullptr, *value_ = nullptr;
   int keySize_ = 0, valueSize_ = 0;
   VELTSHARE *share_ = nullptr;

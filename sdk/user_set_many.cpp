@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "account_id_rule.h"
+#include "account_rename_lists.h"
 #include "account_rename_record.h"
 #include "account_session.h"
 #include "bdb_internal.h"
@@ -82,10 +84,19 @@ bool UserIdsMayChange(VELTUSERDB *store, const VELTUSER *stored, const VELTUSER 
   return false;
 }
 
-int UserSetNew(VELTUSERDB *store, VELTUSER *user) {
+// The names one call renames, upper-cased: the old names it takes away and
+// the new names it gives. No record of the call may take a name the call
+// renames away or rename away a name it gives, so that the call's renames
+// are one mapping that a file already renamed does not change again (see
+// account_rename_record.h); such a record is refused as a name taken.
+struct CallRenames {
+  std::set<std::string> takenAway, given;
+};
+
+int UserSetNew(VELTUSERDB *store, VELTUSER *user, const CallRenames &call) {
   char key[VELT_USER_KEY_MAX];
   if (!NameKey(user->szName, key)) return -1;
-  if (Exists(store, key)) {
+  if (Exists(store, key) || call.takenAway.count(key) > 0) {
     VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
     syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return -1;
@@ -148,7 +159,7 @@ bool MayRename(const VELTUSER *stored, const VELTUSER *user, bool sameKey) {
 // A rename (stored name to a new name, byte for byte another) is added to
 // renamed.
 int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZHASH **renames,
-                  std::vector<AccountRename> *renamed) {
+                  std::vector<AccountRename> *renamed, CallRenames *call) {
   char newKey[VELT_USER_KEY_MAX], oldKey[VELT_USER_KEY_MAX];
   if (!NameKey(user->szName, newKey)) return -1;
   if (UserKeyFromName(oldName, oldKey) < 0) {
@@ -156,7 +167,9 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
     return -1;
   }
   bool sameKey = strcmp(newKey, oldKey) == 0;
-  if (!sameKey && Exists(store, newKey)) {
+  bool renaming = strcmp(oldName, user->szName) != 0;
+  if ((!sameKey && (Exists(store, newKey) || call->takenAway.count(newKey) > 0)) ||
+      (renaming && call->given.count(oldKey) > 0)) {
     VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
     syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return -1;
@@ -190,7 +203,11 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
     syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);
     return -1;
   }
-  if (storedName != user->szName) renamed->push_back({AccountRenameKind::kUser, storedName, user->szName});
+  if (storedName != user->szName) {
+    renamed->push_back({AccountRenameKind::kUser, storedName, user->szName});
+    call->takenAway.insert(oldKey);
+    call->given.insert(newKey);
+  }
   user->uid = record.uid;
   user->gid = record.gid;
   return 0;
@@ -219,6 +236,33 @@ void BuildNameListStores(const char **oldNames, int count) {
   if (!renames) return;
   VELTShareDBClose(VELTShareDBOpen());
   VELTGroupDBClose(VELTGroupDBOpen());
+}
+
+// The share and group stores hold the lists as the text files held them
+// before the first pass wrote the new names beside the old (see
+// account_rename_lists.h): the steps below write the lists from the stores
+// with the renames applied, and a share dump meanwhile adds the new names
+// from the record again (VELTShareDBDump). So the stores are stamped with
+// the text files' new times rather than built again, thousands of records.
+void KeepNameListStores() {
+  VELTSHAREDB *shares = nullptr;
+  VELTGROUPDB *groups = nullptr;
+  if (VELTShareDBOpenFile(&shares, VELT_SHARE_DB_PATH) >= 0 && ShareDbConfSyncTimeSet(shares) != 0)
+    syslog(LOG_ERR, "%s:%d the share store cannot be stamped. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
+  if (VELTGroupDBOpenFile(&groups, VELT_GROUP_DB_PREFIX) >= 0 && GroupDbConfSyncTimeSet(groups) != 0)
+    syslog(LOG_ERR, "%s:%d the group store cannot be stamped. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
+  VELTShareDBClose(shares);
+  VELTGroupDBClose(groups);
+}
+
+// The lists that deny take the new names beside the old (see
+// account_rename_lists.h); false when they cannot, and the user files must
+// not change.
+bool AddNewNamesFirst(const std::vector<AccountRename> &renamed) {
+  if (renamed.empty()) return true;
+  if (AccountRenameAddFirst(renamed) != 0) return false;
+  KeepNameListStores();
+  return true;
 }
 
 void SignalDownloadScheduler() {
@@ -290,6 +334,7 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
     if (session.ok()) {
       BuildNameListStores(oldNames, count);
       std::vector<AccountRename> renamed;
+      CallRenames call;
       int appliedCount = 0;
       VLIBERRCODE refusal = 0;  // why the first refused record failed
       for (int i = 0; i < count; ++i) {
@@ -299,8 +344,8 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
           continue;
         }
         bool created = oldNames[i] == nullptr;
-        int done = created ? UserSetNew(session.store(), users[i])
-                           : UserSetUpdate(session.store(), oldNames[i], users[i], &renames, &renamed);
+        int done = created ? UserSetNew(session.store(), users[i], call)
+                           : UserSetUpdate(session.store(), oldNames[i], users[i], &renames, &renamed, &call);
         if (done == 0) {
           applied[static_cast<size_t>(i)] = 1;
           ++appliedCount;
@@ -315,11 +360,14 @@ int VELTUserSetMany(const char **oldNames, VELTUSER **users, int count) {
       }
       PruneRenames(oldNames, users, count, renames);
       SignalDownloadScheduler();
-      // The renames are recorded before the first file changes; once the
-      // steps below ran, the completion finds every file renamed (or renames
-      // what a failed step left) and removes the record.
+      // The renames are recorded before the first file changes, and the
+      // lists that deny take the new names beside the old before the user
+      // files do; once the steps below ran, the completion finds every file
+      // renamed (or renames what a failed step left) and removes the record.
       if (appliedCount > 0 && AccountRenameRecordAdd(renamed) != 0) {
         syslog(LOG_ERR, "%s:%d the renames cannot be recorded. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
+      } else if (appliedCount > 0 && !AddNewNamesFirst(renamed)) {
+        syslog(LOG_ERR, "%s:%d the renames are left to the next call. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
       } else if (appliedCount > 0 && VELTUserDBDump(session.store()) != 0) {
         syslog(LOG_ERR, "%s:%d VELTUserDBDump failed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());
         // A dump that failed before its renames left every file as it was;

@@ -1,8 +1,10 @@
+#include "account_rename_record.h"
 #include "group_store_internal.h"
 #include "velt/user.h"
 
 UserValidListDomain UserValidListDomainAsk(VELTGROUPDB *groups, VELTUSERDB *users) {
   UserValidListDomain domain;
+  domain.renaming = AccountRenameRecordKeys();
   char name[64];
   int member = 0, running = 0;
   domain.on = VELTSmbDomainQuery(name, sizeof name, &member, &running) == 0 && member == 1 && running == 1;

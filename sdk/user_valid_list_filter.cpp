@@ -1,5 +1,6 @@
 #include <syslog.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -63,6 +64,8 @@ int UserValidListFilter(const char *const *names, char **buffer, int *size, VELT
     } else {
       kept = KnownUser(users, entry, key, domain.usersStale);
     }
+    if (kept.empty() && std::find(domain.renaming.begin(), domain.renaming.end(), key) != domain.renaming.end())
+      kept = entry;
     if (kept.empty()) continue;
     if (!joined.empty()) joined += ',';
     joined += kept;

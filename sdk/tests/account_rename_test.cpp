@@ -12,9 +12,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "store_body.h"
+#include "testparm_report.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
 #include "velt/rsync.h"
@@ -211,26 +214,62 @@ TEST_F(AccountRename, TheGuestsPasswordSwitchesTheAfpGuestModule) {
   }
 }
 
+// The names testparm shows in the first "invalid users" (but "nobody").
+std::set<std::string> InvalidUsers(const std::string &testparmOutput) {
+  size_t start = testparmOutput.find("\tinvalid users = ");
+  if (start == std::string::npos) return {};
+  start += 17;
+  std::istringstream entries(testparmOutput.substr(start, testparmOutput.find('\n', start) - start));
+  std::set<std::string> names;
+  for (std::string name; entries >> name;)
+    if (name != "nobody") names.insert(name);
+  return names;
+}
+
 TEST_F(AccountRename, SetManyAppliesWhatItCanAndReportsTheRest) {
   struct Case {
     const char *name;
     std::vector<std::pair<const char *, const char *>> records;  // old name (nullptr: new), new name
     int result;
     std::vector<const char *> present, absent;  // passwd names after the call
+    const char *denied;                         // the share's "invalid users" after the call
   };
+  // A call never takes a name it renames away nor renames away a name it
+  // gives: such a record is refused as a name taken, so that no account
+  // ends up with another's name or rights.
   const Case cases[] = {
       {"TakenNameFailsOnlyItsRecord",
        {{"user0000", "user0010"}, {"o.brien0006", "obrien"}},
        0,
        {"user0000", "user0010", "obrien"},
-       {"o.brien0006"}},
+       {"o.brien0006"},
+       "user0010"},
       {"SecondRenameOfOneOldNameIsRefused",
        {{"user0000", "first"}, {"user0000", "second"}},
        0,
        {"first"},
-       {"second", "user0000"}},
-      {"NothingApplied", {{"stranger", "x"}}, -1, {"user0000"}, {"x"}},
-      {"NewUserGetsAUid", {{nullptr, "newcomer"}}, 0, {"newcomer"}, {}},
+       {"second", "user0000"},
+       "user0010"},
+      {"NothingApplied", {{"stranger", "x"}}, -1, {"user0000"}, {"x"}, "user0010"},
+      {"NewUserGetsAUid", {{nullptr, "newcomer"}}, 0, {"newcomer"}, {}, "user0010"},
+      {"ChainedRenameIsRefused",
+       {{"user0010", "alicia"}, {"user0000", "user0010"}},
+       0,
+       {"alicia", "user0000"},
+       {"user0010"},
+       "alicia"},
+      {"NewUserUnderARenamedAwayNameIsRefused",
+       {{"user0010", "alicia"}, {nullptr, "user0010"}},
+       0,
+       {"alicia"},
+       {"user0010"},
+       "alicia"},
+      {"SwapThroughATemporaryNameStopsAtTheFirstStep",
+       {{"user0010", "tmp"}, {"user0000", "user0010"}, {"tmp", "user0000"}},
+       0,
+       {"tmp", "user0000"},
+       {"user0010"},
+       "tmp"},
   };
   for (const Case &c : cases) {
     InstallUserFiles(root_, files_);
@@ -249,7 +288,8 @@ TEST_F(AccountRename, SetManyAppliesWhatItCanAndReportsTheRest) {
       }
       int result = VELTUserSetMany(oldNames.data(), users.data(), static_cast<int>(users.size()));
       for (size_t i = 0; i < users.size(); ++i) {
-        if (c.records[i].first == nullptr) STORE_CHECK(users[i]->uid >= VELT_USER_UID_FIRST && users[i]->gid == 100);
+        if (c.records[i].first == nullptr && c.present.front() == std::string(c.records[i].second))
+          STORE_CHECK(users[i]->uid >= VELT_USER_UID_FIRST && users[i]->gid == 100);
         VELTUserFree(users[i]);
       }
       STORE_CHECK(result == c.result);
@@ -258,6 +298,62 @@ TEST_F(AccountRename, SetManyAppliesWhatItCanAndReportsTheRest) {
     std::string passwd = root_.readFile("/etc/passwd");
     for (const char *name : c.present) EXPECT_TRUE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
     for (const char *name : c.absent) EXPECT_FALSE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
+    std::set<std::string> names;
+    for (size_t at = 0; at < passwd.size(); at = passwd.find('\n', at) + 1)
+      EXPECT_TRUE(names.insert(passwd.substr(at, passwd.find(':', at) - at)).second) << c.name << "\n" << passwd;
+    TestparmReport report = RunTestparm(root_);
+    EXPECT_EQ(InvalidUsers(report.output), std::set<std::string>{c.denied}) << c.name << "\n" << report.output;
+    ExpectRealReadersAccept();
+  }
+}
+
+// A rename record that no call of ours wrote, or that was damaged: only its
+// lines that pass the checks a call makes are carried out, and the record
+// is moved aside, where only root may read it.
+TEST_F(AccountRename, RecordLinesThatFailTheCallsChecksAreSetAside) {
+  struct Case {
+    const char *name;
+    const char *record;
+    std::vector<const char *> present, absent;  // passwd names after the next call
+  };
+  const Case cases[] = {
+      {"NewNameOfAnotherAccount", "user\tuser0000\tuser0010\n", {"user0000", "user0010"}, {}},
+      {"SystemAccountRenamed", "user\troot\tboss\n", {"root"}, {"boss"}},
+      {"RenamedToASystemAccount", "user\tuser0000\troot\n", {"user0000", "root"}, {}},
+      {"NotARename", "x:0:0\n", {"user0000", "root"}, {"x"}},
+      {"NameWithACarriageReturn", "user\tuser0000\tnewname\r\n", {"user0000"}, {"newname"}},
+      {"UnknownKind", "host\tuser0000\tnewname\n", {"user0000"}, {"newname"}},
+      {"GoodLineBesideABadOne",
+       "user\tuser0000\trenamed\nuser\troot\tboss\n",
+       {"renamed", "root"},
+       {"user0000", "boss"}},
+  };
+  for (const Case &c : cases) {
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc/group", kGroups);
+    root_.writeFile("/usr/velt/etc/smb.conf", kSmbConf);
+    root_.writeFile("/etc/veltaccount.rename", c.record, 0644);
+    RunChange([] {
+      VELTUSER *user = nullptr;
+      STORE_CHECK(VELTUserGet("user0010", &user) == 0);
+      user->szDesc = const_cast<char *>("changed");
+      int result = VELTUserSet("user0010", user);
+      VELTUserFree(user);
+      STORE_CHECK(result == 0);
+      return 0;
+    });
+    std::string passwd = root_.readFile("/etc/passwd");
+    for (const char *name : c.present) EXPECT_TRUE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
+    for (const char *name : c.absent) EXPECT_FALSE(HasLine(passwd, std::string(name) + ":")) << c.name << " " << name;
+    EXPECT_NE(passwd.find(":changed:"), std::string::npos) << c.name;
+    EXPECT_FALSE(root_.exists("/etc/veltaccount.rename")) << c.name;
+    EXPECT_EQ(root_.readFileIfExists("/etc/veltaccount.rename.refused").value_or(""), c.record) << c.name;
+    struct stat aside {};
+    EXPECT_EQ(stat(root_.hostPath("/etc/veltaccount.rename.refused").c_str(), &aside), 0) << c.name;
+    EXPECT_EQ(aside.st_mode & 07777, 0600u) << c.name;
+    EXPECT_EQ(aside.st_uid, 0u) << c.name;
+    ExpectRealReadersAccept();
+    root_.remove("/etc/veltaccount.rename.refused");
   }
 }
 
