@@ -102,6 +102,8 @@ bool RenameEntries(std::string &list, const EntryRenames &renames) {
     std::string key = Key(kept);
     if (given.count(key) == 0 || met.insert(key).second) entries.push_back(kept);
   }
+  // A rename in letter case alone finds its own new name.
+  if (entries == Entries(list)) return false;
   list = Joined(entries);
   return true;
 }
@@ -131,7 +133,7 @@ int EditShareLists(ListEdit edit, const EntryRenames &renames, bool invalidUsers
     size_t valueStart = line.find_first_not_of(" \t", equals + 1);
     std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
     if (!edit(value, renames)) return false;
-    line = line.substr(0, equals + 1) + " " + value;
+    line = line.substr(0, valueStart == std::string::npos ? line.size() : valueStart) + value;
     return true;
   });
 }

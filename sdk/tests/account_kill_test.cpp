@@ -1,8 +1,9 @@
 // A process killed at a random moment of a user rename (with its
 // propagation into the groups, the shares, the chroot list, the backup
 // account and the home), a group rename or a group change: every file it
-// rewrites is left as it was before that change or as it is after it,
-// whole, and the home folder has one name or the other.
+// rewrites is left as it was before that change or as it is after it (or,
+// for a list that denies or confines, as before with the new names beside
+// the old), whole, and the home folder has one name or the other.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -145,6 +146,20 @@ bool OldOrNew(const std::string &text, const std::string &before, const std::str
   return true;
 }
 
+// Whether text is the old text with new names written beside the old ones,
+// as a rename writes the lists that deny or confine before the account
+// files: each line the old one or the old one with entries appended, then
+// lines of the new text (a list of one name a line).
+bool NewNamesBesideOld(const std::string &text, const std::string &before, const std::string &after) {
+  std::vector<std::string> lines = Lines(text), old = Lines(before), changed = Lines(after);
+  if (text.empty() || text.back() != '\n' || lines.size() < old.size()) return false;
+  for (size_t i = 0; i < old.size(); ++i)
+    if (lines[i] != old[i] && lines[i].rfind(old[i] + ",", 0) != 0) return false;
+  for (size_t i = old.size(); i < lines.size(); ++i)
+    if (std::find(changed.begin(), changed.end(), lines[i]) == changed.end()) return false;
+  return true;
+}
+
 // 1 when exactly one of the two homes exists (or none moves).
 bool OneHome(const KillCase &c) {
   if (c.home0 == nullptr) return true;
@@ -199,7 +214,7 @@ TEST_P(KilledAccountChange, LeavesEveryFileOldOrNewAndWhole) {
       std::vector<std::string> now = SlurpAll();
       for (size_t i = 0; i < now.size(); ++i) {
         bool twice = c.twiceWritten != nullptr && strcmp(c.twiceWritten, kFiles[i]) == 0;
-        if (!OldOrNew(now[i], before[i], after[i], twice)) {
+        if (!OldOrNew(now[i], before[i], after[i], twice) && !NewNamesBesideOld(now[i], before[i], after[i])) {
           fprintf(stderr, "round %d left %s:\n%s\n", rounds, kFiles[i], now[i].c_str());
           return 1;
         }
