@@ -66,12 +66,15 @@ std::string quotedIfNeeded(std::string_view text) {
 }
 
 // The one line a user who is not root meets instead of a failed mount: what
-// is missing and how to run the tests instead.
+// is missing and how to run the tests instead. tools/as-root runs them through
+// sudo and gives the build folder back afterwards, so that no file of root's
+// is left in it.
 [[noreturn]] void failNeedingRoot(const std::string &what) {
+  const std::string folder = quotedIfNeeded(APPROOT_TEST_DIR);
   throw std::runtime_error("appliance root: " + what +
-                           ": Operation not permitted: the tests in an appliance root need root; run them with "
-                           "sudo ctest --test-dir " +
-                           quotedIfNeeded(APPROOT_TEST_DIR) + " ... or with make test");
+                           ": Operation not permitted: the tests in an appliance root need root; run them with " +
+                           quotedIfNeeded(APPROOT_AS_ROOT) + " " + folder + " ctest --test-dir " + folder +
+                           " ... or with make test");
 }
 
 fs::path baseFolder() {
