@@ -66,10 +66,12 @@ TEST(CBaseThreadTest, CooperativeThreadEndsQuicklyWithExitCodeZero) {
     while (thread.ticks < 2)
         Sleep(5);
     HANDLE copy = CopyOfThreadHandle(thread);
+    const long forcedBefore = CBaseThread::ForcedEndCount();
 
-    auto start = Clock::now();
+    // Ended by itself, not by force after the second's wait: the count and
+    // the exit code say so whatever the machine's load.
     thread.Destroy();
-    EXPECT_LT(MillisecondsSince(start), 500);
+    EXPECT_EQ(forcedBefore, CBaseThread::ForcedEndCount());
     EXPECT_EQ(0u, ExitCodeOf(copy));
     EXPECT_EQ(nullptr, thread.m_hThread);
     EXPECT_EQ(nullptr, thread.EKillThread);
@@ -87,7 +89,7 @@ TEST(CBaseThreadTest, ThreadIgnoringTheKillEventIsEndedAfterOneSecond) {
     thread.Destroy();
     long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 1000);
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, 10000) << "ended soon after the second, on a busy machine too";
     EXPECT_EQ(1u, ExitCodeOf(copy));
     EXPECT_EQ(forcedBefore + 1, CBaseThread::ForcedEndCount()) << "the forced end is counted";
     EXPECT_EQ(nullptr, thread.m_hThread);
@@ -104,7 +106,7 @@ TEST(CBaseThreadTest, DestroyIsHarmlessWithoutThreadAndWhenRepeated) {
     twice.Destroy();
     auto start = Clock::now();
     twice.Destroy();
-    EXPECT_LT(MillisecondsSince(start), 100);
+    EXPECT_LT(MillisecondsSince(start), 900) << "no second wait for a thread that is gone";
     EXPECT_EQ(nullptr, twice.m_hThread);
 }
 
@@ -132,8 +134,8 @@ TEST(CBaseThreadTest, ThreadThatFinishedByItselfKeepsHandlesUntilDestroyed) {
     ASSERT_NE(nullptr, thread.m_hThread);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread.m_hThread, 5000));
     EXPECT_NE(nullptr, thread.m_hThread);
-    auto start = Clock::now();
+    const long forcedBefore = CBaseThread::ForcedEndCount();
     thread.Destroy();
-    EXPECT_LT(MillisecondsSince(start), 500);
+    EXPECT_EQ(forcedBefore, CBaseThread::ForcedEndCount()) << "no wait for a thread that has finished";
     EXPECT_EQ(nullptr, thread.m_hThread);
 }

@@ -121,7 +121,9 @@ TEST_F(CLogThreadTest, LinesFromManyThreadsStayWholeAndInOrderPerThread) {
 TEST_F(CLogThreadTest, FloodFromEightThreadsLosesNoLineWhileTheFileIsWritable) {
     CLogThread log;
     ASSERT_TRUE(log.Start(logFile.c_str()));
-    const int kThreads = 8, kLinesEach = 10000;
+    // Twice the queue's bound in all, so that the writers fill it and a full
+    // queue is written out at least once.
+    const int kThreads = 8, kLinesEach = kMaxQueuedLogLines / 4;
     std::vector<int> refused(kThreads, 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)

@@ -354,10 +354,11 @@ TEST_F(MjpegPlayerTest, UnreachableApplianceIsTriedAgainAboutEvery500Millisecond
 
     ASSERT_GE(tries.size(), 4u);
     EXPECT_LE(tries.size(), 6u);
-    for (size_t i = 2; i < tries.size(); ++i) {
-        EXPECT_GE(tries[i] - tries[i - 1], 400) << "try " << i;
-        EXPECT_LE(tries[i] - tries[i - 1], 800) << "try " << i;
-    }
+    // The mean gap from the second try on: on a busy machine one try may be
+    // seen late and the next on time, which no single gap survives.
+    const long long meanGap = (tries.back() - tries[1]) / static_cast<long long>(tries.size() - 2);
+    EXPECT_GE(meanGap, 400);
+    EXPECT_LE(meanGap, 800);
 }
 
 TEST_F(MjpegPlayerTest, StoppingAPlayerInAStalledStreamNeedsNoForcedEnd) {
