@@ -22,12 +22,12 @@ AS_ROOT := tools/as-root "$(BUILD)"
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
 
-.PHONY: build deps root-or-sudo host arm win sizes format test test-host test-win fuzz demo demo-plan demo-win clean
+.PHONY: build deps root-or-sudo host arm win sizes format test test-host test-win test-win64 test-win32 fuzz demo demo-plan demo-win clean
 
 build: host arm win
 
 deps:
-	@tools/install-deps
+	@tools/install-deps "$(BUILD)"
 
 root-or-sudo:
 	@tools/as-root --check "make $(or $(MAKECMDGOALS),build)"
@@ -74,36 +74,21 @@ test-host: root-or-sudo
 	ARM_UNICODE_PROBE="$(ROOT)/$(BUILD)/arm/base/probe/unicode_probe" ARM_ICU_DATA="$(ROOT)/$(BUILD)/arm/icu" \
 	  $(AS_ROOT) tools/test-stage "host tests" "$(LOGS)/test-host.log" "$(BUILD)/host" -j $(JOBS)
 
-# The x86_64 tests run under wine64 inside a throwaway X server, with a fresh
-# Wine prefix in the build folder for each run (32-bit builds are not run).
-# A UTF-8 locale, whatever the caller's, and no desktop entries from Wine's
-# menu builder in the home folder. Windows are not handed to a window
-# manager (there is none under Xvfb, and Wine waits for one whenever a
-# visible window is taken down). Wine starts its services (once the server
-# has stopped for want of clients) and the desktop's owner from the first
-# program that needs them, and they keep that program's standard error, a
-# test's pipe to ctest, open for the whole run: desktop_keeper starts them
-# first, away from ctest, and stays a client of both until the run ends.
+# The Windows tests at both widths, one after the other, each in a fresh Wine
+# prefix of its own inside a throwaway X server (see tools/test-win): x86_64
+# under wine64, then i686 under the 32-bit Wine loader, through qemu-i386
+# where the kernel runs no 32-bit x86 code (see tools/with-qemu-i386).
+TEST_WIN64 = tools/test-win "$(BUILD)" x86_64 -LE long-soak -j $(JOBS)
+TEST_WIN32 = tools/with-qemu-i386 "$(BUILD)" tools/test-win "$(BUILD)" i686 -LE long-soak -j $(JOBS)
 test-win:
-	@rm -rf "$(BUILD)/win64/wineprefix"
-	@echo "== starting a fresh Wine prefix (wineboot, up to a few minutes the first time)"
-	@LC_ALL=C.UTF-8 WINEPREFIX="$(ROOT)/$(BUILD)/win64/wineprefix" WINEDEBUG=-all \
-	  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINELOADER=$(WINE64) \
-	  timeout 1800 xvfb-run -a sh -c '\
-	    timeout 300 $(WINE64) wineboot -i >/dev/null 2>&1 || echo "test-win: wineboot -i did not finish"; \
-	    $(WINE64) reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1; \
-	    ready="$(BUILD)/win64/wineprefix/desktop-ready"; \
-	    $(WINE64) "$(BUILD)/win64/testing/desktop_keeper/desktop_keeper.exe" >"$$ready" 2>/dev/null & keeper=$$!; \
-	    tries=0; until grep -q ready "$$ready"; do \
-	      tries=$$((tries + 1)); \
-	      if [ $$tries -gt 600 ] || ! kill -0 $$keeper 2>/dev/null; then \
-	        echo "test-win: desktop_keeper did not start the desktop"; break; \
-	      fi; \
-	      sleep 0.1; \
-	    done; \
-	    tools/test-stage "Windows tests (x86_64 under wine64)" "$(LOGS)/test-win.log" "$(BUILD)/win64" \
-	      --timeout 120 -LE long-soak -j $(JOBS); rc=$$?; \
-	    wineserver -k >/dev/null 2>&1; exit $$rc'
+	@$(TEST_WIN64)
+	@$(TEST_WIN32)
+
+test-win64:
+	@$(TEST_WIN64)
+
+test-win32:
+	@$(TEST_WIN32)
 
 # The fuzz targets of the host build, FUZZ_SECONDS each (4 minutes unless
 # given), JOBS at a time; a crash or any sanitizer report fails the run.

@@ -1,7 +1,7 @@
 # The Windows build: our MFC stand-in, the player base and the two controls,
 # cross-compiled with mingw-w64 (cmake/mingw-x86_64.cmake or
-# cmake/mingw-i686.cmake). The 64-bit build's tests run under wine64; the
-# 32-bit build is compiled and linked only.
+# cmake/mingw-i686.cmake). Each build's tests run under the Wine loader of
+# its width.
 enable_language(RC)
 
 # Wide Win32 interfaces throughout, as the controls are Unicode builds.
@@ -17,19 +17,33 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-# Tests run when the target can execute here: wine64 for x86_64 builds. Each
-# build has its own Wine prefix in its build folder, never in the home folder;
-# Mono and Gecko are switched off so that Wine never asks to install them.
+# Tests run when the target can execute here: x86_64 builds under wine64,
+# i686 builds under the 32-bit loader of Debian's wine32 (through qemu-i386
+# where the kernel runs no 32-bit code, see tools/with-qemu-i386). Each loader
+# by its path: /usr/bin/wine picks one by what is installed. Each build has
+# its own Wine prefix of its width in its build folder, never in the home
+# folder; Mono and Gecko are switched off so that Wine never asks to install
+# them. Wine's err channel stays on, so that a program Wine cannot start or
+# keep running says why. A test's time-out allows for emulation, which makes
+# every 32-bit Wine process 2 to 4 times slower.
 set(WIN_TESTS_RUN OFF)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  find_program(WINE64_PROGRAM NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine)
-  if(WINE64_PROGRAM)
-    set(WIN_TESTS_RUN ON)
-    set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${WINE_PREFIX}
-      WINELOADER=${WINE64_PROGRAM} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml="
-      ${WINE64_PROGRAM})
-  endif()
+  set(wine_loader wine64)
+  set(wine_arch win64)
+  set(WIN_TEST_TIMEOUT 120)
+else()
+  set(wine_loader wine)
+  set(wine_arch win32)
+  set(WIN_TEST_TIMEOUT 360)
+endif()
+find_program(WINE_PROGRAM NAMES ${wine_loader} PATHS /usr/lib/wine NO_DEFAULT_PATH)
+if(WINE_PROGRAM)
+  set(WIN_TESTS_RUN ON)
+  set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(WINE_DEBUG -all,err+all)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${WINE_PREFIX} WINEARCH=${wine_arch}
+    WINELOADER=${WINE_PROGRAM} WINEDEBUG=${WINE_DEBUG} "WINEDLLOVERRIDES=mscoree,mshtml="
+    ${WINE_PROGRAM})
 endif()
 
 # Links a GoogleTest program and, where it can run, registers its cases with
@@ -47,11 +61,11 @@ function(add_win_tests target)
   set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   if(arg_RUN_ALONE)
     gtest_discover_tests(${target} ${discovery} TEST_FILTER "-${arg_RUN_ALONE}"
-      PROPERTIES TIMEOUT 120 ${arg_UNPARSED_ARGUMENTS})
+      PROPERTIES TIMEOUT ${WIN_TEST_TIMEOUT} ${arg_UNPARSED_ARGUMENTS})
     gtest_discover_tests(${target} ${discovery} TEST_FILTER "${arg_RUN_ALONE}"
-      PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE ${arg_UNPARSED_ARGUMENTS})
+      PROPERTIES TIMEOUT ${WIN_TEST_TIMEOUT} RUN_SERIAL TRUE ${arg_UNPARSED_ARGUMENTS})
   else()
-    gtest_discover_tests(${target} ${discovery} PROPERTIES TIMEOUT 120 ${arg_UNPARSED_ARGUMENTS})
+    gtest_discover_tests(${target} ${discovery} PROPERTIES TIMEOUT ${WIN_TEST_TIMEOUT} ${arg_UNPARSED_ARGUMENTS})
   endif()
 endfunction()
 

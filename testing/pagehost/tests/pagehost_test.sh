@@ -7,7 +7,15 @@ case_name=$1 wine=$2 pagehost=$3 ocx=$4 pages=$5 out=$6
 mkdir -p "$out"
 win() { printf 'Z:%s' "$1" | tr / '\\'; }
 fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out/$case_name.log"; exit 1; }
-regsvr32() { "$wine" regsvr32 /s "$@" "$(win "$ocx")" || fail "regsvr32 $* failed"; }
+# Wine's own messages (its err channel, on in the tests' WINEDEBUG) name the
+# cause when regsvr32 fails: they are shown with its exit status.
+regsvr32() {
+  "$wine" regsvr32 /s "$@" "$(win "$ocx")" >"$out/$case_name.regsvr32.log" 2>&1 && return
+  status=$?
+  echo "FAIL: regsvr32 $* exited with status $status; its output:"
+  cat "$out/$case_name.regsvr32.log"
+  exit 1
+}
 host() {
   timeout 90 "$wine" "$pagehost" --progid VGRESOURCE.VGResourceCtrl.1 --deadline-ms 60000 "$@" \
     >"$out/$case_name.log" 2>&1

@@ -19,7 +19,14 @@ settings="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/VeltSurveillance"
 cookie="sid=PageSecret4711"
 view_width=160 view_height=120
 
-"$wine" regsvr32 /s "$(win "$ocx")" || fail "regsvr32 failed"
+# Wine's own messages (its err channel, on in the tests' WINEDEBUG) name the
+# cause when regsvr32 fails: they are shown with its exit status.
+"$wine" regsvr32 /s "$(win "$ocx")" >"$out/$case_name.regsvr32.log" 2>&1 || {
+  status=$?
+  echo "FAIL: regsvr32 exited with status $status; its output:"
+  cat "$out/$case_name.regsvr32.log"
+  exit 1
+}
 # No markers, and none left behind for the next case: the debug log's
 # thread lives as long as its module.
 markers() { rm -rf "$settings/debug" "$settings/plugins.debug" "$settings/sync_player_label" "$settings/opengl"; }
