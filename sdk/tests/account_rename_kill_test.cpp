@@ -233,9 +233,11 @@ TEST_P(KilledRename, LeavesTheDeniedUserAndGroupDeniedAfterTheNextCall) {
                        root_.hostPath(round + "/shadow").string() + "' >/dev/null 2>&1";
     EXPECT_EQ(system(pwck.c_str()), 0) << "round " << i;
   }
-  // The moments (microseconds, "*" inside the rename) for the record.
+  // The moments (microseconds, "*" inside the rename) for the record. How
+  // many fall inside depends on the machine's load, so it is reported, not
+  // asserted: the kills right after each of the rename's file events are
+  // account_rename_sweep_test.cpp's.
   std::cout << c.name << ": " << moments << "\n" << inside << " of " << rounds << " inside the rename\n";
-  EXPECT_GE(inside, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, KilledRename, testing::ValuesIn(kCases),
