@@ -178,6 +178,9 @@ private:
     // Gives each view its rectangle and the selected view its frame and sound.
     void PlaceViews(const DialogLayout& layout);
     void CreateButton(CCustButton& button, int kind, UINT id, const UINT (&images)[4], bool transparent);
+    // Below the panel, when the grid is higher than it, the last row of its
+    // picture goes on down to the client's bottom.
+    void PaintBelowPanel(HDC dc);
     DialogLayout Layout() const;
     void EnableVolumeControls(BOOL enable);
     void EnableZoomControls(BOOL enable);

@@ -6,6 +6,7 @@
 
 void CMainDialog::OnPaint() {
     CPaintDC dc(this);
+    PaintBelowPanel(dc.m_hDC);
     // The selected view last, so that its highlighted frame lies on top.
     for (int i = 0; i < m_nViewCount; ++i) {
         CEventView* view = View(i);
@@ -14,6 +15,22 @@ void CMainDialog::OnPaint() {
     }
     if (CEventView* selected = View(m_nSelectedView))
         selected->DrawFrame(dc.m_hDC);
+}
+
+void CMainDialog::PaintBelowPanel(HDC dc) {
+    const CRect panel = GetCtrlRect(kPanelKind);
+    CRect client;
+    GetClientRect(&client);
+    const HBITMAP picture = m_panel.GetBitmapHandle();
+    BITMAP size{};
+    if (client.bottom <= panel.bottom || !picture || !GetObjectW(picture, sizeof(size), &size))
+        return;
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    StretchBlt(dc, panel.left, panel.bottom, panel.Width(), client.bottom - panel.bottom, source, 0, size.bmHeight - 1,
+               size.bmWidth, 1, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
 }
 
 HBRUSH CMainDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

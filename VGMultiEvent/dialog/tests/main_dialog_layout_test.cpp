@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 CRect ChildRect(HWND dialog, HWND child) {
@@ -141,4 +143,28 @@ TEST(MainDialogLayoutTest, ButtonHintsByIndex) {
         button->Hint().GetText(shown, button);
         EXPECT_EQ(L"hint " + std::to_wstring(i), std::wstring(shown.GetString())) << "button " << i;
     }
+}
+
+// Views of 240 x 180 make the grid 393 pixels high, the panel's picture is
+// 315: below it the panel's background goes on to the client's bottom, its
+// dark left edge included, and nothing there stays unpainted.
+TEST(MainDialogLayoutTest, ThePanelReachesTheBottomOfAGridHigherThanIt) {
+    DialogFixture f(240, 180);
+    HWND dialog = f.dialog();
+    const CRect panel = f.dialog().GetCtrlRect(kPanelKind);
+    ASSERT_EQ(CSize(663, 393), ClientSize(dialog));
+    ASSERT_EQ(315, panel.bottom);
+    RedrawWindow(GetAncestor(dialog, GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = GetDC(dialog);
+    const auto close = [](COLORREF a, COLORREF b) {
+        return std::abs(GetRValue(a) - GetRValue(b)) <= 4 && std::abs(GetGValue(a) - GetGValue(b)) <= 4 &&
+               std::abs(GetBValue(a) - GetBValue(b)) <= 4;
+    };
+    for (int x : {panel.left, panel.left + 75, panel.right - 1}) {
+        const COLORREF lastRow = GetPixel(dc, x, panel.bottom - 1);
+        EXPECT_FALSE(close(lastRow, RGB(255, 255, 255))) << "x " << x;
+        for (int y : {static_cast<int>(panel.bottom), 350, 392})
+            EXPECT_TRUE(close(lastRow, GetPixel(dc, x, y))) << "x " << x << " y " << y;
+    }
+    ReleaseDC(dialog, dc);
 }
