@@ -148,6 +148,12 @@ void CMainDialog::OnDestroyReleases() {
 BOOL CMainDialog::DestroyViews() {
     if (!m_ppViews)
         return TRUE;
+    // Each view waits for its rate request under way, if any; the requests
+    // run side by side, so none may start now.
+    for (int i = 0; i < m_nViewCount; ++i) {
+        if (m_ppViews[i])
+            m_ppViews[i]->DropWaitingRate();
+    }
     for (int i = 0; i < m_nViewCount; ++i) {
         delete m_ppViews[i];
         m_ppViews[i] = nullptr;

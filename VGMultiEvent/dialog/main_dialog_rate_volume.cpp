@@ -27,15 +27,11 @@ void CMainDialog::SetRateExponent(int exponent) {
     m_nRateExp = ClampRateExponent(exponent);
     const int rate = RateValue(m_nRateExp);
     // A rate reaches a motion-JPEG player only once its appliance confirms
-    // it, and an appliance may take up to the request's time limit: the
-    // views ask at once, so the page waits for the slowest, not the sum.
+    // it, which may take up to the request's time limit: each view asks on
+    // its own thread, and the page waits for none of them.
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i))
-            view->BeginSetRate(rate);
-    }
-    for (int i = 0; i < m_nViewCount; ++i) {
-        if (CEventView* view = View(i))
-            view->EndSetRate();
+            view->AskRate(rate);
     }
     if (rate >= 0)
         DebugLog(L"[CMainDialog] Set rate: %d.", rate);

@@ -45,11 +45,11 @@ void CMainDialog::UpdateCurrentTime() {
         CEventView* view = View(i);
         if (!view)
             continue;
-        // The timeline does not wait for an appliance: a view still asking
-        // for a rate is asked again on a later tick.
-        const int rate = view->RateForTime(m_nGlobalTime, sharedRate);
-        if (rate != 0 && !view->SettingRate())
-            view->BeginSetRate(rate);
+        // The timeline waits for no appliance: a view still asking for a
+        // rate, or whose appliance left its last one unconfirmed, is asked
+        // again on a later tick.
+        if (const int rate = view->RateForTime(m_nGlobalTime, sharedRate))
+            view->AskRateWhenDue(rate);
     }
     // The text is rebuilt only when the displayed second changes.
     if (m_nGlobalTime / 1000 != m_nLastDisplayedTime / 1000) {

@@ -27,7 +27,7 @@ BOOL CMjpegPlayer::Init(HWND owner, RECT rect, const wchar_t*, CEventInfo* info)
     m_hOwner = owner;
     if (!info)
         return 0;
-    m_pEventInfo = info;
+    TakeRecord(info);
     Close();
     {
         std::lock_guard lock(m_lock);
@@ -42,18 +42,27 @@ BOOL CMjpegPlayer::SetSource(CEventInfo* info) {
     // The old thread is ended before the record changes, so the view may
     // free the old record as soon as this returns.
     EndThread();
-    m_pEventInfo = info;
+    TakeRecord(info);
     Close();
     return StartThread();
 }
 
+void CMjpegPlayer::TakeRecord(CEventInfo* info) {
+    std::lock_guard lock(m_lock);
+    m_pEventInfo = info;
+    ++m_nRecordsTaken;
+}
+
 BOOL CMjpegPlayer::StartThread() {
     m_nFrame = m_pEventInfo->startFrame;
-    m_pThread = new CMFThread(this);
-    const BOOL connected = m_pThread->Start();
-    if (!m_pThread->m_hThread) {
-        delete m_pThread;
-        m_pThread = nullptr;
+    auto* thread = new CMFThread(this);
+    {
+        std::lock_guard lock(m_lock);
+        m_pThread = thread;
+    }
+    const BOOL connected = thread->Start();
+    if (!thread->m_hThread) {
+        EndThread();
         return 0;
     }
     if (!connected)
@@ -63,8 +72,13 @@ BOOL CMjpegPlayer::StartThread() {
 }
 
 void CMjpegPlayer::EndThread() {
-    delete m_pThread;  // stops the thread and closes its stream
-    m_pThread = nullptr;
+    CMFThread* thread;
+    {
+        std::lock_guard lock(m_lock);
+        thread = m_pThread;
+        m_pThread = nullptr;
+    }
+    delete thread;  // stops the thread and closes its stream
 }
 
 BOOL CMjpegPlayer::Close() {
@@ -79,9 +93,9 @@ BOOL CMjpegPlayer::Close() {
 }
 
 BOOL CMjpegPlayer::Command(int command, int state) {
+    std::lock_guard lock(m_lock);
     if (!m_pThread)
         return 0;
-    std::lock_guard lock(m_lock);
     m_pThread->m_nCommand = command;
     m_nState = state;
     return 1;
@@ -96,9 +110,9 @@ BOOL CMjpegPlayer::Stop() {
 }
 
 BOOL CMjpegPlayer::Pause() {
+    std::lock_guard lock(m_lock);
     if (!m_pThread)
         return 0;
-    std::lock_guard lock(m_lock);
     if (m_nState == kPlaying)
         Command(CMFThread::kStop, kPaused);
     else if (m_nState == kPaused)
@@ -128,9 +142,9 @@ BOOL CMjpegPlayer::StepForward() {
 }
 
 BOOL CMjpegPlayer::Seek(unsigned int frame) {
+    std::lock_guard lock(m_lock);
     if (!m_pThread)
         return 0;
-    std::lock_guard lock(m_lock);
     m_nFrame = frame;
     if (frame < m_pEventInfo->frameCount)
         return Command(CMFThread::kReconnectAndRun, kPlaying);
@@ -219,7 +233,27 @@ BOOL CMjpegPlayer::SetMute(BOOL) {
 }
 
 BOOL CMjpegPlayer::SetRate(int rate) {
-    if (!RequestRate(rate))
+    // The appliance may take up to the request's time limit to answer, so
+    // nothing is held meanwhile: the request goes out with a copy of what
+    // it reads (the fetch thread rewrites the record's url), and the rate is
+    // taken only if the player still plays that record.
+    CEventInfo asked;
+    unsigned int record;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_pEventInfo)
+            return 0;
+        asked.ip = m_pEventInfo->ip;
+        asked.port = m_pEventInfo->port;
+        asked.timeStamp = m_pEventInfo->timeStamp;
+        asked.cookie = m_pEventInfo->cookie;
+        asked.isCrossSite = m_pEventInfo->isCrossSite;
+        record = m_nRecordsTaken;
+    }
+    if (!RequestRate(asked, rate))
+        return 0;
+    std::lock_guard lock(m_lock);
+    if (record != m_nRecordsTaken)
         return 0;
     CMediaPlayer::SetRate(rate);
     if (m_pThread)

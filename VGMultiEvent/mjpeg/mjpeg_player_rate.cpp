@@ -9,18 +9,17 @@
 namespace {
 
 // The appliance answers at once; a request that waits longer than this for
-// a connection, or for any part of the answer, has failed. The page waits
-// for its views' rate requests (they run at once), so this bounds how long
-// an appliance that stalls holds up the page.
+// a connection, or for any part of the answer, has failed. A view waits for
+// nothing else before it can ask for the next rate, and closing the page
+// waits for a request under way.
 constexpr DWORD kRateRequestTimeoutMs = 1000;
 constexpr int kObjectChars = 1024;
 
 }  // namespace
 
-BOOL CMjpegPlayer::RequestRate(int rate) {
-    if (!m_pEventInfo || HoldsLineBreak(m_pEventInfo->cookie))
+BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
+    if (HoldsLineBreak(event.cookie))
         return FALSE;
-    const CEventInfo& event = *m_pEventInfo;
     CString object;
     object.Format(L"surveillance/cgi/event.cgi?action=player_set_rate&timestamp=%d&rate=%d&cookie=%s&isCrossSite=%d",
                   static_cast<int>(event.timeStamp), rate, PercentEncoded(event.cookie).GetString(), event.isCrossSite);

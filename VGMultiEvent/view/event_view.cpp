@@ -1,5 +1,7 @@
 #include "event_view.h"
 
+#include "answering_wait.h"
+
 #include "mfc/wnd.h"
 #include "player/log_thread.h"
 
@@ -25,50 +27,13 @@ CEventView::~CEventView() {
         CloseHandle(m_hMutex);
 }
 
-namespace {
-
-// Messages sent to this thread are answered while it waits: what it waits
-// for may be a tick whose player is moving a window of this thread.
-void WaitAnsweringMessages(HANDLE handle) {
-    for (;;) {
-        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0 || result == WAIT_FAILED)
-            return;
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
-
-}  // namespace
-
 void CEventView::LockView() {
-    WaitAnsweringMessages(m_hMutex);
+    WaitAnsweringMessages(1, &m_hMutex);
 }
 
-DWORD WINAPI CEventView::SetRateThread(void* view) {
-    auto* self = static_cast<CEventView*>(view);
-    self->SetRate(self->m_nRequestedRate);
-    return 0;
-}
-
-void CEventView::BeginSetRate(int rate) {
-    EndSetRate();
-    m_nRequestedRate = rate;
-    m_hRateThread = CreateThread(nullptr, 0, &SetRateThread, this, 0, nullptr);
-    if (!m_hRateThread)
-        SetRate(rate);
-}
-
-void CEventView::EndSetRate() {
-    if (!m_hRateThread)
-        return;
-    WaitAnsweringMessages(m_hRateThread);
-    CloseHandle(m_hRateThread);
-    m_hRateThread = nullptr;
-}
-
-bool CEventView::SettingRate() const {
-    return m_hRateThread && WaitForSingleObject(m_hRateThread, 0) == WAIT_TIMEOUT;
+bool CEventView::LockViewUnless(HANDLE abandon) {
+    const HANDLE handles[2] = {m_hMutex, abandon};
+    return WaitAnsweringMessages(2, handles) == 0;
 }
 
 void CEventView::UnlockView() {
@@ -94,7 +59,9 @@ BOOL CEventView::Init(CWnd* parent, int captionHeight, int left, int top, int ri
 }
 
 BOOL CEventView::DestroyPlayers() {
-    EndSetRate();
+    // A rate request borrows the active player; it ends within its time
+    // limit.
+    m_rates.End();
     // The tick goes first: it is the one reader of the records that the
     // view does not wait for otherwise.
     if (m_pCtrlThread) {
@@ -118,6 +85,7 @@ BOOL CEventView::DestroyPlayers() {
 }
 
 BOOL CEventView::CreatePlayers() {
+    m_rates.End();
     LockView();
     m_pActivePlayer = nullptr;
     delete m_pMjpegPlayer;

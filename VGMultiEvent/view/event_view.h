@@ -8,12 +8,13 @@
 // startTime (seconds) times 1000 as a 32-bit product.
 //
 // Threads and locking. The user-interface thread (every dialog call), the
-// tick thread and the volume thread reach a view. m_hMutex guards the two
-// event records, m_pActivePlayer and every call into a player; take it with
-// LockView/UnlockView, which keep answering messages sent to the calling
-// thread while they wait (a player called under the lock may send messages
-// to windows of the user-interface thread). Windows (labels, the frame) are
-// updated outside the lock. The scalar fields that several threads read are
+// tick thread, the volume thread and the rate thread (RateRequests) reach a
+// view. m_hMutex guards the two event records, m_pActivePlayer and every
+// call into a player but a motion-JPEG player's rate, which waits for an
+// appliance (SetRate); take it with LockView/UnlockView, which keep
+// answering messages sent to the calling thread while they wait (a player
+// called under the lock may send messages to windows of the user-interface
+// thread). Windows (labels, the frame) are updated outside the lock. The scalar fields that several threads read are
 // atomics.
 //
 // Event records: a player only borrows its record (event_info.h). A record
@@ -25,6 +26,7 @@
 #include "player/event_info.h"
 #include "player/media_player.h"
 #include "player_factory.h"
+#include "rate_requests.h"
 #include "x_static.h"
 
 #include <windows.h>
@@ -106,16 +108,20 @@ public:
     // of one that plays; the rate that brings a playing view back in step
     // (a view ahead slowed, one in step at the shared rate), 0 for none.
     int RateForTime(unsigned long long sharedTime, int sharedRate);
-    // 1 when the active player took the rate.
+    // 1 when the active player took the rate. A motion-JPEG player's rate
+    // waits for its appliance's answer (up to a request's time limit), and
+    // the lock stays free meanwhile.
     BOOL SetRate(int rate);
-    // SetRate on a thread of its own, started once the one under way (if
-    // any) has ended: a motion-JPEG player's rate waits for its appliance's
-    // answer, and the caller need not. EndSetRate waits for that thread;
-    // SettingRate tells whether it still runs. For one thread (the
-    // dialog's); waiting, it answers messages sent to it, as LockView does.
-    void BeginSetRate(int rate);
-    void EndSetRate();
-    bool SettingRate() const;
+    // The rate goes to the view's rate thread (RateRequests), which sets it
+    // once the request under way, if any, has ended, replacing a rate that
+    // still waits: neither waits for an appliance.
+    void AskRate(int rate) { m_rates.Ask(rate); }
+    // For the timeline: AskRate, unless a rate is under way or waiting or
+    // the appliance's back-off has not passed.
+    void AskRateWhenDue(int rate) { m_rates.AskWhenDue(rate); }
+    bool SettingRate() const { return m_rates.Busy(); }
+    // So that closing starts no further request.
+    void DropWaitingRate() { m_rates.DropWaiting(); }
     int SetZoom(int level);
     BOOL Pan(int dx, int dy);
     BOOL SetVolume(int volume);
@@ -170,12 +176,18 @@ private:
     // After a stop: the time label without a frame, and the frame drawn
     // once without its plain border.
     void ShowStoppedFrame();
-    static DWORD WINAPI SetRateThread(void* view);
+    // SetRate for the rate thread: whether the rate was asked for at all.
+    RateRequests::Outcome AskPlayerForRate(int rate);
+    // LockView, unless `abandon` is set first: false then.
+    bool LockViewUnless(HANDLE abandon);
     RECT PictureArea() const;
 
     PlayerFactory* m_pFactory;
-    HANDLE m_hRateThread = nullptr;  // the SetRate under way, from BeginSetRate
-    int m_nRequestedRate = 1;
+    // Events started, so that a rate answered for one is not taken for a
+    // later one; under the lock.
+    unsigned int m_nStarts = 0;
     // What a player holds while it has no event: valid as long as the view.
     CEventInfo m_placeholder;
+    // Declared last, so destroyed first: its thread calls the view.
+    RateRequests m_rates{[this](int rate) { return AskPlayerForRate(rate); }};
 };

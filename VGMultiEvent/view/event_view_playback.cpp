@@ -30,6 +30,7 @@ BOOL CEventView::PlayEvent() {
                 m_pActivePlayer->SetSource(m_pCurEvent);
                 m_nZoom = 1;
                 m_nRate = 1;
+                ++m_nStarts;
                 if (m_pActivePlayer->Play()) {
                     m_nState = kPlaying;
                     SetVolume(m_nVolume);

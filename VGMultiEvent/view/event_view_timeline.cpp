@@ -36,20 +36,43 @@ int CEventView::RateForTime(unsigned long long sharedTime, int sharedRate) {
 }
 
 BOOL CEventView::SetRate(int rate) {
+    return AskPlayerForRate(rate) == RateRequests::kTaken;
+}
+
+RateRequests::Outcome CEventView::AskPlayerForRate(int rate) {
     if (rate == 0)
         rate = 1;
-    BOOL result = 0;
-    LockView();
-    if (m_nState == kPlaying && m_pActivePlayer) {
-        if (m_pActivePlayer->SetRate(rate)) {
-            m_nRate = rate;
-            result = 1;
-        } else {
-            DebugLog(L"[CEventView%d] Set rate: %d failed!.", m_nIndex, rate);
-        }
+    if (!LockViewUnless(m_rates.Ending()))
+        return RateRequests::kNotAsked;
+    CMediaPlayer* player = m_nState == kPlaying ? m_pActivePlayer : nullptr;
+    if (!player) {
+        UnlockView();
+        return RateRequests::kNotAsked;
     }
+    BOOL taken;
+    if (player == m_pMjpegPlayer) {
+        // Its appliance may take up to the request's time limit to answer,
+        // and the page's thread takes the lock on every timeline tick: the
+        // player guards what a rate changes itself, and lives as long as the
+        // view's players do (they go only once the rate thread has ended).
+        const unsigned int start = m_nStarts;
+        UnlockView();
+        taken = player->SetRate(rate);
+        if (!LockViewUnless(m_rates.Ending()))
+            return RateRequests::kNotAsked;
+        if (m_nStarts != start || m_pActivePlayer != player) {
+            UnlockView();  // the event stopped meanwhile: the answer was for it
+            return RateRequests::kNotAsked;
+        }
+    } else {
+        taken = player->SetRate(rate);
+    }
+    if (taken)
+        m_nRate = rate;
+    else
+        DebugLog(L"[CEventView%d] Set rate: %d failed!.", m_nIndex, rate);
     UnlockView();
-    return result;
+    return taken ? RateRequests::kTaken : RateRequests::kRefused;
 }
 
 int CEventView::SetZoom(int level) {

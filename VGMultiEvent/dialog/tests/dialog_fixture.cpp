@@ -74,6 +74,19 @@ DialogFixture::DialogFixture(int viewWidth, int viewHeight, std::initializer_lis
     dialog_->Create(IDD_MAIN_DIALOG, &HostWindow());
 }
 
+bool DialogFixture::WaitForRates() {
+    return PumpUntil(
+        [&] {
+            for (int i = 0; i < 4; ++i) {
+                const CEventView* view = dialog_->View(i);
+                if (view && view->SettingRate())
+                    return false;
+            }
+            return true;
+        },
+        10000);
+}
+
 DialogFixture::~DialogFixture() {
     dialog_.reset();
 }

@@ -64,7 +64,7 @@ public:
     std::atomic<int> pauses{0};
     std::atomic<int> snapshots{0};
     std::atomic<int> lastVolume{-1};
-    std::vector<int> rates;  // every SetRate
+    std::vector<int> rates;  // every SetRate (on the view's rate thread: read once it is done)
     std::vector<POINT> pans;
 };
 
@@ -99,6 +99,8 @@ public:
     // The view's tick, run now; a ready view at its start starts playing.
     void Tick(int viewIndex) { view(viewIndex).OnThreadTimer(); }
     void Command(UINT id) { dialog_->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // Until no view has a rate under way or waiting; false after 10 s.
+    bool WaitForRates();
     CWnd* Child(UINT id) { return dialog_->GetDlgItem(static_cast<int>(id)); }
     bool Visible(UINT id) { return ::IsWindowVisible(Child(id)->m_hWnd) != FALSE; }
     bool Enabled(UINT id) { return ::IsWindowEnabled(Child(id)->m_hWnd) != FALSE; }

@@ -16,6 +16,7 @@ void PlayAndStart(DialogFixture& f, std::initializer_list<unsigned int> startSec
         ASSERT_EQ(CEventView::kPlaying, f.view(i).m_nState.load()) << "view " << i;
         f.Tick(i);  // takes in its first frame, so later ticks change nothing
     }
+    ASSERT_TRUE(f.WaitForRates());
     for (int i = 0; i < static_cast<int>(startSeconds.size()); ++i) {
         f.player(i)->rates.clear();
     }
@@ -50,6 +51,7 @@ TEST(MainDialogPlaybackTest, PauseFirstSetsEveryViewBackToRateOneThenResumeAndSt
     CMainDialog& dialog = f.dialog();
     PlayAndStart(f, {100, 100, 100, 100});
     dialog.SendMessage(WM_SET_RATE_EXPONENT, 2);
+    ASSERT_TRUE(f.WaitForRates());
     for (int i = 0; i < 4; ++i) {
         ASSERT_FALSE(f.player(i)->rates.empty());
         EXPECT_EQ(4, f.player(i)->rates.back()) << "view " << i;
@@ -58,6 +60,7 @@ TEST(MainDialogPlaybackTest, PauseFirstSetsEveryViewBackToRateOneThenResumeAndSt
     f.Command(IDC_PAUSE);
     EXPECT_EQ(kPaused, dialog.PlayState());
     EXPECT_EQ(0, dialog.RateExponent());
+    ASSERT_TRUE(f.WaitForRates());
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(1, f.player(i)->rates.back());
@@ -214,12 +217,17 @@ TEST(MainDialogPlaybackTest, RateStaysWithinOneEighthAndEight) {
     DialogFixture f;
     CMainDialog& dialog = f.dialog();
     PlayAndStart(f, {605});
-    for (int press = 0; press < 5; ++press)
+    // Each press waits for the rate before the next, as a user would.
+    for (int press = 0; press < 5; ++press) {
         f.Command(IDC_FASTER);
+        ASSERT_TRUE(f.WaitForRates());
+    }
     EXPECT_EQ(3, dialog.RateExponent());
     EXPECT_EQ(std::vector<int>({2, 4, 8}), f.player(0)->rates);
-    for (int press = 0; press < 8; ++press)
+    for (int press = 0; press < 8; ++press) {
         f.Command(IDC_SLOWER);
+        ASSERT_TRUE(f.WaitForRates());
+    }
     EXPECT_EQ(-3, dialog.RateExponent());
     EXPECT_EQ(-8, f.player(0)->rates.back());
     EXPECT_EQ(9u, f.player(0)->rates.size());
@@ -240,6 +248,7 @@ TEST(MainDialogPlaybackTest, RateStaysWithinOneEighthAndEight) {
         SCOPED_TRACE(c.exponent);
         dialog.SendMessage(WM_SET_RATE_EXPONENT, c.sent);
         EXPECT_EQ(c.exponent, dialog.RateExponent());
+        ASSERT_TRUE(f.WaitForRates());
         EXPECT_EQ(c.rate, f.player(0)->rates.back());
     }
 

@@ -177,6 +177,25 @@ TEST_F(MjpegPlayerTest, RateRequestGivesUpAfterItsTimeOut) {
     EXPECT_EQ(1, rated.m_nRate);
 }
 
+// The view asks for a rate without its lock, so the player may be given
+// its next event while the appliance answers: the answer was for the event
+// before, and the player's rate stays.
+TEST_F(MjpegPlayerTest, ARateConfirmedAfterTheEventChangedIsNotTaken) {
+    ASSERT_TRUE(Start(L"tag=late-rate; parts=100000; delay=600", 300));
+    ASSERT_TRUE(player.Play());
+    std::atomic<int> taken{-1};
+    std::thread rating([&] { taken = player.SetRate(4); });
+    ASSERT_TRUE(
+        WaitFor([&] { return test_server::Recorded("late-rate").find("player_set_rate") != std::string::npos; }, 5000));
+    CEventInfo next = record;
+    ASSERT_TRUE(player.SetSource(&next));
+    rating.join();
+    EXPECT_EQ(0, taken.load());
+    EXPECT_EQ(1, player.m_nRate);
+    ASSERT_NE(nullptr, player.m_pThread);
+    EXPECT_EQ(1, player.m_pThread->m_nRate.load());
+}
+
 TEST_F(MjpegPlayerTest, FrameAdvancesByTheRateAboveOneAndByOneBelow) {
     ASSERT_TRUE(Start(L"parts=100000", kEndless));
     ASSERT_TRUE(player.Play());

@@ -7,9 +7,11 @@
 // event_info.h): the record stays valid until the player gets another one
 // or is deleted.
 //
-// The view calls a player from its tick thread and from the user-interface
-// thread; the view's mutex serialises starting, stopping, pausing, rate,
-// zoom and pan. The fields below have no lock of their own.
+// The view calls a player from its tick thread, from the user-interface
+// thread and from its rate thread; the view's mutex serialises starting,
+// stopping, pausing, rate, zoom and pan, but for the rate of a player that
+// waits for an appliance's answer (the motion-JPEG player), which guards
+// what its rate changes itself. The fields below have no lock of their own.
 
 #include "player/event_info.h"
 

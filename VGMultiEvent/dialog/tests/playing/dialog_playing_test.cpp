@@ -2,9 +2,11 @@
 // MPEG-4 events through our libvlc2.dll and four motion-JPEG events through
 // the real motion-JPEG players: each view shows its stream's pictures, whose
 // colours number their frames, in step with the shared time; pause freezes
-// all four and stop ends them. A rate change from the page returns at once
-// however many appliances stall. With a file name in DIALOG_SCREENSHOT the
-// playing dialog is also saved as a 24-bit BMP.
+// all four and stop ends them. Rate changes from the page return at once,
+// and the page's thread stays free, however many appliances leave them
+// unanswered; closing the page does not wait for such an appliance either.
+// With a file name in DIALOG_SCREENSHOT the playing dialog is also saved as
+// a 24-bit BMP.
 #include "dialog_fixture.h"
 #include "test_server.h"
 
@@ -15,11 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +127,86 @@ int FramesApart(int a, int b) {
     return std::min(FramesAhead(a, b), FramesAhead(b, a));
 }
 
+// A heartbeat of the page's thread: another thread posts a message to a
+// window of this thread every 20 ms, and the window notes how late each
+// comes through: how long the page could not have answered its user.
+class Heartbeat {
+public:
+    Heartbeat() {
+        static const ATOM windowClass = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"page heartbeat";
+            return RegisterClassW(&wc);
+        }();
+        m_window = CreateWindowExW(0, MAKEINTATOM(windowClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        m_beat = std::thread([this] {
+            while (!m_stop) {
+                PostMessageW(m_window, kBeat, 0, static_cast<LPARAM>(GetTickCount()));
+                Sleep(20);
+            }
+        });
+    }
+    ~Heartbeat() {
+        m_stop = true;
+        m_beat.join();
+        DestroyWindow(m_window);
+    }
+    Heartbeat(const Heartbeat&) = delete;
+    Heartbeat& operator=(const Heartbeat&) = delete;
+
+    // The latest any beat came through, in milliseconds.
+    DWORD MostLate() const { return m_mostLate; }
+    int Beats() const { return m_beats; }
+
+private:
+    static constexpr UINT kBeat = WM_APP + 37;
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Heartbeat*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message != kBeat || !self)
+            return DefWindowProcW(window, message, wParam, lParam);
+        const DWORD late = GetTickCount() - static_cast<DWORD>(lParam);
+        self->m_mostLate = std::max(self->m_mostLate, late);
+        ++self->m_beats;
+        return 0;
+    }
+
+    HWND m_window;
+    std::thread m_beat;
+    std::atomic<bool> m_stop{false};
+    DWORD m_mostLate = 0;
+    int m_beats = 0;
+};
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The server's scenarios of a motion-JPEG appliance that plays its stream
+// (ten pictures a second, as many as the event asks for), with and without
+// a rate route that leaves every request unanswered for 30 s.
+constexpr const wchar_t* kAnswering = L"parts=100000; pace=100";
+constexpr const wchar_t* kRateStalled = L"parts=100000; pace=100; stall_ms=30000";
+
+// Four motion-JPEG events of 60 s, as the page plays them, each view's
+// appliance stalling its rate route or not; true once all four show their
+// streams.
+bool PlayStallingRates(DialogFixture& f, const std::vector<bool>& stalled) {
+    CMainDialog& dialog = f.dialog();
+    const unsigned int port = static_cast<unsigned int>(test_server::Port());
+    f.Command(IDC_PLAY);
+    for (unsigned int i = 0; i < 4; ++i) {
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, stalled[i] ? kRateStalled : kAnswering, 20 + i,
+                            L"Motion", 0, kStart, kStart + 60, 600, 0, 0, 0);
+    }
+    f.Command(IDC_PLAY);
+    return dialog.PlayState() == kPlaying && EveryViewShowsItsStream(f);
+}
+
 // The event every view gets: the server's streams of either kind carry ten
 // pictures a second for eventSeconds.
 struct PlayedEvents {
@@ -218,64 +303,87 @@ TEST(DialogPlayingTest, FourMotionJpegEventsPlayInStepPauseTogetherAndStop) {
     PlayFourInStepPauseAndStop(f, PlayedEvents{0, L"parts=100000; pace=100", 20});
 }
 
-// Four motion-JPEG events, the appliances of some views stalling after five
-// pictures: their streams send nothing more and their rate requests get no
-// answer for 30 s. The page's rate change comes back long before that; the
-// stalled views keep their picture and their rate, the others take the new
-// rate and play on.
+// Views whose appliances leave every rate request unanswered for 30 s (their
+// streams play on): the page changes the rate ten times, a user's clicks
+// apart; each change comes back at once, and the page's thread answers its
+// user at once throughout and afterwards, while the timeline keeps asking
+// the silent appliances for the rate. View 0, the selected one, is always
+// among them, so the dialog's tick reads a view whose rate is under way.
+// The views that answer take the last rate; the others keep theirs and play
+// on.
 TEST(DialogPlayingTest, RateChangeReturnsAtOnceWhileAppliancesStall) {
-    const wchar_t* playing = L"parts=100000; pace=100";
-    const wchar_t* stalling = L"parts=100000; pace=100; stall_after=5; stall_ms=30000";
-    for (const std::vector<bool>& stalled :
-         {std::vector<bool>{false, true, false, false}, std::vector<bool>(4, true)}) {
+    constexpr int kCalls = 10;
+    constexpr long long kCallMs = 1500;
+    constexpr DWORD kLateMs = 500;
+    const struct {
+        const char* name;
+        std::vector<bool> stalled;
+    } rows[] = {
+        {"one appliance stalls", {true, false, false, false}},
+        {"four appliances stall", {true, true, true, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         MjpegDialogFixture f;
         CMainDialog& dialog = f.dialog();
-        const unsigned int port = static_cast<unsigned int>(test_server::Port());
-        f.Command(IDC_PLAY);
-        for (unsigned int i = 0; i < 4; ++i) {
-            dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, stalled[i] ? stalling : playing, 20 + i,
-                                L"Motion", 0, kStart, kStart + 60, 600, 0, 0, 0);
+        ASSERT_TRUE(PlayStallingRates(f, row.stalled));
+
+        Heartbeat heartbeat;
+        long long slowest = 0;
+        for (int call = 0; call < kCalls; ++call) {
+            const auto start = std::chrono::steady_clock::now();
+            dialog.SendMessage(WM_SET_RATE_EXPONENT, call % 2 == 0 ? 1 : static_cast<WPARAM>(-1), 0);
+            const long long took = MillisecondsSince(start);
+            EXPECT_LT(took, kCallMs) << "call " << call;
+            slowest = std::max(slowest, took);
+            PumpFor(300);
         }
-        f.Command(IDC_PLAY);
-        ASSERT_TRUE(EveryViewShowsItsStream(f));
-        PumpFor(1000);  // five pictures at ten a second: the stalled streams are silent now
+        EXPECT_EQ(-1, dialog.RateExponent());
+        PumpFor(10000);
+        EXPECT_LT(heartbeat.MostLate(), kLateMs);
+        EXPECT_GT(heartbeat.Beats(), 100);
+        std::printf("%s: slowest of %d rate changes %lld ms; the page's thread at most %lu ms late\n", row.name, kCalls,
+                    slowest, static_cast<unsigned long>(heartbeat.MostLate()));
+
+        // The views that answer took the last rate, half speed, or a slower
+        // one from the timeline; the others keep theirs, and so do their
+        // players.
         int before[4];
-        int rateBefore[4];
         for (int i = 0; i < 4; ++i) {
             before[i] = ShownFrame(f, i);
-            rateBefore[i] = f.view(i).m_nRate;
-        }
-
-        const auto start = std::chrono::steady_clock::now();
-        dialog.SendMessage(WM_SET_RATE_EXPONENT, 1, 0);
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(took, 3000) << "the rate change returned to the page";
-        std::printf("rate change with %d stalled appliances: %lld ms\n",
-                    static_cast<int>(std::count(stalled.begin(), stalled.end(), true)), static_cast<long long>(took));
-        EXPECT_EQ(1, dialog.RateExponent());
-
-        // (Afterwards the timeline slows the views that play on down to the
-        // stalled ones' time: that is the views' own business.)
-        for (int i = 0; i < 4; ++i) {
             CEventView& view = f.view(i);
             ViewLock lock(&view);
             ASSERT_NE(nullptr, view.m_pActivePlayer) << "view " << i;
-            const int expected = stalled[i] ? rateBefore[i] : 2;
-            EXPECT_EQ(expected, view.m_nRate) << "view " << i;
-            EXPECT_EQ(expected, view.m_pActivePlayer->m_nRate) << "view " << i;
+            if (row.stalled[i]) {
+                EXPECT_EQ(1, view.m_nRate) << "stalled view " << i << " keeps its rate";
+                EXPECT_EQ(1, view.m_pActivePlayer->m_nRate) << "stalled view " << i << " keeps its rate";
+            } else {
+                EXPECT_LE(view.m_nRate, -2) << "view " << i << " took the last rate";
+            }
         }
         PumpFor(600);
         for (int i = 0; i < 4; ++i) {
             const int shown = ShownFrame(f, i);
-            if (stalled[i]) {
-                EXPECT_EQ(before[i], shown) << "stalled view " << i << " keeps its picture";
-                EXPECT_EQ(rateBefore[i], f.view(i).m_nRate) << "stalled view " << i << " keeps its rate";
-            } else {
-                EXPECT_NE(before[i], shown) << "view " << i << " plays on";
-                EXPECT_NE(-1, shown) << "view " << i << " plays on";
-            }
+            EXPECT_NE(before[i], shown) << "view " << i << " plays on";
+            EXPECT_NE(-1, shown) << "view " << i << " plays on";
         }
         f.Command(IDC_STOP);
     }
+}
+
+// Closing the page while rate requests wait for appliances that do not
+// answer, and further rates wait behind them: it waits for the requests
+// under way no longer than their time limit, and starts no other.
+TEST(DialogPlayingTest, ClosingThePageWaitsForAStalledRateRequestNoLongerThanItsLimit) {
+    constexpr long long kCloseMs = 2000;
+    auto f = std::make_unique<MjpegDialogFixture>();
+    ASSERT_TRUE(PlayStallingRates(*f, std::vector<bool>(4, true)));
+    f->dialog().SendMessage(WM_SET_RATE_EXPONENT, 1, 0);
+    f->dialog().SendMessage(WM_SET_RATE_EXPONENT, 2, 0);
+    PumpFor(100);
+    const auto start = std::chrono::steady_clock::now();
+    f.reset();
+    const long long took = MillisecondsSince(start);
+    EXPECT_LT(took, kCloseMs);
+    std::printf("closing with four rate requests under way: %lld ms\n", took);
 }

@@ -10,9 +10,11 @@
 // GDI+ must be started before a player draws (the main dialog does it).
 //
 // Threads: the view's tick thread and the user-interface thread call the
-// operations (serialised by the view's mutex); the fetch thread advances
-// m_nFrame, replaces the picture and draws. The picture, the crop and the
-// destination are read and written under m_lock; the frame counter and the
+// operations (serialised by the view's mutex), but for SetRate, which waits
+// for the appliance's answer and may run beside any of them but the
+// destructor; the fetch thread advances m_nFrame, replaces the picture and
+// draws. The picture, the crop, the destination, the record and fetch thread
+// pointers are read and written under m_lock; the frame counter and the
 // fetch thread's command are atomic words.
 //
 // The player borrows its CEventInfo (see event_info.h).
@@ -64,9 +66,10 @@ public:
     BOOL Pan(int dx, int dy) override;
     BOOL SetSource(CEventInfo* info) override;
 
-    // Tells the appliance the new rate over HTTP: TRUE only when it answered
-    // status 200 with "success" in the first line of the body.
-    BOOL RequestRate(int rate);
+    // Tells the event's appliance the new rate over HTTP (ip, port,
+    // timeStamp, cookie and isCrossSite are read): TRUE only when it
+    // answered status 200 with "success" in the first line of the body.
+    static BOOL RequestRate(const CEventInfo& event, int rate);
 
     // Takes the picture the fetch thread decoded (may be null: a part that
     // was not a picture draws nothing); the old one is freed.
@@ -90,7 +93,8 @@ public:
     std::atomic<bool> m_bShow{true};
     int m_nCheckPgId = 1;  // the request's checkpgid; the view sets 0
 
-    // Guards m_pImage, m_rcCrop, the source size and m_rcDest, and makes
+    // Guards m_pImage, m_rcCrop, the source size, m_rcDest and the
+    // m_pEventInfo and m_pThread pointers (their changes), and makes
     // each change of the state with the fetch thread's command one step, so
     // the end that drawing finds cannot undo a seek made meanwhile.
     RecursiveLock m_lock;
@@ -100,9 +104,15 @@ private:
     // connection failed (the thread then stays).
     BOOL StartThread();
     void EndThread();
+    // The record becomes the player's (under the lock).
+    void TakeRecord(CEventInfo* info);
     void InvalidateDest();
     // Sets the fetch thread's command; no thread gives 0.
     BOOL Command(int command, int state);
+
+    // Records given so far, so that a rate confirmed for one is not taken
+    // for the next; under m_lock.
+    unsigned int m_nRecordsTaken = 0;
 };
 
 // The CLSID of GDI+'s JPEG encoder: its index among the encoders, or -1 when
