@@ -6,6 +6,9 @@
 #include "player/log_thread.h"
 #include "player/player_settings.h"
 
+#include <objidl.h>  // before GDI+, which needs it under WIN32_LEAN_AND_MEAN
+#include <gdiplus.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -113,6 +116,10 @@ void CMFThread::Destroy() {
     if (m_hFrameMem) {
         GlobalFree(m_hFrameMem);
         m_hFrameMem = nullptr;
+    }
+    if (m_pSpare) {
+        Gdiplus::DllExports::GdipDisposeImage(m_pSpare);
+        m_pSpare = nullptr;
     }
     m_bStopping = false;
 }

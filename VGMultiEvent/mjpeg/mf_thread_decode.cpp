@@ -13,10 +13,22 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
+// Whether the bitmap holds pictures of this size (in 24-bit pixels, as the
+// copies are made).
+bool HasSize(Gdiplus::GpImage* bitmap, UINT width, UINT height) {
+    UINT hasWidth = 0;
+    UINT hasHeight = 0;
+    return bitmap && GdipGetImageWidth(bitmap, &hasWidth) == Gdiplus::Ok &&
+           GdipGetImageHeight(bitmap, &hasHeight) == Gdiplus::Ok && hasWidth == width && hasHeight == height;
+}
+
 // GDI+ may read a picture's bytes lazily, long after loading. The decoded
 // pixels are copied once into a bitmap of their own, so the picture memory
-// can take the next part while this picture is still drawn.
-Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
+// can take the next part while this picture is still drawn. The copy goes
+// into `reusable` when it has the picture's size (a megabyte that need not
+// be mapped and faulted in again for every picture), else into a new
+// bitmap. Answers the bitmap that holds the copy, or null.
+Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded, Gdiplus::GpImage* reusable) {
     Gdiplus::ImageType type = Gdiplus::ImageTypeUnknown;
     UINT width = 0;
     UINT height = 0;
@@ -30,9 +42,13 @@ Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
                            PixelFormat24bppRGB, &decoded) != Gdiplus::Ok)
         return nullptr;
     Gdiplus::GpBitmap* copy = nullptr;
+    if (HasSize(reusable, width, height))
+        copy = static_cast<Gdiplus::GpBitmap*>(reusable);
+    else if (GdipCreateBitmapFromScan0(all.Width, all.Height, 0, PixelFormat24bppRGB, nullptr, &copy) != Gdiplus::Ok)
+        copy = nullptr;
     Gdiplus::BitmapData owned{};
     bool copied = false;
-    if (GdipCreateBitmapFromScan0(all.Width, all.Height, 0, PixelFormat24bppRGB, nullptr, &copy) == Gdiplus::Ok &&
+    if (copy &&
         GdipBitmapLockBits(copy, &all, Gdiplus::ImageLockModeWrite, PixelFormat24bppRGB, &owned) == Gdiplus::Ok) {
         const size_t rowBytes = static_cast<size_t>(width) * 3;
         for (UINT y = 0; y < height; ++y) {
@@ -42,11 +58,11 @@ Gdiplus::GpImage* OwnedCopy(Gdiplus::GpImage* loaded) {
         copied = GdipBitmapUnlockBits(copy, &owned) == Gdiplus::Ok;
     }
     GdipBitmapUnlockBits(static_cast<Gdiplus::GpBitmap*>(loaded), &decoded);
-    if (!copied && copy) {
+    if (copied)
+        return copy;
+    if (copy && copy != reusable)
         GdipDisposeImage(copy);
-        copy = nullptr;
-    }
-    return copy;
+    return nullptr;
 }
 
 }  // namespace
@@ -78,10 +94,13 @@ BOOL CMFThread::DecodeFrame() {
     Gdiplus::GpImage* loaded = nullptr;
     Gdiplus::GpImage* picture = nullptr;
     if (GdipLoadImageFromStream(stream, &loaded) == Gdiplus::Ok) {
-        picture = OwnedCopy(loaded);
+        picture = OwnedCopy(loaded, m_pSpare);
         GdipDisposeImage(loaded);
     }
     stream->Release();
-    m_pPlayer->ReplacePicture(picture);
+    if (m_pSpare && picture != m_pSpare)
+        GdipDisposeImage(m_pSpare);
+    // The picture shown until now is drawn no more: it takes the next copy.
+    m_pSpare = m_pPlayer->ExchangePicture(picture);
     return 1;
 }

@@ -191,10 +191,15 @@ BOOL CMjpegPlayer::Draw() {
 }
 
 void CMjpegPlayer::ReplacePicture(Gdiplus::GpImage* picture) {
+    if (Gdiplus::GpImage* old = ExchangePicture(picture))
+        GdipDisposeImage(old);
+}
+
+Gdiplus::GpImage* CMjpegPlayer::ExchangePicture(Gdiplus::GpImage* picture) {
     std::lock_guard lock(m_lock);
-    if (m_pImage)
-        GdipDisposeImage(m_pImage);
+    Gdiplus::GpImage* old = m_pImage;
     m_pImage = picture;
+    return old;
 }
 
 BOOL CMjpegPlayer::Snapshot() {

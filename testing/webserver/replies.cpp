@@ -10,6 +10,7 @@ constexpr const char *kBoundary = "vgframe";
 constexpr int kDefaultParts = 10;
 constexpr int kTickMs = 33;
 constexpr int kResetGraceMs = 200;
+constexpr int kRunLength = 3;  // pictures of one kind in a row with picture=runs
 
 int PaceMs(const HttpRequest &request) {
   const int pace = request.Number("pace", -1);
@@ -63,6 +64,11 @@ struct StreamShape {
   }
 };
 
+// Whether part N of a stream is the four-quadrant picture.
+bool ShowsQuadrants(const std::string &picture, int part) {
+  return picture == "quadrants" || (picture == "runs" && part / kRunLength % 2 == 1);
+}
+
 }  // namespace
 
 std::string StatusLine(const HttpRequest &request) {
@@ -89,7 +95,7 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     if (part > 0 && !link.Wait(pace)) return;
     std::string body = pictures.testCards ? EncodeTestCard(request.Number("eventid", 0), first + part)
                                           : pictures.frames[(first + part) % pictures.frames.size()];
-    if (request.Text("picture") == "quadrants") body = pictures.quadrants;
+    if (ShowsQuadrants(request.Text("picture"), part)) body = pictures.quadrants;
     if (request.Text("body") == "text" || part == request.Number("text_part", -1))
       body = "this is not a picture " + std::to_string(first + part);
     if (part == request.Number("reset_after", -1)) {

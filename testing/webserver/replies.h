@@ -13,6 +13,7 @@
 //   pace=MS           wait between pictures (default from playrate: 33 ms / rate,
 //                     33 ms x |rate| for slow rates)
 //   picture=quadrants every picture is the four-quadrant one
+//   picture=runs      three frames, three four-quadrant pictures, and so on
 //   length=none|over|negative|text|long   the parts' Content-Length
 //   eol=lf            every line ends with LF alone
 //   boundary=dashes|inner|none            how the reply names its boundary

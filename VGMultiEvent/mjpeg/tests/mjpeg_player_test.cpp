@@ -79,6 +79,32 @@ protected:
     }
 
     int ShownFrame() const { return FrameOf(window.Centre()); }
+    // What the player's picture holds: a whole frame (its colour at the
+    // centre), the whole quadrants picture (its colours at the quarters),
+    // or pixels that belong to neither.
+    enum class Held { kNothing, kFrame, kQuadrants, kWrong };
+    Held HeldPicture() {
+        std::lock_guard lock(player.m_lock);
+        auto* bitmap = static_cast<Gdiplus::GpBitmap*>(player.m_pImage);
+        UINT width = 0;
+        UINT height = 0;
+        if (!bitmap || Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width) != Gdiplus::Ok ||
+            Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height) != Gdiplus::Ok)
+            return Held::kNothing;
+        const auto pixel = [&](UINT x, UINT y) {
+            Gdiplus::ARGB argb = 0;
+            Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, static_cast<INT>(x), static_cast<INT>(y), &argb);
+            return Rgb{static_cast<uint8_t>(argb >> 16 & 0xFF), static_cast<uint8_t>(argb >> 8 & 0xFF),
+                       static_cast<uint8_t>(argb & 0xFF)};
+        };
+        if (width == kFrameWidth && height == kFrameHeight && FrameOf(pixel(width / 2, height / 2)) >= 0)
+            return Held::kFrame;
+        if (width == kQuadrantsWidth && height == kQuadrantsHeight &&
+            Near(QuadrantColour(false, false), pixel(width / 4, height / 4)) &&
+            Near(QuadrantColour(true, true), pixel(width * 3 / 4, height * 3 / 4)))
+            return Held::kQuadrants;
+        return Held::kWrong;
+    }
     bool HasPicture() {
         std::lock_guard lock(player.m_lock);
         return player.m_pImage != nullptr;
@@ -303,6 +329,27 @@ TEST_F(MjpegPlayerTest, PartThatIsNoPictureDrawsNothingAndTheNextPictureDraws) {
     EXPECT_FALSE(player.Draw());
     EXPECT_TRUE(Near(Rgb{0, 0, 0}, window.Centre())) << "nothing was drawn";
     EXPECT_TRUE(WaitFor([&] { return ShownFrame() == 2; }, 3000)) << ShownFrame();
+}
+
+// Each picture's pixels are copied into memory the player keeps for the
+// next pictures of the same size; a picture of another size gets memory of
+// its own size.
+TEST_F(MjpegPlayerTest, PicturesOfTwoSizesInTurnEachHoldTheirOwnPixels) {
+    ASSERT_TRUE(Start(L"picture=runs; pace=40; parts=100000", kEndless));
+    ASSERT_TRUE(player.Play());
+    Held last = Held::kNothing;
+    int changes = 0;
+    const auto start = Clock::now();
+    while (changes < 6 && MillisecondsSince(start) < 20000) {
+        const Held held = HeldPicture();
+        ASSERT_NE(Held::kWrong, held) << "after " << changes << " changes of size";
+        if (held != Held::kNothing && last != Held::kNothing && held != last)
+            ++changes;
+        if (held != Held::kNothing)
+            last = held;
+        Sleep(5);
+    }
+    EXPECT_GE(changes, 6);
 }
 
 TEST_F(MjpegPlayerTest, ZoomTenShowsTheCentreQuarterAndPanMovesIt) {

@@ -18,6 +18,10 @@
 #include <atomic>
 #include <mutex>
 
+namespace Gdiplus {
+class GpImage;
+}
+
 class CMjpegPlayer;
 class MjpegStream;
 
@@ -43,7 +47,7 @@ public:
     // player should draw (also the old picture after a failed read).
     BOOL DecodeFrame();
     // Interrupts the stream, stops the thread, closes the stream and frees
-    // the picture memory.
+    // the picture memory and the spare picture.
     void Destroy() override;
     void Run() override;
 
@@ -59,6 +63,10 @@ private:
     void CloseStream();
     void Tick();
 
+    // The picture shown before the current one, no longer the player's:
+    // the next picture is copied into it when the size is the same.
+    // Touched by the fetch thread alone.
+    Gdiplus::GpImage* m_pSpare = nullptr;
     std::mutex m_streamLock;  // guards the m_pStream pointer, not its reading
     std::atomic<bool> m_bStopping{false};
 };

@@ -74,6 +74,9 @@ public:
     // Takes the picture the fetch thread decoded (may be null: a part that
     // was not a picture draws nothing); the old one is freed.
     void ReplacePicture(Gdiplus::GpImage* picture);
+    // As ReplacePicture, but hands the old picture back (null when there
+    // was none) instead of freeing it: no thread draws it any more.
+    Gdiplus::GpImage* ExchangePicture(Gdiplus::GpImage* picture);
     // The stream request the fetch thread makes next, from the record, the
     // frame counter and the rate; the cookie's value only when asked for
     // (log lines go without it).
