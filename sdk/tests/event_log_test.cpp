@@ -346,35 +346,33 @@ INSTANTIATE_TEST_SUITE_P(
 // from there to the wrap mark at 1816, the end of the file.
 enum class Damage { kLength0, kLength1, kLength24, kLengthPlus2, kLengthMinus2, kLengthFFFF, kZeroed };
 
-std::string DamagedRecord20(Damage damage) {
-  std::string record = Record40('!' + 19);
-  auto setLength = [&record](uint32_t length) {
-    record[0] = static_cast<char>(length);
-    record[1] = static_cast<char>(length >> 8);
-  };
+// The length field each damage writes (a zeroed record has none).
+uint32_t DamagedLength(Damage damage) {
   switch (damage) {
     case Damage::kLength0:
-      setLength(0);
-      break;
+      return 0;
     case Damage::kLength1:
-      setLength(1);
-      break;
+      return 1;
     case Damage::kLength24:
-      setLength(24);
-      break;
+      return 24;
     case Damage::kLengthPlus2:
-      setLength(42);
-      break;
+      return 42;
     case Damage::kLengthMinus2:
-      setLength(38);
-      break;
+      return 38;
     case Damage::kLengthFFFF:
-      setLength(0xFFFF);
-      break;
+      return 0xFFFF;
     case Damage::kZeroed:
-      record.assign(40, '\0');
       break;
   }
+  return 0;
+}
+
+std::string DamagedRecord20(Damage damage) {
+  if (damage == Damage::kZeroed) return std::string(40, '\0');
+  std::string record = Record40('!' + 19);
+  uint32_t length = DamagedLength(damage);
+  record[0] = static_cast<char>(length);
+  record[1] = static_cast<char>(length >> 8);
   return record;
 }
 
