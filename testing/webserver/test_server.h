@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "fixture_names.h"
@@ -17,6 +18,20 @@ inline std::string Environment(const char *name) {
 
 inline int Port() { return std::atoi(Environment("WEBSERVER_PORT").c_str()); }
 inline int RefusedPort() { return std::atoi(Environment("WEBSERVER_REFUSED_PORT").c_str()); }
+
+// The folder of the requests the server recorded, one file each ("request-N.txt"
+// untagged, "request-NAME.txt" for the last with "tag=NAME" in its query).
+inline std::filesystem::path RequestFolder() { return Environment("WEBSERVER_REQUESTS"); }
+
+// How many recorded request files hold TEXT (all of them for "").
+inline int RecordedCount(const std::string &text = "") {
+  std::error_code error;
+  int count = 0;
+  for (auto it = std::filesystem::directory_iterator(RequestFolder(), error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    if (ReadWholeFileOrEmpty(it->path()).find(text) != std::string::npos) ++count;
+  return count;
+}
 
 // The request the server received with "tag=NAME" in its query.
 inline std::string Recorded(const std::string &tag) {

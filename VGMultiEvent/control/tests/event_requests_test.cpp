@@ -15,22 +15,9 @@ namespace {
 
 constexpr DISPID kSetCurrentEventInfo = 2, kPlay = 6, kStop = 7;
 
-std::filesystem::path RequestFolder() {
-    return std::filesystem::path(test_server::Environment("WEBSERVER_REQUESTS"));
-}
-
-int RequestCount() {
-    std::error_code error;
-    int count = 0;
-    for (auto it = std::filesystem::directory_iterator(RequestFolder(), error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
-
 void ClearRequests() {
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(RequestFolder(), error);
+    for (auto it = std::filesystem::directory_iterator(test_server::RequestFolder(), error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         std::filesystem::remove(it->path(), error);
 }
@@ -114,10 +101,10 @@ TEST_F(MultiEventRequests, AcceptedRecordsReachTheServerAndRefusedOnesConnectNow
         Placed placed = Place(control);
         PlayRecord(control, c.record);
         if (c.connects)
-            EXPECT_TRUE(PumpUntil([] { return RequestCount() > 0; }, 10000));
+            EXPECT_TRUE(PumpUntil([] { return test_server::RecordedCount() > 0; }, 10000));
         else
             PumpFor(1500);
-        EXPECT_EQ(RequestCount() > 0, c.connects);
+        EXPECT_EQ(test_server::RecordedCount() > 0, c.connects);
         EXPECT_EQ(Call(control, kStop, DISPATCH_METHOD, {}), S_OK);
         Remove(control, placed);
     }
@@ -129,7 +116,7 @@ TEST_F(MultiEventRequests, AControlThatPlayedLeavesNoThreadBehind) {
         ASSERT_NE(control, nullptr);
         Placed placed = Place(control);
         PlayRecord(control, Record{});
-        EXPECT_TRUE(PumpUntil([] { return RequestCount() > 0; }, 10000));
+        EXPECT_TRUE(PumpUntil([] { return test_server::RecordedCount() > 0; }, 10000));
         PumpFor(500);
         Remove(control, placed);
     };

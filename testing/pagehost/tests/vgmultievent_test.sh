@@ -59,23 +59,32 @@ no_thread_left() {
 case $case_name in
 four-events)
   page vgmultievent_four_events.js
-  rm -f "$out/early.png" "$out/late.png"
-  # Handing over the eight events takes the page about two seconds (each
-  # MPEG-4 player settles after it is made); the views then play their
+  rm -f "$out"/playing-*
+  # Handing over the eight events takes the page up to about two seconds
+  # (each MPEG-4 player settles after it is made); the views then play their
   # current events for five seconds, and each asks for its next one after.
-  host --run-ms 10500 --screenshot-at "4000:$(win "$out/early.png")" \
-       --screenshot-at "5000:$(win "$out/late.png")" --call-at 9500:stopPlaying
+  # Three screenshots a second apart while they play.
+  host --run-ms 10500 --screenshot-at "3000:$(win "$out/playing-1.png")" \
+       --screenshot-at "4000:$(win "$out/playing-2.png")" --screenshot-at "5000:$(win "$out/playing-3.png")" \
+       --call-at 9500:stopPlaying
   [ "$(count 'event: SearchEvent')" -eq 1 ] || fail "SearchEvent not fired once"
   [ "$(count 'event: NextEventInfo')" -eq 4 ] || fail "not one NextEventInfo per view"
   # PlayerStoped follows the page's Stop.
   sed -n '/^call: stopPlaying/,$p' "$log" | grep -q 'event: PlayerStoped' || fail "no PlayerStoped after Stop"
-  early=$(python3 "$pages/view_frames.py" "$out/early.png" $view_width $view_height) || fail "early screenshot"
-  late=$(python3 "$pages/view_frames.py" "$out/late.png" $view_width $view_height) || fail "late screenshot"
-  set -- $late
-  for before in $early; do
-    [ "$before" != - ] && [ "$1" != - ] && [ "$1" -gt "$before" ] ||
-      fail "the views' pictures do not advance: $early, then $late"
-    shift
+  for shot in 1 2 3; do
+    python3 "$pages/view_frames.py" "$out/playing-$shot.png" $view_width $view_height >"$out/playing-$shot.txt" ||
+      fail "screenshot $shot"
+  done
+  shown=$(cat "$out"/playing-[123].txt | tr '\n' ';')
+  # Each view's picture moves on within one of the two seconds: on a busy
+  # machine a view may show one picture for a second, the first screenshot
+  # may come before playing starts and the last after the switch to the
+  # next event; a view whose picture never moves fails.
+  frame() { cut -d' ' -f"$1" "$out/playing-$2.txt"; }
+  moved() { [ "$1" != - ] && [ "$2" != - ] && [ "$2" -gt "$1" ]; }
+  for view in 1 2 3 4; do
+    moved "$(frame $view 1)" "$(frame $view 2)" || moved "$(frame $view 2)" "$(frame $view 3)" ||
+      fail "view $view's picture does not advance: $shown"
   done
   for event in 20 21 22 23 30 31 32 33; do
     requested $event || fail "event $event was not requested"

@@ -373,17 +373,25 @@ TEST(DialogPlayingTest, RateChangeReturnsAtOnceWhileAppliancesStall) {
 
 // Closing the page while rate requests wait for appliances that do not
 // answer, and further rates wait behind them: it waits for the requests
-// under way no longer than their time limit, and starts no other.
+// under way no longer than their time limit, and starts no other. The limit
+// is a second; the rest of the bound is the page's own teardown, which takes
+// up to about two seconds at i686 under emulation on a busy machine. A close
+// that waited for the appliances would take their 30 s.
 TEST(DialogPlayingTest, ClosingThePageWaitsForAStalledRateRequestNoLongerThanItsLimit) {
-    constexpr long long kCloseMs = 2000;
+    constexpr long long kCloseMs = 5000;
+    constexpr const char* kRateRequest = "action=player_set_rate";
     auto f = std::make_unique<MjpegDialogFixture>();
     ASSERT_TRUE(PlayStallingRates(*f, std::vector<bool>(4, true)));
     f->dialog().SendMessage(WM_SET_RATE_EXPONENT, 1, 0);
     f->dialog().SendMessage(WM_SET_RATE_EXPONENT, 2, 0);
-    PumpFor(100);
+    ASSERT_TRUE(PumpUntil([&] { return test_server::RecordedCount(kRateRequest) >= 4; }, 10000))
+        << "a rate request under way in each view";
+    const int sent = test_server::RecordedCount(kRateRequest);
     const auto start = std::chrono::steady_clock::now();
     f.reset();
     const long long took = MillisecondsSince(start);
     EXPECT_LT(took, kCloseMs);
+    Sleep(500);
+    EXPECT_EQ(sent, test_server::RecordedCount(kRateRequest)) << "the waiting rates were sent";
     std::printf("closing with four rate requests under way: %lld ms\n", took);
 }
