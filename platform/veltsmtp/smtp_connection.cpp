@@ -68,7 +68,9 @@ std::string Connection::open(const std::string &server, int port) {
 }
 
 bool Connection::wait(short events) {
-  auto left = std::chrono::duration_cast<milliseconds>(end_ - steady_clock::now());
+  // Rounded up: a poll that times out at the exchange's end returns at or
+  // after it, and the reply is said to be late for the exchange, not the step.
+  auto left = std::chrono::ceil<milliseconds>(end_ - steady_clock::now());
   int limit = static_cast<int>(std::min<milliseconds::rep>(left.count(), kIoSeconds * 1000));
   pollfd waiting{fd_, events, 0};
   int ready = 0;
