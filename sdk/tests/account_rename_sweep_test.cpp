@@ -86,16 +86,20 @@ int ChangeShare(const char *comment) {
 
 // Runs call in a process of its own and kills it (and what it started)
 // right after the account folders saw `after` file events (0: never);
-// returns the number of events it made, or -1.
+// returns the number of events it made, or -1. While it watches, the
+// watcher runs in real time on the call's processor, so a file event wakes
+// it before the call goes on; the call itself keeps the ordinary priority
+// (the reset on fork), so that a busy machine slows it no more than any
+// other process. Where real time is not allowed, kills land a little later.
 int RunKilledAfter(const std::function<int()> &call, int after) {
   int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   for (const char *folder : kFolders)
     if (inotify_add_watch(watch, folder, IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE) < 0) return -1;
+  sched_param watching{1};
+  sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &watching);
   pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
-    sched_param idle{};
-    sched_setscheduler(0, SCHED_IDLE, &idle);
     _exit(call() == 0 ? 0 : 1);
   }
   setpgid(child, child);
@@ -118,6 +122,8 @@ int RunKilledAfter(const std::function<int()> &call, int after) {
   }
   countEvents();
   close(watch);
+  sched_param ordinary{0};
+  sched_setscheduler(0, SCHED_OTHER, &ordinary);
   return events;
 }
 
