@@ -35,7 +35,7 @@ inline int RecordedCount(const std::string &text = "") {
 
 // The request the server received with "tag=NAME" in its query.
 inline std::string Recorded(const std::string &tag) {
-  return ReadWholeFileOrEmpty(Environment("WEBSERVER_REQUESTS") + "\\request-" + tag + ".txt");
+  return ReadWholeFileOrEmpty(RequestFolder() / ("request-" + tag + ".txt"));
 }
 
 // The JPEG bytes the server sends for a frame number.
