@@ -16,9 +16,11 @@ namespace {
 
 constexpr const char *kSource = "crontab_update_crontab";
 
-// A job named by an empty text would be every line; one holding a line
-// break is no line at all.
-bool IsJobText(const char *text) { return text[0] != '\0' && std::strpbrk(text, "\r\n") == nullptr; }
+// A job named by blanks alone would have no command cron could run; one
+// holding a line break is no line at all.
+bool IsJobText(const char *text) {
+  return text[std::strspn(text, " \t")] != '\0' && std::strpbrk(text, "\r\n") == nullptr;
+}
 
 // Copies the crontab with the job's first line replaced by line, or dropped
 // when line is NULL; a job without a line gets line at the end. Lines of

@@ -1,26 +1,50 @@
-// Internal to the schedule functions: the reading of one crontab line and
-// the finding of a job's line.
+// Internal to the schedule functions: the reading of crontab lines as
+// Debian's cron reads them, and the finding of a job's line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "velt/schedule.h"
 
-// Fills schedule from a job line of the crontab ("minute hours * * weekdays
-// user command"); false, with a log line, when the hours or weekdays are
-// missing or the hours malformed or out of range (schedule unchanged).
-bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule);
-// The command field of a crontab line: the text after the user field (the
-// sixth) and the blank or tab that ends it; empty for a comment line or a
-// line of fewer fields.
+// A job line of the system crontab, as cron reads it: five time fields (or
+// one "@" time word), a user and a command. The views point into the line,
+// but for the fields a time word stands for.
+struct ScheduleIJobLine {
+  // minute, hours, day of month, month, weekdays; for a time word the
+  // fields it stands for, as this library's schedules read them, or all
+  // empty when no schedule can hold its time ("@reboot", "@monthly").
+  std::string_view times[5];
+  std::string_view timeWord;  // "@daily" and the like; empty for five fields
+  std::string_view user;
+  // Whatever follows the user field and the blanks after it, to the end of
+  // the line: what cron hands the shell.
+  std::string_view command;
+};
+
+// The job that line (without its line break) holds as cron reads it, or
+// nothing for a blank line, a comment, an environment setting or any line
+// that is not five time fields or one "@" time word followed by a user and
+// a command. Fields part at any run of blanks and tabs.
+std::optional<ScheduleIJobLine> ScheduleIReadJobLine(std::string_view line);
+// Whether cron takes line for an environment setting ("NAME=value", blanks
+// allowed around "=", name or value in quotes) rather than a job.
+bool ScheduleIIsEnvironmentLine(std::string_view line);
+// The command field of a crontab line (see ScheduleIJobLine); empty for a
+// line that is no job.
 std::string_view ScheduleICommandField(std::string_view line);
 // Whether line (without its line break) is the line of the job named by
 // command: its command field is that text, or begins with it and a blank
 // before the job's arguments. A longer word ("/usr/bin/x2" for
-// "/usr/bin/x"), the text later in the field, in another field or in a
-// comment does not count.
+// "/usr/bin/x"), the text later in the field, in another field, in a
+// comment or in an environment setting does not count. Blanks before the
+// command count as cron counts them: not at all.
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command);
+// Fills schedule from a job line of the crontab; false, with a log line,
+// when the line is no job, its time is one a schedule cannot hold, or the
+// hours are malformed or out of range (schedule unchanged).
+bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule);
 // The first job line of command in the crontab, without its line break:
 // 1 with *line set, 0 with 0x2000 when there is none, -1 with the code when
 // the crontab cannot be read.

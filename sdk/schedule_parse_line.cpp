@@ -1,8 +1,8 @@
 #include <syslog.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,28 +15,6 @@ namespace {
 
 constexpr const char *kFunction = "VELTScheduleGet";
 constexpr size_t kFieldLimit = 19;
-
-// Splits off the next field of a crontab line (fields are separated by
-// blanks or tabs); empty when the line has no more fields.
-std::string_view NextField(std::string_view &rest) {
-  size_t start = rest.find_first_not_of(" \t");
-  if (start == std::string_view::npos) {
-    rest = {};
-    return {};
-  }
-  rest.remove_prefix(start);
-  size_t end = std::min(rest.find_first_of(" \t"), rest.size());
-  std::string_view field = rest.substr(0, end);
-  rest.remove_prefix(end);
-  return field;
-}
-
-// The rest of a line after the user field, without the one blank or tab
-// that ends that field.
-std::string_view AfterSeparator(std::string_view rest) {
-  if (!rest.empty()) rest.remove_prefix(1);
-  return rest;
-}
 
 int WeekdayBits(const std::string &field) {
   if (field == "*") return VELT_SCHEDULE_EVERY_DAY;
@@ -90,13 +68,13 @@ bool ReadHours(const std::string &field, VELTSCHEDULE &schedule) {
 }  // namespace
 
 bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule) {
-  std::string_view rest = line;
-  std::string minute(NextField(rest).substr(0, kFieldLimit));
-  std::string hours(NextField(rest).substr(0, kFieldLimit));
-  NextField(rest);  // day of month
-  NextField(rest);  // month
-  std::string weekdays(NextField(rest).substr(0, kFieldLimit));
-  NextField(rest);  // user
+  std::optional<ScheduleIJobLine> job = ScheduleIReadJobLine(line);
+  std::string minute, hours, weekdays;
+  if (job) {
+    minute = job->times[0].substr(0, kFieldLimit);
+    hours = job->times[1].substr(0, kFieldLimit);
+    weekdays = job->times[4].substr(0, kFieldLimit);
+  }
   if (hours.empty() || weekdays.empty()) {
     syslog(LOG_ERR, "%s(%d): wday or hours field from /etc/crontab is empty ", kFunction, __LINE__);
     return false;
@@ -106,25 +84,8 @@ bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule) {
   read.minute = std::atoi(minute.c_str());
   read.weekdays = WeekdayBits(weekdays);
   read.runsPerDay = read.hourInterval != 0 ? (read.hourEnd - read.hourStart) / read.hourInterval + 1 : 1;
-  std::string_view command = AfterSeparator(rest).substr(0, sizeof read.command - 1);
+  std::string_view command = job->command.substr(0, sizeof read.command - 1);
   command.copy(read.command, command.size());
   *schedule = read;
   return true;
-}
-
-std::string_view ScheduleICommandField(std::string_view line) {
-  size_t start = line.find_first_not_of(" \t");
-  if (start == std::string_view::npos || line[start] == '#') return {};
-  // minute, hours, day of month, month, weekdays, user
-  for (int field = 0; field < 6; ++field)
-    if (NextField(line).empty()) return {};
-  return AfterSeparator(line);
-}
-
-bool ScheduleIIsJobLine(std::string_view line, std::string_view command) {
-  std::string_view field = ScheduleICommandField(line);
-  if (command.empty() || !field.starts_with(command)) return false;
-  // The command ends where its program's arguments begin: "/usr/bin/x"
-  // names neither "/usr/bin/x2" nor a job that only mentions it later.
-  return field.size() == command.size() || field[command.size()] == ' ' || field[command.size()] == '\t';
 }

@@ -1,10 +1,13 @@
-// The reading of one crontab job line, as VELTScheduleGet hands it over (at
-// most 1023 bytes): a line it accepts gives hours in range, a range that
-// runs at least once a day, weekday bits of the week only and a terminated
-// command; a line it refuses leaves the record untouched.
+// The reading of one crontab line as VELTScheduleGet hands it over (at most
+// 1023 bytes). A line read as a job has a user and a command that ends the
+// line and begins with no blank, and no job hides in an environment
+// setting. A line the schedule reading accepts gives hours in range, a
+// range that runs at least once a day, weekday bits of the week only and a
+// terminated command; a line it refuses leaves the record untouched.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "schedule_internal.h"
@@ -12,6 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string line(reinterpret_cast<const char *>(data), size < 1023 ? size : 1023);
   line = line.substr(0, line.find('\0'));
+  std::optional<ScheduleIJobLine> job = ScheduleIReadJobLine(line);
+  if (job) {
+    if (job->user.empty() || job->command.empty() || job->command[0] == ' ' || job->command[0] == '\t' ||
+        !std::string_view(line).ends_with(job->command) || ScheduleIIsEnvironmentLine(line))
+      std::abort();
+    if (!ScheduleIIsJobLine(line, job->command)) std::abort();
+  }
   VELTSCHEDULE schedule;
   std::memset(&schedule, 0x5A, sizeof schedule);
   VELTSCHEDULE untouched = schedule;
@@ -19,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (std::memcmp(&schedule, &untouched, sizeof schedule) != 0) std::abort();
     return 0;
   }
+  if (!job) std::abort();
   for (int hour : {schedule.hourStart, schedule.hourEnd, schedule.hourInterval})
     if (hour < 0 || hour > 23) std::abort();
   if (schedule.hourEnd < schedule.hourStart || schedule.runsPerDay < 1 || schedule.runsPerDay > 24) std::abort();

@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GetCase{"Hour25", "0\t25\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
                     GetCase{"RangePast23", "0\t1-24/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
                     GetCase{"RangeEndingBeforeItStarts", "0\t5-3/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
-                    GetCase{"MalformedRange", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"MalformedRange", "0\t1-/2\t*\t*\t*\troot\t/usr/velt/bin/job", -1},
+                    GetCase{"LettersInTheHoursAreNoJob", "0\tx-y/z\t*\t*\t*\troot\t/usr/velt/bin/job", 0},
                     GetCase{"CommandWithoutTheTimeFieldsIsNoJob", "/usr/velt/bin/job", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -392,6 +393,93 @@ INSTANTIATE_TEST_SUITE_P(Lookalikes, JobByWholeCommand,
                                          WholeCommandCase{"PrefixOfAProgramName", "/usr/bin/", 0},
                                          WholeCommandCase{"ArgumentsOfAnotherJob", "--other-job", 0}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Lines of every shape cron reads, each between a comment and another job:
+// whether the line is the job of "/usr/bin/x" decides what Get, Remove and
+// Set do with it.
+struct CronLineCase {
+  const char *name;
+  const char *line;
+  bool isTheJob;
+  int get;            // the result of a get
+  int hourStart = 0;  // read by a get of 1
+  int runsPerDay = 0;
+};
+
+void PrintTo(const CronLineCase &param, std::ostream *out) { *out << param.name; }
+
+class CronLine : public testing::TestWithParam<CronLineCase> {};
+
+constexpr const char *kCronLineBefore = "# m h dom mon dow user command\n";
+constexpr const char *kCronLineAfter = "0\t3\t*\t*\t*\troot\t/usr/bin/keep\n";
+
+TEST_P(CronLine, GetRemoveAndSetReadItAsCronDoes) {
+  const CronLineCase &param = GetParam();
+  const std::string crontab = std::string(kCronLineBefore) + param.line + "\n" + kCronLineAfter;
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/etc/crontab", crontab);
+
+  auto got = root.runBody([&param] {
+    VELTSCHEDULE schedule{};
+    int found = VELTScheduleGet("/usr/bin/x", &schedule);
+    if (found != 1) return 10 + found;
+    bool same = schedule.hourStart == param.hourStart && schedule.runsPerDay == param.runsPerDay &&
+                std::strncmp(schedule.command, "/usr/bin/x", 10) == 0;
+    return same ? 11 : 20;
+  });
+  EXPECT_EQ(got.exitStatus, 10 + param.get);
+
+  auto removed = root.runBody([] { return VELTScheduleRemove("/usr/bin/x"); });
+  ASSERT_EQ(removed.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), param.isTheJob ? std::string(kCronLineBefore) + kCronLineAfter : crontab);
+
+  root.writeFile("/etc/crontab", crontab);
+  auto set = root.runBody([] {
+    VELTSCHEDULE schedule = Schedule(127, 9, 9, 0, 30, "/usr/bin/x");
+    return VELTScheduleSet(&schedule);
+  });
+  ASSERT_EQ(set.exitStatus, 0);
+  const std::string job = "30\t9\t*\t*\t*\troot\t/usr/bin/x\n";
+  EXPECT_EQ(root.readFile("/etc/crontab"), param.isTheJob ? kCronLineBefore + job + kCronLineAfter : crontab + job);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CronLine,
+    testing::Values(CronLineCase{"TwoBlanksBeforeTheCommand", "7 4 * * * root  /usr/bin/x", true, 1, 4, 1},
+                    CronLineCase{"TabsBeforeTheCommand", "7\t4\t*\t*\t*\troot\t\t/usr/bin/x", true, 1, 4, 1},
+                    CronLineCase{"RunsOfBlanksAndTabs", "  7 \t4  *\t*\t *  root \t /usr/bin/x --all", true, 1, 4, 1},
+                    CronLineCase{"ListsRangesStepsAndNames", "*/5 1-13/4 1,15 jan-JUN,dec mon-fri root /usr/bin/x",
+                                 true, 1, 1, 4},
+                    CronLineCase{"RebootWithTheCommand", "@reboot root /usr/bin/x", true, -1},
+                    CronLineCase{"MonthlyWithTheCommand", "@monthly\troot\t/usr/bin/x", true, -1},
+                    CronLineCase{"DailyWithTheCommand", "@daily root /usr/bin/x", true, 1, 0, 1},
+                    CronLineCase{"HourlyWithTheCommand", "@hourly\troot  /usr/bin/x", true, 1, 0, 24},
+                    CronLineCase{"RebootOfAnotherCommand", "@reboot root /bin/sh -c a b /usr/bin/x", false, 0},
+                    CronLineCase{"UnknownTimeWord", "@often root /usr/bin/x", false, 0},
+                    CronLineCase{"TimeWordSetAsAVariable", "@reboot = root /usr/bin/x", false, 0},
+                    CronLineCase{"EnvironmentLineOfSevenWords", "PATH=/a b c d e f /usr/bin/x", false, 0},
+                    CronLineCase{"TimeWordSetWithATab", "@daily\t=root /usr/bin/x", false, 0},
+                    CronLineCase{"CommentedJob", "\t# 7 4 * * * root /usr/bin/x", false, 0},
+                    CronLineCase{"NoUserField", "7 4 * * * /usr/bin/x", false, 0},
+                    CronLineCase{"NotATimeField", "7 4 ? * * root /usr/bin/x", false, 0},
+                    CronLineCase{"NameInTheHourField", "7 mon * * * root /usr/bin/x", false, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// cron hands the shell the command without the blanks before it, so a
+// command given with leading blanks is the same job as without them.
+TEST(ScheduleSetBlankLedCommand, KeepsOneLine) {
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/etc/crontab", kCronLineAfter);
+  auto result = root.runBody([] {
+    VELTSCHEDULE first = Schedule(127, 1, 1, 0, 0, "  /usr/bin/keep");
+    VELTSCHEDULE second = Schedule(127, 2, 2, 0, 0, "  /usr/bin/keep");
+    return VELTScheduleSet(&first) == 0 && VELTScheduleSet(&second) == 0 ? 0 : 1;
+  });
+  ASSERT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), "0\t2\t*\t*\t*\troot\t  /usr/bin/keep\n");
+}
 
 struct ReloadCase {
   const char *name;
