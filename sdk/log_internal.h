@@ -39,11 +39,23 @@ bool LogIHeaderAddsUp(const uint8_t *header, uint32_t length);
 // and adds up. The texts of a record that is not whole would be read past
 // its end: it is dropped, never copied on.
 bool LogIRecordIsWhole(int fd, uint32_t offset, uint32_t length);
-// The first offset from offset on where a whole record starts that ends by
-// end (offset itself when its record is whole), or end when there is none.
-// A damaged length loses only its own record: the data goes on at the next
-// whole one.
-uint32_t LogIFindWholeRecord(int fd, uint32_t offset, uint32_t end);
+// Where the data of a log lies from a position on: up to tail, or, when it
+// wraps, up to the wrap mark (or the file's end) and on from 16 to tail.
+struct LogIData {
+  uint32_t tail;
+  uint32_t fileEnd;
+  bool wrapped;
+  // Where the part of the data that holds the position ends: the tail, or
+  // the file's end when the data wraps.
+  uint32_t end() const { return wrapped ? fileEnd : tail; }
+};
+// Where the data goes on from offset: offset itself when its record is
+// whole, else the first later offset where a record we write could begin
+// (it adds up, its ident is empty, its texts hold no NUL byte) and from
+// which whole records chain up to the tail; data.end() when there is none.
+// A damaged length loses only its own record, and no header-shaped text
+// inside it is taken for a record.
+uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data);
 
 // What "/etc/veltlog.conf" and the defaults say about one log class.
 struct LogIClass {

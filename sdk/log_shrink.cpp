@@ -31,8 +31,9 @@ class RecordWalk {
   uint32_t next() {
     for (;;) {
       if (!wrapped_ && position_ == tail_) return 0;
-      uint32_t end = wrapped_ ? fileEnd_ : tail_;
-      uint32_t found = LogIFindWholeRecord(fd_, position_, end);
+      LogIData data{tail_, fileEnd_, wrapped_};
+      uint32_t end = data.end();
+      uint32_t found = LogIFindWholeRecord(fd_, position_, data);
       if (wrapped_ && found == end) {
         if (LogIReadLength(fd_, position_) > 0)
           syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", position_);

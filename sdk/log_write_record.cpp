@@ -102,8 +102,9 @@ class Placement {
   bool dropDamagedHead() {
     for (;;) {
       if (!wrapped_ && head_ == tail_) return true;
-      uint32_t end = wrapped_ ? fileEnd() : tail_;
-      uint32_t found = LogIFindWholeRecord(fd_, head_, end);
+      LogIData data{tail_, fileEnd(), wrapped_};
+      uint32_t end = data.end();
+      uint32_t found = LogIFindWholeRecord(fd_, head_, data);
       if (found == head_) return true;
       if (wrapped_ && found == end) {
         if (LogIReadLength(fd_, head_) > 0) syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);

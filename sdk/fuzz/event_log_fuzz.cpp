@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int placed = open(path.c_str(), O_RDONLY);
     int64_t head = placed >= 0 ? LogHeadGet(placed) : -1, tail = placed >= 0 ? LogTailGet(placed) : -1;
     if (head < 0 || tail < 0) std::abort();
-    uint32_t end = static_cast<uint32_t>(head < tail ? tail : status.st_size);
-    if (LogIFindWholeRecord(placed, static_cast<uint32_t>(head), end) != head) std::abort();
+    LogIData data{static_cast<uint32_t>(tail), static_cast<uint32_t>(status.st_size), tail < head};
+    if (LogIFindWholeRecord(placed, static_cast<uint32_t>(head), data) != head) std::abort();
     close(placed);
   }
   if (LogShrink(drop, path.c_str()) == 0) {

@@ -249,16 +249,22 @@ std::string LogHeader(uint32_t head, uint32_t tail) {
   return header;
 }
 
-// A whole record of 40 bytes: user "u" and text 1 of 15 times text.
-std::string Record40(char text) {
-  std::string bytes(40, '\0');
-  bytes[0] = 40;
+// A whole record of length bytes (at least 25): user "u" and text 1 made
+// of text.
+std::string WholeRecord(uint32_t length, char text) {
+  std::string bytes(length, '\0');
+  uint32_t textLength = length - 25;
+  bytes[0] = static_cast<char>(length);
+  bytes[1] = static_cast<char>(length >> 8);
   bytes[10] = 1;  // user name of one byte
-  bytes[16] = 15;
+  bytes[16] = static_cast<char>(textLength);
+  bytes[17] = static_cast<char>(textLength >> 8);
   bytes[24] = 'u';
-  bytes.replace(25, 15, std::string(15, text));
+  bytes.replace(25, textLength, std::string(textLength, text));
   return bytes;
 }
+
+std::string Record40(char text) { return WholeRecord(40, text); }
 
 // A record of 40 bytes whose text 1 claims one byte more than it holds.
 std::string OverrunRecord40(char text) {
@@ -452,6 +458,93 @@ INSTANTIATE_TEST_SUITE_P(Damage, OneDamagedLength,
                                                           Damage::kLengthFFFF, Damage::kZeroed),
                                           testing::Bool()),
                          DamageCaseName);
+
+// Damage that holds something shaped like a record: the data goes on at the
+// next record we could have written and that chains whole up to the tail,
+// so only the damaged record is lost and nothing in it becomes a record.
+struct ResyncCase {
+  const char *name;
+  std::string damaged;      // the damaged record's bytes
+  std::string after;        // the whole records after it
+  std::string afterFirsts;  // their first letters of text 1
+};
+
+void PrintTo(const ResyncCase &param, std::ostream *out) { *out << param.name; }
+
+// A record of 100 bytes whose text 1 begins with 24 bytes without a NUL,
+// shaped as a header that adds up to 1675 bytes (5 texts of 257 and one of
+// 366) and so ends where the fifth record after it begins; its own length
+// is then damaged.
+std::string HeaderShapedText() {
+  std::string forged = std::string(2, '\0') + std::string(22, '\x41');
+  for (int field : {0, 8, 10, 16, 18, 20}) forged[field] = forged[field + 1] = 1;
+  forged[0] = static_cast<char>(1675 & 0xFF);
+  forged[1] = static_cast<char>(1675 >> 8);
+  forged[22] = static_cast<char>(366 & 0xFF);
+  forged[23] = static_cast<char>(366 >> 8);
+  std::string record = WholeRecord(100, 'r');
+  record.replace(25, forged.size(), forged);
+  record[0] = record[1] = static_cast<char>(0xFF);
+  return record;
+}
+
+// 40 bytes of damage (a torn write over older data) holding a whole record
+// of 30 bytes with an empty ident at offset 4; the bytes after that record
+// start none.
+std::string ShortRecordInsideTheDamage() {
+  std::string inner(30, '\0');
+  inner[0] = 30;
+  inner[16] = 6;
+  inner.replace(24, 6, std::string(6, 'q'));
+  return std::string("\xFF\xFF\x01\x01", 4) + inner + std::string(6, 'w');
+}
+
+class DamagedResync : public testing::TestWithParam<std::tuple<ResyncCase, bool, bool>> {};
+
+// Record "a" (dropped by the shrink of one byte or by the writer's head
+// walk), the damaged record, then the records after it; wrapped, that runs
+// from 136 up to the wrap mark, and records "x" and "y" lie from 16 to the
+// tail at 96. The writer adds a record "h" of 40 bytes.
+TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
+  auto [param, wrapped, shrink] = GetParam();
+  std::string data = Record40('a') + param.damaged + param.after;
+  std::string file =
+      wrapped ? LogHeader(136, 96) + Record40('x') + Record40('y') + std::string(40, 'z') + data + std::string(2, '\0')
+              : LogHeader(16, static_cast<uint32_t>(16 + data.size())) + data;
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  // Unwrapped, the new record does not fit after the tail.
+  root.writeFile("/etc/veltlog.conf", Settings(static_cast<int>(file.size()) + (wrapped ? 64 : 24)));
+  root.writeFile(kLog, file, 0600);
+  auto result = root.runBody(
+      [shrink] {
+        if (shrink) return LogShrink(1, kLog) == 0 ? 0 : 1;
+        return VELTLogSet(3, 1, 1, std::string(15, 'h').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+      },
+      WithUser());
+  ASSERT_EQ(result.exitStatus, 0);
+  Ring ring = ReadRing(root.readFile(kLog));
+  ASSERT_EQ(ring.error, "");
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0].substr(0, 1);
+  EXPECT_EQ(firsts, param.afterFirsts + (wrapped ? "xy" : "") + (shrink ? "" : "h"));
+}
+
+std::string ResyncCaseName(const testing::TestParamInfo<std::tuple<ResyncCase, bool, bool>> &info) {
+  return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Wrapped" : "Unwrapped") +
+         (std::get<2>(info.param) ? "Shrink" : "Writer");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedResync,
+    testing::Combine(testing::Values(ResyncCase{"HeaderShapedText", HeaderShapedText(),
+                                                WholeRecord(400, 'b') + WholeRecord(400, 'c') + WholeRecord(400, 'd') +
+                                                    WholeRecord(400, 'e') + Record40('f') + Record40('g'),
+                                                "bcdefg"},
+                                     ResyncCase{"ShortRecordInsideTheDamage", ShortRecordInsideTheDamage(),
+                                                Record40('b') + Record40('c'), "bc"}),
+                     testing::Bool(), testing::Bool()),
+    ResyncCaseName);
 
 // Older records after the tail (a log that once ran longer) are gone once a
 // wrap mark is written there: the head that later reaches the mark goes on
