@@ -1,7 +1,11 @@
 // Scheduled jobs: lines of the system crontab "/etc/crontab", run as root.
-// A job is identified by its command text: the first line whose command
-// field (the text after the user field) contains that text is the job's
-// line; the text elsewhere in a line, as in the user field, does not count.
+// The crontab is read as Debian's cron reads it: a job line is five time
+// fields (or one "@" time word such as "@daily"), a user and a command,
+// parted by any run of blanks and tabs; environment settings and comments
+// are no jobs. A job is identified by its command text: the first job line
+// whose command field (what follows the user field) is that text is the
+// job's line; the text elsewhere in a line, as in the user field, does not
+// count.
 // A job's line is written as
 //   "%d\t%s\t*\t*\t%s\troot\t%s" (minute, hours, weekdays, command)
 // with hours "start-end/step" (or a single hour) and weekdays "*" or a list
@@ -31,7 +35,8 @@ using PVELTSCHEDULE = VELTSCHEDULE *;
 // a line break, 0x0100 when the line would pass 1023 characters.
 int VELTScheduleSet(PVELTSCHEDULE schedule);
 // Reads the job of command: 1 with the record filled, 0 with 0x2000 when
-// there is none, -1 when the line cannot be read or parsed.
+// there is none, -1 when the line cannot be read or parsed or its time is
+// one a schedule cannot hold ("@reboot", "@monthly", "@yearly").
 int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule);
 // Removes the job's line (none is fine). 0 or -1.
 int VELTScheduleRemove(const char *command);
