@@ -241,6 +241,13 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
 }
 
+// The first letter of each record's text 1, in the ring's order.
+std::string FirstLetters(const Ring &ring) {
+  std::string firsts;
+  for (const Record &r : ring.records) firsts += r.texts[0].substr(0, 1);
+  return firsts;
+}
+
 // The 16 bytes before the records.
 std::string LogHeader(uint32_t head, uint32_t tail) {
   std::string header("VELT\0\0\0\0", 8);
@@ -311,9 +318,7 @@ TEST_P(DamagedLog, KeepsOnlyWholeRecords) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0][0];
-  EXPECT_EQ(firsts, param.firsts);
+  EXPECT_EQ(FirstLetters(ring), param.firsts);
   bool logged = false;
   for (const std::string &message : root.syslogMessages())
     logged = logged || message.find("damaged record") != std::string::npos;
@@ -425,9 +430,7 @@ TEST_P(OneDamagedLength, WriterLosesOnlyThatRecord) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0][0];
-  EXPECT_EQ(firsts, FirstsWithout20(21, 40) + "~");
+  EXPECT_EQ(FirstLetters(ring), FirstsWithout20(21, 40) + "~");
 }
 
 // A shrink that drops six records keeps every other whole one.
@@ -440,9 +443,7 @@ TEST_P(OneDamagedLength, ShrinkLosesOnlyThatRecord) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0][0];
-  EXPECT_EQ(firsts, FirstsWithout20(6, 40));
+  EXPECT_EQ(FirstLetters(ring), FirstsWithout20(6, 40));
 }
 
 std::string DamageCaseName(const testing::TestParamInfo<std::tuple<Damage, bool>> &info) {
@@ -525,9 +526,7 @@ TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0].substr(0, 1);
-  EXPECT_EQ(firsts, param.afterFirsts + (wrapped ? "xy" : "") + (shrink ? "" : "h"));
+  EXPECT_EQ(FirstLetters(ring), param.afterFirsts + (wrapped ? "xy" : "") + (shrink ? "" : "h"));
 }
 
 std::string ResyncCaseName(const testing::TestParamInfo<std::tuple<ResyncCase, bool, bool>> &info) {
@@ -570,9 +569,7 @@ TEST(EventLog, WrapMarkLeavesNoOlderRecordBehind) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0][0];
-  EXPECT_EQ(firsts, "ef");
+  EXPECT_EQ(FirstLetters(ring), "ef");
 }
 
 // A log whose head was stored on the wrap mark (a writer killed between
@@ -599,9 +596,7 @@ TEST(EventLog, HeadOnTheWrapMarkContinuesAtSixteen) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0][0];
-  EXPECT_EQ(firsts, "abcdef");
+  EXPECT_EQ(FirstLetters(ring), "abcdef");
 }
 
 TEST(EventLogSettings, MissingSettingsAreWrittenWithDefaults) {
