@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "log_internal.h"
@@ -10,36 +12,90 @@
 namespace {
 
 constexpr uint32_t kStart = VELT_LOG_HEADER_SIZE;
+constexpr uint32_t kHeader = VELT_LOG_RECORD_HEADER_SIZE;
 
 // Whether the bytes at record could be a record we write: every record we
 // write has an empty ident and texts without a NUL byte, so no text of one
 // can hold such a header.
 bool CouldBeOurs(const uint8_t *record, uint32_t length) {
   return LogIHeaderAddsUp(record, length) && LogIGetU16(record + 8) == 0 &&
-         std::memchr(record + VELT_LOG_RECORD_HEADER_SIZE, '\0', length - VELT_LOG_RECORD_HEADER_SIZE) == nullptr;
+         std::memchr(record + kHeader, '\0', length - kHeader) == nullptr;
 }
 
-// Steps over whole records from offset while they end by end; where the
-// steps stop.
-uint32_t ChainEnd(int fd, uint32_t offset, uint32_t end) {
-  while (offset < end) {
-    int length = LogIReadLength(fd, offset);
-    if (length <= 0 || offset + static_cast<uint32_t>(length) > end ||
-        !LogIRecordIsWhole(fd, offset, static_cast<uint32_t>(length)))
-      break;
-    offset += static_cast<uint32_t>(length);
+// The search, over the bytes of the data from a damaged record to the end
+// of its part, for the first place where a record we could have written
+// begins and whole records chain from it up to the tail. Records chain
+// one way only, so a place found not to lead to the tail is a dead end for
+// every later candidate: each byte is walked over at most once.
+class Resync {
+ public:
+  Resync(int fd, uint32_t offset, const LogIData &data, std::vector<uint8_t> bytes)
+      : fd_(fd),
+        offset_(offset),
+        data_(data),
+        bytes_(std::move(bytes)),
+        complete_(bytes_.size() == data.end() - offset),
+        deadEnd_(bytes_.size(), false) {}
+
+  uint32_t find() {
+    for (size_t at = 1; at + kHeader <= bytes_.size(); ++at) {
+      uint32_t length = LogIGetU16(&bytes_[at]);
+      if (at + length <= bytes_.size() && CouldBeOurs(&bytes_[at], length) && chainsToTail(at + length))
+        return offset_ + static_cast<uint32_t>(at);
+    }
+    return data_.end();
   }
-  return offset;
-}
 
-// Whether whole records follow one another from offset up to the tail,
-// across the wrap mark when the data wraps.
-bool ChainsToTail(int fd, uint32_t offset, const LogIData &data) {
-  if (!data.wrapped) return ChainEnd(fd, offset, data.tail) == data.tail;
-  uint32_t mark = ChainEnd(fd, offset, data.fileEnd);
-  if (mark != data.fileEnd && LogIReadLength(fd, mark) > 0) return false;
-  return ChainEnd(fd, kStart, data.tail) == data.tail;
-}
+ private:
+  // Whether whole records follow one another from at up to the tail: to the
+  // end of the bytes, or in wrapped data to the wrap mark (a length of 0,
+  // or the end of the file), and on from 16 to the tail.
+  bool chainsToTail(size_t at) {
+    std::vector<size_t> passed;
+    bool reached = false;
+    for (;;) {
+      if (at == bytes_.size()) {
+        reached = complete_ && (!data_.wrapped || restChains());
+        break;
+      }
+      if (deadEnd_[at]) break;
+      passed.push_back(at);
+      uint32_t length = at + 2 <= bytes_.size() ? LogIGetU16(&bytes_[at]) : 0;
+      if (length == 0) {
+        reached = data_.wrapped && restChains();
+        break;
+      }
+      if (at + length > bytes_.size() || !LogIHeaderAddsUp(&bytes_[at], length)) break;
+      at += length;
+    }
+    if (!reached)
+      for (size_t place : passed) deadEnd_[place] = true;
+    return reached;
+  }
+
+  // Whether the records from 16 chain whole up to the tail (wrapped data).
+  bool restChains() {
+    if (!restChains_) {
+      uint32_t at = kStart;
+      for (int length; at < data_.tail; at += static_cast<uint32_t>(length)) {
+        length = LogIReadLength(fd_, at);
+        if (length <= 0 || at + static_cast<uint32_t>(length) > data_.tail ||
+            !LogIRecordIsWhole(fd_, at, static_cast<uint32_t>(length)))
+          break;
+      }
+      restChains_ = at == data_.tail;
+    }
+    return *restChains_;
+  }
+
+  int fd_;
+  uint32_t offset_;
+  LogIData data_;
+  std::vector<uint8_t> bytes_;
+  bool complete_;
+  std::vector<bool> deadEnd_;
+  std::optional<bool> restChains_;
+};
 
 }  // namespace
 
@@ -56,11 +112,5 @@ uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data) {
   ssize_t read = pread(fd, bytes.data(), bytes.size(), offset);
   if (read <= 0) return end;
   bytes.resize(static_cast<size_t>(read));
-  for (size_t at = 1; at + VELT_LOG_RECORD_HEADER_SIZE <= bytes.size(); ++at) {
-    uint32_t candidate = LogIGetU16(&bytes[at]);
-    if (at + candidate <= bytes.size() && CouldBeOurs(&bytes[at], candidate) &&
-        ChainsToTail(fd, offset + static_cast<uint32_t>(at + candidate), data))
-      return offset + static_cast<uint32_t>(at);
-  }
-  return end;
+  return Resync(fd, offset, data, std::move(bytes)).find();
 }
