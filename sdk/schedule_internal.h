@@ -16,7 +16,6 @@ struct ScheduleIJobLine {
   // fields it stands for, as this library's schedules read them, or all
   // empty when no schedule can hold its time ("@reboot", "@monthly").
   std::string_view times[5];
-  std::string_view timeWord;  // "@daily" and the like; empty for five fields
   std::string_view user;
   // Whatever follows the user field and the blanks after it, to the end of
   // the line: what cron hands the shell.

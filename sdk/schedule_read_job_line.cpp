@@ -65,7 +65,6 @@ bool ReadTimeWord(std::string_view word, ScheduleIJobLine &job) {
   const TimeWord *known = std::find_if(std::begin(kTimeWords), std::end(kTimeWords),
                                        [word](const TimeWord &entry) { return entry.word == word; });
   if (known == std::end(kTimeWords)) return false;
-  job.timeWord = word;
   std::string_view times = known->times != nullptr ? known->times : "";
   for (std::string_view &field : job.times) field = NextField(times);
   return true;
