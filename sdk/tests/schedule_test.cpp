@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"StepOf24", Schedule(1, 0, 23, 24, 0, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
                     RefusedCase{"Minute60", Schedule(1, 0, 0, 0, 60, "/bin/job"), VLIB_ERR_BAD_PARAMETER},
                     RefusedCase{"EmptyCommand", Schedule(1, 0, 0, 0, 0, ""), VLIB_ERR_BAD_PARAMETER},
+                    RefusedCase{"BlanksOnlyCommand", Schedule(1, 0, 0, 0, 0, " \t "), VLIB_ERR_BAD_PARAMETER},
                     RefusedCase{"NewlineAddsALine", Schedule(1, 0, 0, 0, 0, "/bin/job\n* * * * * root /bin/evil"),
                                 VLIB_ERR_BAD_PARAMETER},
                     RefusedCase{"CarriageReturn", Schedule(1, 0, 0, 0, 0, "/bin/job\r"), VLIB_ERR_BAD_PARAMETER},
