@@ -9,6 +9,7 @@
 
 #include "account_rename_files.h"
 #include "ftp_internal.h"
+#include "share_internal.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
 #include "velt/group.h"
@@ -48,7 +49,9 @@ class EntryRenames {
   std::map<std::string, std::string> byOldKey_;
 };
 
-std::vector<std::string> Entries(const std::string &list) {
+// The entries of a plain comma list: a member list of "/etc/group", or a
+// list as the share store keeps it.
+std::vector<std::string> CommaEntries(const std::string &list) {
   std::vector<std::string> entries;
   for (size_t start = 0; start <= list.size();) {
     size_t comma = list.find(',', start);
@@ -61,54 +64,48 @@ std::vector<std::string> Entries(const std::string &list) {
   return entries;
 }
 
-std::string Joined(const std::vector<std::string> &entries) {
+std::string CommaJoined(const std::vector<std::string> &entries) {
   std::string list;
   for (const std::string &entry : entries) list += (list.empty() ? "" : ",") + entry;
   return list;
 }
 
 // Each renamed entry's new name beside it; true when one was added.
-bool AddBeside(std::string &list, const EntryRenames &renames) {
-  std::vector<std::string> entries = Entries(list);
+bool AddBeside(std::vector<std::string> &entries, const EntryRenames &renames) {
   std::set<std::string> present(entries.begin(), entries.end());
-  bool added = false;
-  for (const std::string &entry : Entries(list)) {
-    const std::string *renamed = renames.Renamed(entry);
-    if (renamed == nullptr || !present.insert(*renamed).second) continue;
-    entries.push_back(*renamed);
-    added = true;
+  size_t listed = entries.size();
+  for (size_t i = 0; i < listed; ++i) {
+    const std::string *renamed = renames.Renamed(entries[i]);
+    if (renamed != nullptr && present.insert(*renamed).second) entries.push_back(*renamed);
   }
-  if (added) list = Joined(entries);
-  return added;
+  return entries.size() > listed;
 }
 
 // Every renamed entry under its new name; a name a rename gives is kept
 // once (the first pass wrote it beside the old one). True when the list
 // changed.
-bool RenameEntries(std::string &list, const EntryRenames &renames) {
-  std::vector<std::string> entries;
+bool RenameEntries(std::vector<std::string> &entries, const EntryRenames &renames) {
   std::set<std::string> given;
-  bool renamedAny = false;
-  for (const std::string &entry : Entries(list)) {
+  for (const std::string &entry : entries) {
     const std::string *renamed = renames.Renamed(entry);
     if (renamed != nullptr) given.insert(Key(*renamed));
-    renamedAny = renamedAny || renamed != nullptr;
   }
-  if (!renamedAny) return false;
+  if (given.empty()) return false;
+  std::vector<std::string> kept;
   std::set<std::string> met;
-  for (const std::string &entry : Entries(list)) {
+  for (const std::string &entry : entries) {
     const std::string *renamed = renames.Renamed(entry);
-    const std::string &kept = renamed != nullptr ? *renamed : entry;
-    std::string key = Key(kept);
-    if (given.count(key) == 0 || met.insert(key).second) entries.push_back(kept);
+    const std::string &name = renamed != nullptr ? *renamed : entry;
+    std::string key = Key(name);
+    if (given.count(key) == 0 || met.insert(key).second) kept.push_back(name);
   }
   // A rename in letter case alone finds its own new name.
-  if (entries == Entries(list)) return false;
-  list = Joined(entries);
+  if (kept == entries) return false;
+  entries = kept;
   return true;
 }
 
-using ListEdit = bool (*)(std::string &list, const EntryRenames &renames);
+using ListEdit = bool (*)(std::vector<std::string> &entries, const EntryRenames &renames);
 
 // The lists of the share sections of the Samba configuration: "invalid
 // users" alone, or every list of names.
@@ -127,13 +124,12 @@ int EditShareLists(ListEdit edit, const EntryRenames &renames, bool invalidUsers
     if (!inShare || equals == std::string::npos) return false;
     std::string key = line.substr(start, equals - start);
     key.erase(key.find_last_not_of(" \t") + 1);
-    bool denies = key == "invalid users";
-    if (!denies && (invalidUsersOnly || (key != "valid users" && key != "read list" && key != "write list")))
-      return false;
+    if (!ShareKeyIsNameList(key) || (invalidUsersOnly && key != "invalid users")) return false;
     size_t valueStart = line.find_first_not_of(" \t", equals + 1);
-    std::string value = valueStart == std::string::npos ? "" : line.substr(valueStart);
-    if (!edit(value, renames)) return false;
-    line = line.substr(0, valueStart == std::string::npos ? line.size() : valueStart) + value;
+    std::vector<std::string> entries =
+        ShareNameListRead(valueStart == std::string::npos ? "" : line.substr(valueStart));
+    if (!edit(entries, renames)) return false;
+    line = line.substr(0, valueStart == std::string::npos ? line.size() : valueStart) + ShareNameListWrite(entries);
     return true;
   });
 }
@@ -143,9 +139,11 @@ int EditShareLists(ListEdit edit, const EntryRenames &renames, bool invalidUsers
 int EditMembers(ListEdit edit, const EntryRenames &renames) {
   return AccountRenameRewriteLines(VELT_GROUP_FILE, [&](std::string &line) {
     std::vector<std::string> fields = AccountRenameFields(line);
-    if (line.empty() || line[0] == '#' || fields.size() != 4 || atoi(fields[2].c_str()) < VELT_GROUP_GID_FIRST ||
-        !edit(fields[3], renames))
+    if (line.empty() || line[0] == '#' || fields.size() != 4 || atoi(fields[2].c_str()) < VELT_GROUP_GID_FIRST)
       return false;
+    std::vector<std::string> members = CommaEntries(fields[3]);
+    if (!edit(members, renames)) return false;
+    fields[3] = CommaJoined(members);
     line = AccountRenameJoin(fields);
     return true;
   });
@@ -193,10 +191,11 @@ int AccountRenameFinishLists(const std::vector<AccountRename> &renames) {
 }
 
 std::string AccountRenameDenyList(const std::string &list, const std::vector<AccountRename> &renames) {
-  std::string denied = list;
+  std::vector<std::string> denied = CommaEntries(list);
+  bool added = false;
   for (AccountRenameKind kind : {AccountRenameKind::kUser, AccountRenameKind::kGroup}) {
     EntryRenames entries(renames, kind);
-    if (!entries.empty()) AddBeside(denied, entries);
+    added = (!entries.empty() && AddBeside(denied, entries)) || added;
   }
-  return denied;
+  return added ? CommaJoined(denied) : list;
 }

@@ -8,6 +8,9 @@
 // before the account files change, and the second, once they did, renames
 // the entries of every list (the allow lists too) and so drops the old
 // names. An allow list may lag: a user briefly without a right is safe.
+// The share lists are read and written as Samba reads them, a name with a
+// blank quoted (ShareNameListRead); the member lists of "/etc/group" are
+// plain comma lists.
 //
 // Both passes leave a list that already carries them as it is, so they may
 // run again over any mix of done and undone files: a new name of the

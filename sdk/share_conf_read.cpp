@@ -21,6 +21,13 @@ bool IsSectionHeader(const std::string &line) {
   return last != std::string::npos && line[last] == ']';
 }
 
+// The text after the first "=" without the white space around it: a list
+// of names keeps its quotes, which part its entries as Samba reads them.
+std::string ValueAsWritten(const std::string &line) {
+  size_t start = line.find_first_not_of(" \t\r\n", line.find('=') + 1);
+  return start == std::string::npos ? "" : line.substr(start, line.find_last_not_of(" \t\r\n") + 1 - start);
+}
+
 class SectionReader {
  public:
   explicit SectionReader(const std::function<int(ShareConfSection &)> &each) : each_(each) {}
@@ -58,9 +65,13 @@ class SectionReader {
     }
     if (trimmed.empty()) return 0;
     VLIBSzListReset(pair_);
-    if (VLIBStrSepPair(trimmed.c_str(), &pair_) != 0 ||
-        VLIBSzHashSetValue(&section_.keys, SzVLIBSzListGet(pair_, 0), SzVLIBSzListGet(pair_, 1)) < 0)
+    if (VLIBStrSepPair(trimmed.c_str(), &pair_) != 0) {
       Fail();
+      return 0;
+    }
+    const char *key = SzVLIBSzListGet(pair_, 0);
+    std::string list = ShareKeyIsNameList(key) ? ValueAsWritten(line) : "";
+    if (VLIBSzHashSetValue(&section_.keys, key, list.empty() ? SzVLIBSzListGet(pair_, 1) : list.c_str()) < 0) Fail();
     return 0;
   }
 

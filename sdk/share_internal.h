@@ -30,10 +30,11 @@ inline constexpr int kShareKeptCountKeyLength = 11;
 // -1 (0x1200 when it does not fit).
 int ShareKeyFromName(const char *name, char *key);
 
-// One section as the reader hands it over. A share's keys or a reserved
-// section's trimmed lines (element 0 its name) are set when the section
-// parsed; raw holds the header and every line as written, without the
-// newline, for a section that must be kept as it is.
+// One section as the reader hands it over. A share's keys (a list of
+// names with its quotes, see ShareNameListRead) or a reserved section's
+// trimmed lines (element 0 its name) are set when the section parsed; raw
+// holds the header and every line as written, without the newline, for a
+// section that must be kept as it is.
 struct ShareConfSection {
   int type = VELT_SHARE_SECTION_NONE;
   std::string name;
@@ -53,11 +54,24 @@ int ShareKeptSectionSet(VELTBDB *store, int number, const std::vector<std::strin
 // Removes every kept section whose header names the upper-cased key.
 int ShareKeptSectionsDelete(VELTBDB *store, const char *key);
 
-// A list value as read: entries trimmed, one pair of enclosing quotes taken
-// off each, empty entries and "nobody" dropped, joined by ",".
+// The one reader and writer of the lists of names of a share section, for
+// every pass that reads or rewrites one: Samba parts entries at blanks,
+// tabs, commas and semicolons, and a pair of double quotes holds what lies
+// between them in one entry ("@my team" is one group); the quotes are no
+// part of the entry. So an entry as read holds no double quote.
+bool ShareKeyIsNameList(const std::string &key);
+// The entries of a list value as Samba reads them, empty ones ("") kept.
+std::vector<std::string> ShareNameListRead(const std::string &value);
+// The value Samba reads as the entries: joined by ",", an entry holding a
+// separator quoted. Empty entries are left out, and so is a double quote in
+// an entry (Samba never reads one as part of a name, and an unpaired one
+// would join the entries after it into one).
+std::string ShareNameListWrite(const std::vector<std::string> &entries);
+
+// A list value as read into a store: the entries, empty ones and "nobody"
+// dropped, joined by ",".
 std::string ShareListFromConf(const char *value);
-// A list as written: every entry with a blank (or enclosed in quotes)
-// quoted, so that Samba reads it as one name and a read gives it back.
+// A store's list (entries joined by ",") as written.
 std::string ShareListToConf(const char *list);
 // ShareAllocFromConf over stores the caller opened, with the domain
 // questions (UserValidListDomainAsk) answered by the caller.

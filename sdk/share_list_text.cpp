@@ -3,34 +3,69 @@
 #include <cstring>
 
 #include "share_internal.h"
-#include "vlib/str.h"
+
+namespace {
+
+// What parts two entries of a name list for Samba.
+constexpr const char kSeparators[] = " \t,;\r\n";
+
+bool IsSeparator(char c) { return c != '\0' && strchr(kSeparators, c) != nullptr; }
+
+// The entries of a comma text as the stores keep a list.
+std::vector<std::string> CommaEntries(const char *list) {
+  std::vector<std::string> entries;
+  for (const char *at = list;; ++at) {
+    const char *comma = strchrnul(at, ',');
+    entries.emplace_back(at, comma);
+    if (*comma == '\0') return entries;
+    at = comma;
+  }
+}
+
+}  // namespace
+
+bool ShareKeyIsNameList(const std::string &key) {
+  return key == "invalid users" || key == "valid users" || key == "write list" || key == "read list";
+}
+
+std::vector<std::string> ShareNameListRead(const std::string &value) {
+  std::vector<std::string> entries;
+  size_t at = 0;
+  while ((at = value.find_first_not_of(kSeparators, at)) != std::string::npos) {
+    std::string entry;
+    for (bool quoted = false; at < value.size() && (quoted || !IsSeparator(value[at])); ++at) {
+      if (value[at] == '"')
+        quoted = !quoted;
+      else
+        entry += value[at];
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::string ShareNameListWrite(const std::vector<std::string> &entries) {
+  std::string text;
+  for (const std::string &entry : entries) {
+    std::string name;
+    for (char c : entry)
+      if (c != '"') name += c;
+    if (name.empty()) continue;
+    if (!text.empty()) text += ',';
+    text += name.find_first_of(kSeparators) != std::string::npos ? "\"" + name + "\"" : name;
+  }
+  return text;
+}
 
 std::string ShareListFromConf(const char *value) {
   std::string list;
   if (value == nullptr) return list;
-  std::string text = value;
-  for (char *rest = text.data(); rest != nullptr;) {
-    char *entry = strsep(&rest, ",");
-    VLIBStrTrimSpace(entry, nullptr);
-    if (entry[0] == '\0' || strcasecmp(entry, "nobody") == 0) continue;
+  for (const std::string &entry : ShareNameListRead(value)) {
+    if (entry.empty() || strcasecmp(entry.c_str(), "nobody") == 0) continue;
     if (!list.empty()) list += ',';
     list += entry;
   }
   return list;
 }
 
-std::string ShareListToConf(const char *list) {
-  std::string text;
-  if (list == nullptr) return text;
-  std::string copy = list;
-  for (char *rest = copy.data(); rest != nullptr;) {
-    const char *entry = strsep(&rest, ",");
-    if (entry[0] == '\0') continue;
-    if (!text.empty()) text += ',';
-    // Quoted too when it is itself enclosed in quotes, which a read takes off.
-    size_t length = strlen(entry);
-    bool quote = strpbrk(entry, " \t") != nullptr || (length >= 2 && entry[0] == '"' && entry[length - 1] == '"');
-    text += quote ? "\"" + std::string(entry) + "\"" : std::string(entry);
-  }
-  return text;
-}
+std::string ShareListToConf(const char *list) { return list == nullptr ? "" : ShareNameListWrite(CommaEntries(list)); }

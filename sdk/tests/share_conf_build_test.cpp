@@ -12,7 +12,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "../share_internal.h"
 #include "group_fixture.h"
 #include "store_body.h"
 #include "testparm_report.h"
@@ -51,7 +53,11 @@ const ShareCase kCases[] = {
     {"ftp", "ftp disable list = yes\nftp disable modify = Yes\nftp disable download = yes\n", 1, "", "", "", 1, 5},
     {"quoted", "write list = \"anna maria0004\",guest,@staff0\n", 1, "", "anna maria0004,guest,@staff0", "", 1, 0},
     {"domain", "read list = veltdom\\DOM0,VELTDOM\\ghost\n", 1, "", "", "VELTDOM\\dom0", 1, 0},
-    {"domain group", "read list = @veltdom\\domain users,admin\n", 1, "", "", "@VELTDOM\\Domain Users,admin", 1, 0},
+    {"domain group", "read list = \"@veltdom\\domain users\",admin\n", 1, "", "", "@VELTDOM\\Domain Users,admin", 1, 0},
+    // Blanks and semicolons part entries as Samba reads them; quotes around
+    // the whole value hold one entry, as Samba reads them too.
+    {"blanks part entries", "write list = anna maria0004 admin;guest\n", 1, "", "admin,guest", "", 1, 0},
+    {"one quoted entry", "invalid users = \"anna maria0004\"\n", 1, "anna maria0004", "", "", 1, 0},
     // A list that cannot be checked stays as it was read, so that the
     // accounts it denies stay denied.
     {"unchecked", "invalid users = guest,nobody,\"a b\",{long}\nguest ok = no\nwriteable = no\n", 4, "guest,a b,{long}",
@@ -165,6 +171,62 @@ TEST_F(ShareConfBuild, AccessKindAndListsComeFromTheKeysAndTheAccounts) {
     return 0;
   });
   EXPECT_EQ(root_.readFile("/usr/velt/etc/smb.conf"), dumped);
+}
+
+// A list as testparm shows it: the entries parted by blanks, each holding a
+// blank in quotes.
+std::string Shown(const std::vector<std::string> &entries) {
+  std::string shown;
+  for (const std::string &entry : entries)
+    shown += (shown.empty() ? "" : " ") + (entry.find(' ') != std::string::npos ? "\"" + entry + "\"" : entry);
+  return shown;
+}
+
+// The list reader and writer against Samba's own reading: each value read
+// as testparm reads it, and each list written so that testparm reads the
+// entries back.
+TEST_F(ShareConfBuild, NameListsAreReadAndWrittenAsSambaReadsThem) {
+  const struct {
+    const char *value;
+    std::vector<std::string> entries;
+  } read[] = {
+      {"alice,bob", {"alice", "bob"}},
+      {"ali ce;bob\tcarol , dave", {"ali", "ce", "bob", "carol", "dave"}},
+      {"\"eve x\",\"@my team\"", {"eve x", "@my team"}},
+      {"\"eve x\"", {"eve x"}},
+      {"a\"b c\"d \"x,y\"", {"ab cd", "x,y"}},
+      {"\"unpaired, alice", {"unpaired, alice"}},
+  };
+  const std::vector<std::string> written[] = {
+      {"eve x", "@my team", "alice"},
+      {"a;b", "c,d", "e\tf"},
+      {"a\"b", "alice"},  // no quote in a name: an unpaired one would swallow alice
+  };
+  const std::vector<std::string> writtenRead[] = {
+      {"eve x", "@my team", "alice"}, {"a;b", "c,d", "e\tf"}, {"ab", "alice"}};
+  std::string conf = "[global]\n\tworkgroup = VELTDOM\n";
+  for (size_t i = 0; i < std::size(read); ++i) {
+    EXPECT_EQ(ShareNameListRead(read[i].value), read[i].entries) << read[i].value;
+    conf += "[read" + std::to_string(i) + "]\n\tpath = /tmp\n\tread list = " + read[i].value + "\n";
+  }
+  for (size_t i = 0; i < std::size(written); ++i) {
+    EXPECT_EQ(ShareNameListRead(ShareNameListWrite(written[i])), writtenRead[i]);
+    conf += "[written" + std::to_string(i) + "]\n\tpath = /tmp\n\tread list = " + ShareNameListWrite(written[i]) + "\n";
+  }
+  root_.writeFile("/usr/velt/etc/smb.conf", conf);
+  TestparmReport parsed = RunTestparm(root_);
+  ASSERT_EQ(parsed.status, 0) << parsed.output;
+  for (size_t i = 0; i < std::size(read); ++i)
+    EXPECT_NE(parsed.output.find("[read" + std::to_string(i) +
+                                 "]\n\tpath = /tmp\n\tread list = " + Shown(read[i].entries) + "\n"),
+              std::string::npos)
+        << read[i].value << "\n"
+        << parsed.output;
+  for (size_t i = 0; i < std::size(written); ++i)
+    EXPECT_NE(parsed.output.find("[written" + std::to_string(i) +
+                                 "]\n\tpath = /tmp\n\tread list = " + Shown(writtenRead[i]) + "\n"),
+              std::string::npos)
+        << parsed.output;
 }
 
 }  // namespace

@@ -284,9 +284,11 @@ TEST(ShareLists, RepeatedEntriesGoExactlyAndEmptyOnesVanish) {
 TEST(ShareLists, NamesWithBlanksAreQuotedForSambaAndUnquotedWhenRead) {
   EXPECT_EQ(ShareListToConf("alice,john smith,@sales team"), "alice,\"john smith\",\"@sales team\"");
   EXPECT_EQ(ShareListToConf(""), "");
-  EXPECT_EQ(ShareListToConf("\"x\""), "\"\"x\"\"");  // read back as "x", not x
+  EXPECT_EQ(ShareListToConf("a;b,c\td"), "\"a;b\",\"c\td\"");
+  EXPECT_EQ(ShareListToConf("\"x\",y"), "x,y");  // as Samba reads it, no quote in a name
   EXPECT_EQ(ShareListFromConf("nobody, alice ,\"john smith\",NOBODY,,\"@sales team\",nobody"),
             "alice,john smith,@sales team");
+  EXPECT_EQ(ShareListFromConf("nobody alice;john smith\t\"\" nobody"), "alice,john,smith");
   EXPECT_EQ(ShareListFromConf("nobody,nobody"), "");
 }
 
