@@ -3,7 +3,8 @@
 // account and the home), a group rename or a group change: every file it
 // rewrites is left as it was before that change or as it is after it (or,
 // for a list that denies or confines, as before with the new names beside
-// the old), whole, and the home folder has one name or the other.
+// the old), whole, and the home folder has one name or the other. The check
+// itself is shown to refuse an account file holding both names.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -148,16 +149,74 @@ bool OldOrNew(const std::string &text, const std::string &before, const std::str
 
 // Whether text is the old text with new names written beside the old ones,
 // as a rename writes the lists that deny or confine before the account
-// files: each line the old one or the old one with entries appended, then
-// lines of the new text (a list of one name a line).
-bool NewNamesBesideOld(const std::string &text, const std::string &before, const std::string &after) {
+// files change, and only there: in smb.conf a share's "invalid users", in
+// "/etc/group" a member list, with entries appended and every other line
+// the old one; the FTP chroot list (one name a line) the old lines followed
+// by lines of the new text. The account files hold the old or the new line
+// of each account, whole, never both.
+bool NewNamesBesideOld(const std::string &path, const std::string &text, const std::string &before,
+                       const std::string &after) {
   std::vector<std::string> lines = Lines(text), old = Lines(before), changed = Lines(after);
   if (text.empty() || text.back() != '\n' || lines.size() < old.size()) return false;
-  for (size_t i = 0; i < old.size(); ++i)
-    if (lines[i] != old[i] && lines[i].rfind(old[i] + ",", 0) != 0) return false;
-  for (size_t i = old.size(); i < lines.size(); ++i)
-    if (std::find(changed.begin(), changed.end(), lines[i]) == changed.end()) return false;
+  if (path == VELT_FTP_CHROOT_LIST) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (i < old.size() ? lines[i] != old[i] : std::find(changed.begin(), changed.end(), lines[i]) == changed.end())
+        return false;
+    return true;
+  }
+  bool conf = path == "/usr/velt/etc/smb.conf", groups = path == "/etc/group";
+  if ((!conf && !groups) || lines.size() != old.size()) return false;
+  for (size_t i = 0; i < old.size(); ++i) {
+    const std::string &was = old[i];
+    if (lines[i] == was) continue;
+    if (lines[i].rfind(was, 0) != 0) return false;
+    std::string appended = lines[i].substr(was.size());
+    size_t key = was.find_first_not_of(" \t");
+    bool denies = conf && key != std::string::npos && was.compare(key, 13, "invalid users") == 0 && appended[0] == ',';
+    bool members = groups && std::count(was.begin(), was.end(), ':') == 3 && appended.find(':') == std::string::npos &&
+                   (was.back() == ':' || appended[0] == ',');
+    if (!denies && !members) return false;
+  }
   return true;
+}
+
+// Whether a file a killed change left is one that the change may leave.
+bool MayBeLeft(const std::string &path, const std::string &text, const std::string &before, const std::string &after,
+               bool twice) {
+  return OldOrNew(text, before, after, twice) || NewNamesBesideOld(path, text, before, after);
+}
+
+TEST(KilledAccountChangeCheck, AcceptsBothNamesOnlyInTheListsThatDenyOrConfine) {
+  const std::string alice = "alice:x:1500:100::/var/services/homes/alice:/bin/csh\n",
+                    carol = "carol:x:1500:100::/var/services/homes/carol:/bin/csh\n",
+                    root = "root:x:0:0::/root:/bin/sh\n";
+  const std::string conf = "[docs]\n\tinvalid users=nobody,alice,nobody\n\twrite list=nobody,alice,nobody\n";
+  const struct {
+    const char *path;
+    std::string text, before, after;
+    bool accepted;
+  } cases[] = {
+      {"/etc/passwd", root + alice, root + alice, root + carol, true},
+      {"/etc/passwd", root + carol, root + alice, root + carol, true},
+      {"/etc/passwd", root + alice + carol, root + alice, root + carol, false},
+      {"/etc/passwd", carol + alice, alice, carol, false},
+      {"/etc/shadow", "alice:h:1:0:99999:7:::\ncarol:h:1:0:99999:7:::\n", "alice:h:1:0:99999:7:::\n",
+       "carol:h:1:0:99999:7:::\n", false},
+      {"/etc/group", "staff:x:65536:alice,bob,carol\n", "staff:x:65536:alice,bob\n", "staff:x:65536:carol,bob\n", true},
+      {"/etc/group", "staff:x:65536:carol\n", "staff:x:65536:\n", "staff:x:65536:carol\n", true},
+      {"/etc/group", "staff:x:65536:alice\ncrew:x:65536:alice\n", "staff:x:65536:alice\n", "crew:x:65536:alice\n",
+       false},
+      {"/etc/group", "staff:x:65536:alice,carol:x\n", "staff:x:65536:alice\n", "staff:x:65536:carol\n", false},
+      {"/usr/velt/etc/smb.conf",
+       "[docs]\n\tinvalid users=nobody,alice,nobody,carol\n\twrite list=nobody,alice,nobody\n", conf,
+       "[docs]\n\tinvalid users=nobody,carol,nobody\n\twrite list=nobody,carol,nobody\n", true},
+      {"/usr/velt/etc/smb.conf",
+       "[docs]\n\tinvalid users=nobody,alice,nobody\n\twrite list=nobody,alice,nobody,carol\n", conf,
+       "[docs]\n\tinvalid users=nobody,carol,nobody\n\twrite list=nobody,carol,nobody\n", false},
+      {VELT_FTP_CHROOT_LIST, "alice\ncarol\n", "alice\n", "carol\n", true},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(MayBeLeft(c.path, c.text, c.before, c.after, false), c.accepted) << c.path << ":\n" << c.text;
 }
 
 // 1 when exactly one of the two homes exists (or none moves).
@@ -214,7 +273,7 @@ TEST_P(KilledAccountChange, LeavesEveryFileOldOrNewAndWhole) {
       std::vector<std::string> now = SlurpAll();
       for (size_t i = 0; i < now.size(); ++i) {
         bool twice = c.twiceWritten != nullptr && strcmp(c.twiceWritten, kFiles[i]) == 0;
-        if (!OldOrNew(now[i], before[i], after[i], twice) && !NewNamesBesideOld(now[i], before[i], after[i])) {
+        if (!MayBeLeft(kFiles[i], now[i], before[i], after[i], twice)) {
           fprintf(stderr, "round %d left %s:\n%s\n", rounds, kFiles[i], now[i].c_str());
           return 1;
         }
