@@ -131,6 +131,8 @@ struct SweepCase {
   const char *name;
   std::function<int()> rename;
   const char *userAfter, *groupAfter;  // the names once the rename is done
+  // The names before, and a user who must never gain a right by the rename.
+  const char *userBefore = "alice", *groupBefore = "staff", *bystander = nullptr;
 };
 
 void PrintTo(const SweepCase &param, std::ostream *out) { *out << param.name; }
@@ -138,7 +140,16 @@ void PrintTo(const SweepCase &param, std::ostream *out) { *out << param.name; }
 const SweepCase kCases[] = {
     {"User", [] { return RenameUser("alice", "alicia"); }, "alicia", "staff"},
     {"Group", [] { return SetGroup("staff", "crew", kStaff); }, "alice", "crew"},
+    // Samba parts a list's entries at blanks too: a name with a blank stays
+    // one name in every list, and the user "ce" never gains alice's rights.
+    {"UserWithABlank", [] { return RenameUser("eve x", "evex"); }, "evex", "staff", "eve x"},
+    {"UserToABlank", [] { return RenameUser("alice", "ali ce"); }, "ali ce", "staff", "alice", "staff", "ce"},
+    {"GroupWithABlank", [] { return SetGroup("my team", "myteam", kStaff); }, "alice", "myteam", "alice", "my team"},
+    {"GroupToABlank", [] { return SetGroup("staff", "crew x", kStaff); }, "alice", "crew x"},
 };
+
+// A name as written in a list of smb.conf.
+std::string Listed(const std::string &name) { return name.find(' ') == std::string::npos ? name : "\"" + name + "\""; }
 
 approot::RunOptions LongRun() {
   approot::RunOptions options;
@@ -152,14 +163,16 @@ int OrdinaryCall() { return DescribeUser("bob", "second floor"); }
 class KilledRenameAndCompletion : public testing::TestWithParam<SweepCase> {
  protected:
   void SetUp() override {
+    const SweepCase &c = GetParam();
+    std::string user = c.userBefore, group = c.groupBefore;
     InstallUserFiles(root_, userfixture::Generate(8, 0, false));
     root_.writeFile("/etc/veltinfo.conf", "runsamba=\"yes\"\ncodepage=\"enu\"\nuserHomeEnable=\"yes\"\n");
-    root_.writeFile("/etc/group", "root:x:0:\nusers:x:100:\nstaff:x:65536:\n");
-    root_.writeFile("/etc/group_desc", "staff:Staff members\n");
+    root_.writeFile("/etc/group", "root:x:0:\nusers:x:100:\n" + group + ":x:65536:\n");
+    root_.writeFile("/etc/group_desc", group + ":Staff members\n");
     root_.writeFile("/usr/velt/etc/smb.conf",
-                    "[global]\n\tworkgroup = VELTDOM\n[docs]\n\tpath = /volume1/docs\n\twrite list = alice,bob\n"
-                    "\tinvalid users = alice,@staff\n");
-    root_.writeFile(VELT_FTP_CHROOT_LIST, "alice\n");
+                    "[global]\n\tworkgroup = VELTDOM\n[docs]\n\tpath = /volume1/docs\n\twrite list = " + Listed(user) +
+                        ",bob\n\tinvalid users = " + Listed(user) + "," + Listed("@" + group) + "\n");
+    root_.writeFile(VELT_FTP_CHROOT_LIST, user + "\n");
     root_.makeFolder("/volume1/docs");
   }
   ApplianceRoot root_;
@@ -199,9 +212,20 @@ std::set<std::string> ShareList(const std::string &testparmOutput, const std::st
   if (line == std::string::npos) return {};
   size_t start = line + key.size() + 4;
   std::string value = text.substr(start, text.find('\n', start) - start);
-  for (char &c : value)
-    if (c == ',') c = ' ';
-  std::set<std::string> entries = Entries(value, ' ');
+  // Entries parted by blanks (or ", "), one holding a blank in quotes.
+  std::set<std::string> entries;
+  std::string entry;
+  bool quoted = false;
+  for (char c : value + " ") {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted || (c != ' ' && c != ',')) {
+      entry += c;
+    } else if (!entry.empty()) {
+      entries.insert(entry);
+      entry.clear();
+    }
+  }
   entries.erase("nobody");  // the dump's own bounds of every list
   return entries;
 }
@@ -221,9 +245,12 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
   const SweepCase &c = GetParam();
   auto result = root_.runBody(
       [&c] {
-        STORE_CHECK(CreateUser("alice") == 0 && CreateUser("bob") == 0 && SetGroup("staff", "staff", kStaff) == 0);
+        const char *const members[] = {c.userBefore, "bob", nullptr};
+        STORE_CHECK(CreateUser(c.userBefore) == 0 && CreateUser("bob") == 0 &&
+                    SetGroup(c.groupBefore, c.groupBefore, members) == 0);
+        STORE_CHECK(c.bystander == nullptr || CreateUser(c.bystander) == 0);
         VELTUSER *alice = nullptr;
-        STORE_CHECK(VELTUserGet("alice", &alice) == 0);
+        STORE_CHECK(VELTUserGet(c.userBefore, &alice) == 0);
         mkdir("/tmp/sweep", 0755);
         Spill("/tmp/sweep/uid", std::to_string(alice->uid));
         VELTUserFree(alice);
@@ -235,11 +262,11 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
         std::vector<std::string> before;
         for (const char *path : kFiles) before.push_back(ReadWholeFileOrEmpty(path));
         // A state of the files, the stores gone as after a power cut.
-        auto restore = [](const std::vector<std::string> &files) {
+        auto restore = [&c](const std::vector<std::string> &files) {
           for (size_t i = 0; i < std::size(kFiles); ++i) Spill(kFiles[i], files[i]);
           if (files.back().empty()) unlink(kAccountRenameRecord);
           STORE_CHECK(system("rm -rf /tmp/.db.* /var/services/homes/*") == 0);
-          mkdir("/var/services/homes/alice", 0755);
+          mkdir((std::string("/var/services/homes/") + c.userBefore).c_str(), 0755);
           return 0;
         };
         auto snapshot = [] {
@@ -312,9 +339,13 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
     std::string output = root_.readFile(folder + "/testparm");
     std::set<std::string> denied = ShareList(output, "docs", "invalid users");
     SCOPED_TRACE(label);
-    ASSERT_TRUE(user == "alice" || user == c.userAfter) << user;
-    ASSERT_TRUE(group == "staff" || group == c.groupAfter) << group;
+    ASSERT_TRUE(user == c.userBefore || user == c.userAfter) << user;
+    ASSERT_TRUE(group == c.groupBefore || group == c.groupAfter) << group;
     EXPECT_TRUE(denied.count(user) == 1 && denied.count("@" + group) == 1) << user << ", @" << group << "\n" << output;
+    // The write list may lag behind the rename, never grant more.
+    std::set<std::string> writers = ShareList(output, "docs", "write list");
+    for (const std::string &writer : writers)
+      EXPECT_TRUE(writer == c.userBefore || writer == c.userAfter || writer == "bob") << writer << "\n" << output;
     EXPECT_EQ(Members(groups, kStaffGid).count(user), 1u) << groups;
     std::string chroot = root_.readFile(folder + "/ftpchroot.conf");
     EXPECT_NE(("\n" + chroot).find("\n" + user + "\n"), std::string::npos) << chroot;
@@ -324,7 +355,7 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
     ++completed;
     renamed += user == c.userAfter && group == c.groupAfter;
     EXPECT_EQ(denied, (std::set<std::string>{user, "@" + group})) << output;
-    EXPECT_EQ(ShareList(output, "docs", "write list"), (std::set<std::string>{user, "bob"})) << output;
+    EXPECT_EQ(writers, (std::set<std::string>{user, "bob"})) << output;
     EXPECT_EQ(Members(groups, kStaffGid), (std::set<std::string>{user, "bob"})) << groups;
     std::string pwck = "pwck -r -q --badname '" + root_.hostPath(folder + "/passwd").string() + "' '" +
                        root_.hostPath(folder + "/shadow").string() + "' >/dev/null 2>&1";
