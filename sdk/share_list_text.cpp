@@ -11,8 +11,8 @@ constexpr const char kSeparators[] = " \t,;\r\n";
 
 bool IsSeparator(char c) { return c != '\0' && strchr(kSeparators, c) != nullptr; }
 
-// The entries of a comma text as the stores keep a list.
-std::vector<std::string> CommaEntries(const char *list) {
+// The entries of a list as the share store keeps it: joined by ",".
+std::vector<std::string> StoredEntries(const char *list) {
   std::vector<std::string> entries;
   for (const char *at = list;; ++at) {
     const char *comma = strchrnul(at, ',');
@@ -68,4 +68,4 @@ std::string ShareListFromConf(const char *value) {
   return list;
 }
 
-std::string ShareListToConf(const char *list) { return list == nullptr ? "" : ShareNameListWrite(CommaEntries(list)); }
+std::string ShareListToConf(const char *list) { return list == nullptr ? "" : ShareNameListWrite(StoredEntries(list)); }
