@@ -68,8 +68,8 @@ std::vector<std::string> ShareNameListRead(const std::string &value);
 // would join the entries after it into one).
 std::string ShareNameListWrite(const std::vector<std::string> &entries);
 
-// A list value as read into a store: the entries, empty ones and "nobody"
-// dropped, joined by ",".
+// A list value as read into a store: the entries, empty ones, "nobody" and
+// one holding a comma (no account's name holds one) dropped, joined by ",".
 std::string ShareListFromConf(const char *value);
 // A store's list (entries joined by ",") as written.
 std::string ShareListToConf(const char *list);

@@ -61,7 +61,8 @@ std::string ShareListFromConf(const char *value) {
   std::string list;
   if (value == nullptr) return list;
   for (const std::string &entry : ShareNameListRead(value)) {
-    if (entry.empty() || strcasecmp(entry.c_str(), "nobody") == 0) continue;
+    // A comma (quoted) names no account and would part the stored entry.
+    if (entry.empty() || strcasecmp(entry.c_str(), "nobody") == 0 || entry.find(',') != std::string::npos) continue;
     if (!list.empty()) list += ',';
     list += entry;
   }

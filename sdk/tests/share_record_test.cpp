@@ -289,6 +289,7 @@ TEST(ShareLists, NamesWithBlanksAreQuotedForSambaAndUnquotedWhenRead) {
   EXPECT_EQ(ShareListFromConf("nobody, alice ,\"john smith\",NOBODY,,\"@sales team\",nobody"),
             "alice,john smith,@sales team");
   EXPECT_EQ(ShareListFromConf("nobody alice;john smith\t\"\" nobody"), "alice,john,smith");
+  EXPECT_EQ(ShareListFromConf("alice,\"bob,carol\",dave"), "alice,dave");
   EXPECT_EQ(ShareListFromConf("nobody,nobody"), "");
 }
 
