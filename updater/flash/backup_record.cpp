@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,10 +73,23 @@ bool MeasureCopy(const std::string &copy, int64_t *length, uint32_t *checksum) {
   }
 }
 
-struct SavedCopyRecord {
-  int64_t length;
-  uint32_t checksum;
-};
+// The manifest's first line since it records data lengths; a manifest
+// without it has lines of length, CRC-32 and name only.
+constexpr const char *kManifestHeader = "# length crc-32 data-length name\n";
+
+// One line of the manifest into name and record. false when it does not
+// read as a line of its form.
+bool ParseManifestLine(const char *line, bool withDataLength, std::string &name, SavedCopyRecord &record) {
+  char text[sizeof(FISEntry{}.name) + 1] = {};
+  uint32_t dataLength = 0;
+  bool parsed = withDataLength ? std::sscanf(line, "%" SCNd64 " %" SCNx32 " %" SCNx32 " %16[^\n]", &record.length,
+                                             &record.checksum, &dataLength, text) == 4
+                               : std::sscanf(line, "%" SCNd64 " %" SCNx32 " %16[^\n]", &record.length, &record.checksum,
+                                             text) == 3;
+  if (withDataLength) record.dataLength = dataLength;
+  name = text;
+  return parsed;
+}
 
 // The manifest's records by partition name. false when there is none or a
 // line of it cannot be read (logged).
@@ -87,11 +101,16 @@ bool ReadManifest(std::map<std::string, SavedCopyRecord> &records) {
     return false;
   }
   bool readable = true;
+  bool withDataLength = false;
   char line[128];
-  while (readable && std::fgets(line, sizeof line, file) != nullptr) {
-    SavedCopyRecord record{};
-    char name[sizeof(FISEntry{}.name) + 1] = {};
-    readable = std::sscanf(line, "%" SCNd64 " %" SCNx32 " %16[^\n]", &record.length, &record.checksum, name) == 3;
+  for (bool first = true; readable && std::fgets(line, sizeof line, file) != nullptr; first = false) {
+    if (first && std::strcmp(line, kManifestHeader) == 0) {
+      withDataLength = true;
+      continue;
+    }
+    SavedCopyRecord record;
+    std::string name;
+    readable = ParseManifestLine(line, withDataLength, name, record);
     if (readable) records[name] = record;
   }
   std::fclose(file);
@@ -102,7 +121,7 @@ bool ReadManifest(std::map<std::string, SavedCopyRecord> &records) {
 }  // namespace
 
 int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
-  std::string manifest;
+  std::string manifest = kManifestHeader;
   for (int k = 0; k < count; ++k) {
     std::string name = UPDTEntryName(entries[k]);
     const char *device = SzUPDTGetDeviceByName(name.c_str());
@@ -115,16 +134,17 @@ int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
       return -1;
     }
     char line[64];
-    std::snprintf(line, sizeof line, "%" PRId64 " %08" PRIx32 " ", length, checksum);
+    std::snprintf(line, sizeof line, "%" PRId64 " %08" PRIx32 " %08" PRIx32 " ", length, checksum,
+                  entries[k].data_length);
     manifest += line + name + "\n";
   }
   return WriteDurably(kBackupManifest, manifest) ? 0 : -1;
 }
 
-int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<int64_t> *lengths) {
+int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<SavedCopyRecord> *vouched) {
   std::map<std::string, SavedCopyRecord> records;
   if (!ReadManifest(records)) return 0;
-  if (lengths != nullptr) lengths->clear();
+  if (vouched != nullptr) vouched->clear();
   for (const std::string &name : names) {
     auto record = records.find(name);
     if (record == records.end()) {
@@ -138,7 +158,7 @@ int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<int6
       syslog(LOG_ERR, "%s(%d): the saved copy of [%s] does not match its record", __func__, __LINE__, name.c_str());
       return 0;
     }
-    if (lengths != nullptr) lengths->push_back(length);
+    if (vouched != nullptr) vouched->push_back(record->second);
   }
   return 1;
 }

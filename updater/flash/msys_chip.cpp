@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "fis_flash_internal.h"
 #include "flash_plan.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr const char *kChipDevice = "/dev/mtd0";
 
 }  // namespace
+
+std::string UPDTMSysDevicePath(int partition) { return "/dev/mtd" + std::to_string(partition); }
 
 int UPDTMSysGetPartitionInfo(FISEntry *table) {
   std::memset(table, 0, kMSysTableBytes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_record.h"
 #include "update_progress.h"
 #include "velt/mtd.h"
 
@@ -43,24 +44,31 @@ int UPDTMSysDoPatch(const FISEntry *table, int count, int *repartitioned);
 // Formats the chip into 967 units and partitions it into the eight block
 // counts (count must be 8). 0 or -1.
 int UPDTMSysFormat(const uint32_t *blockCounts, int count);
-// Writes every saved copy back, re-partitioning the chip as it was first
-// when it was re-partitioned, each partition read back against its copy.
-// 0, or -1 (nothing erased when the manifest does not vouch for every copy).
+// Writes back the saved copy of every partition the update changed,
+// re-partitioning the chip as it was first when it was re-partitioned; a
+// partition is left alone when it reads back as its copy with the data
+// length it had before. 0, or -1 (nothing touched when the manifest does
+// not vouch for every copy).
 int UPDTMSysRollBack(const FISEntry *table, int count, int repartitioned);
 // Before an update reads the chip's table: when the work folder holds the
-// flashing mark of an interrupted update, re-partitions the chip as the
-// saved copies' lengths give it, writes every copy back (each read back)
-// and removes the work folder. 0 to go on; 15 for a group update, or a
-// backup its manifest does not vouch for (nothing touched); 20 when some
-// partition did not come back (everything kept).
+// flashing mark of an interrupted update, puts the saved copies back and
+// removes the work folder: onto the chip re-partitioned as the copies'
+// lengths give it when its partitioning differs from that, else in place
+// as the rollback does. 0 to go on; 15 for a group update, or a backup its
+// manifest does not vouch for (nothing touched); 20 when some partition did
+// not come back (everything kept).
 int UPDTMSysResumeInterruptedUpdate(void);
 
+// "/dev/mtd<partition>".
+std::string UPDTMSysDevicePath(int partition);
 // The names of the chip's eight partitions, as their saved copies have them.
 std::vector<std::string> UPDTMSysPartitionNames(void);
-// Writes the saved copy of every partition back and reads each back,
-// formatting and partitioning the chip into blockCounts first, or, when it
-// is null, unlocking and erasing each partition before its copy; only a
-// copy's blocks up to its last one holding data are written, so each
-// partition's data length in the chip's table ends there. Goes on past a
-// partition that fails. 0 or -1 (logged under caller).
-int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts);
+// Puts back the saved copy of every partition as records (in table order)
+// have it, formatting and partitioning the chip into blockCounts first when
+// it is not null; chipTable is the chip's table as it stands otherwise (null
+// when it could not be read, which has every partition written back). A
+// partition that holds its copy with its recorded data length is left
+// alone, yet reported as done. Goes on past a partition that fails. 0 or -1
+// (logged under caller).
+int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts, const FISEntry *chipTable,
+                             const std::vector<SavedCopyRecord> &records);

@@ -23,8 +23,6 @@ bool Exists(const char *path) {
   return stat64(path, &status) == 0;
 }
 
-std::string DevicePath(int partition) { return "/dev/mtd" + std::to_string(partition); }
-
 // Balances gPatchInfo so that every image fits, and checks the result
 // against the chip. 0 or -1.
 int Rebalance(void) {
@@ -66,11 +64,11 @@ int Repartition(int *touched) {
 // have given blocks away.
 int WritePartition(const FISEntry &entry, int i) {
   const PATCHINFO &record = gPatchInfo[i];
-  if (Exists(record.file)) return UPDTRunDd("UPDTMSysDoPatch", record.file, DevicePath(i), kMSysEraseBlock);
+  if (Exists(record.file)) return UPDTRunDd("UPDTMSysDoPatch", record.file, UPDTMSysDevicePath(i), kMSysEraseBlock);
   int64_t blocks = UPDTMSysBlocks(record.datalen);
   // A partition without data gets nothing written.
   if (blocks == 0) return 0;
-  return UPDTRunDd("UPDTMSysDoPatch", UPDTSavedCopyPath(entry.name), DevicePath(i), kMSysEraseBlock, blocks);
+  return UPDTRunDd("UPDTMSysDoPatch", UPDTSavedCopyPath(entry.name), UPDTMSysDevicePath(i), kMSysEraseBlock, blocks);
 }
 
 }  // namespace

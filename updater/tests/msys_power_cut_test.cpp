@@ -2,15 +2,16 @@
 // updater, once as a normal update and once with the configuration
 // migration made to fail, so that its rollback is cut too: an update that
 // re-partitions the chip (its rollback re-partitions it back), and one
-// whose images all fit (its rollback erases and writes every partition in
-// place).
+// whose images all fit (its rollback writes back in place only the
+// partition the update wrote).
 // Right after the cut the chip is the old one, the complete new one, or
-// mixed with a complete saved copy of every old partition beside it. Then
-// the power comes back and the same update runs again: it must end with the
-// new chip and 0, or the old chip and the update's own code, never mixed and
-// never with the work folder kept. A second table cuts that second run
-// while it puts the interrupted update back, and runs the update a third
-// time, with the same verdict.
+// mixed with a complete saved copy of every old partition beside it, and
+// every partition the update never writes is whole. Then the power comes
+// back and the same update runs again: it must end with the new chip and 0,
+// or the old chip and the update's own code, never mixed and never with the
+// work folder kept. A second table cuts that second run while it puts the
+// interrupted update back, and runs the update a third time, with the same
+// verdict.
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -42,17 +43,16 @@ constexpr uint32_t kOutgrowingZImage = 70;
 constexpr uint32_t kFittingZImage = 60;
 
 // The bytes of a chip, and the windows of its eight partitions and their
-// data lengths in whole blocks (what the next update's plan reads; a
-// restore writes whole blocks).
+// data lengths (what the next update's plan reads).
 struct ChipContent {
   std::vector<uint8_t> image;
   std::vector<std::optional<flashsim::Window>> windows;
-  std::vector<uint32_t> dataBlocks;
+  std::vector<uint32_t> dataLengths;
 
   ChipContent(const flashsim::Chip &chip, const Layout &layout) : image(chip.image()) {
     for (const flash_fixture::Partition &partition : layout.partitions) {
       windows.push_back(chip.window(partition.device));
-      dataBlocks.push_back((chip.dataLength(partition.device) + layout.eraseBlock - 1) / layout.eraseBlock);
+      dataLengths.push_back(chip.dataLength(partition.device));
     }
   }
   bool operator==(const ChipContent &) const = default;
@@ -97,6 +97,21 @@ struct Update {
     return now == *before ? "old" : now == *after ? "new" : "mixed";
   }
   bool BackupComplete() const { return flash_fixture::BackupComplete(layout, before->image); }
+  // The devices among devices whose window, bytes or data length differ
+  // from the old chip's, as " mtd<device>" each.
+  std::string NotWhole(const flashsim::Chip &chip, const std::vector<int> &devices) const {
+    std::string broken;
+    for (int device : devices) {
+      const flash_fixture::Partition &old = layout.partitions[device];
+      std::optional<flashsim::Window> window = chip.window(device);
+      auto first = before->image.begin() + old.offset;
+      if (!window || window->start != old.offset || window->size != old.size ||
+          chip.dataLength(device) != before->dataLengths[device] ||
+          chip.deviceBytes(device) != std::vector<uint8_t>(first, first + old.size))
+        broken += " mtd" + std::to_string(device);
+    }
+    return broken;
+  }
   // An uncut run from the chip as Reset leaves it: its exit and the chip's journal.
   std::string RunWhole(std::vector<std::string> *journal) {
     Reset();
@@ -138,7 +153,7 @@ std::vector<uint64_t> PartitionAndLastAllLibWrite(const std::vector<std::string>
 
 // An update whose only image, "zImage", fits: its writes of "zImage", and
 // the requests of its rollback (from its first request on mtd0 after them
-// to its last on the chip).
+// to its last on the chip). It never writes any other partition.
 struct InPlaceRun {
   std::vector<uint64_t> zImageWrites, rollback;
 
@@ -157,13 +172,18 @@ struct InPlaceRun {
   uint64_t MidRollback() const { return rollback.empty() ? 0 : rollback[rollback.size() / 2]; }
 };
 
+const std::vector<int> kBesideZImage = {0, 2, 3, 4, 5, 6, 7};
+
 // The cut at the first write, mid-"zImage", and in the rollback (when there
-// is one) at its first request, its middle one and its last.
+// is one) at every request (in make test, at its first, its last and every
+// tenth, the writes of "zImage" back among them).
 std::vector<uint64_t> InPlaceCuts(const std::vector<std::string> &journal) {
   InPlaceRun run(journal);
   if (run.zImageWrites.empty()) return {};
   std::vector<uint64_t> cuts = {run.zImageWrites.front(), run.MidZImage()};
-  if (!run.rollback.empty()) cuts.insert(cuts.end(), {run.rollback.front(), run.MidRollback(), run.rollback.back()});
+  size_t stride = power_cut::EveryCut() ? 1 : 10;
+  for (size_t i = 0; i < run.rollback.size(); i += stride) cuts.push_back(run.rollback[i]);
+  if (!run.rollback.empty() && cuts.back() != run.rollback.back()) cuts.push_back(run.rollback.back());
   return cuts;
 }
 
@@ -191,13 +211,14 @@ std::vector<uint64_t> RestoreRequests(const std::vector<std::string> &journal, u
 
 // One row: the power fails at each cut in turn (coming back as the chip
 // left it after each), then the update runs once more uncut. "<state
-// after the first cut>|<last run's exit>, <chip>[, work folder kept]", or
-// the run that was not cut when it should have been.
-std::string PlayRow(Update &update, const std::vector<uint64_t> &cuts) {
+// after the first cut>|<last run's exit>, <chip>[, work folder kept]|<the
+// devices of keepWhole not whole after a cut>", or the run that was not cut
+// when it should have been.
+std::string PlayRow(Update &update, const std::vector<uint64_t> &cuts, const std::vector<int> &keepWhole) {
   update.Reset();
   return flashtest::Probe(update.root, [&] {
     flashsim::Chip chip(flashsim::kFolder);
-    std::string cutState;
+    std::string cutState, broken;
     for (uint64_t cut : cuts) {
       chip.cutPowerAt(cut);
       std::string run = power_cut::RunUpdater(update.program);
@@ -205,11 +226,13 @@ std::string PlayRow(Update &update, const std::vector<uint64_t> &cuts) {
       if (cutState.empty())
         cutState = std::string(update.StateOf(chip)) +
                    (update.BackupComplete() ? ", backup complete" : ", no complete backup");
+      std::string notWhole = update.NotWhole(chip, keepWhole);
+      if (!notWhole.empty()) broken += " cut at " + std::to_string(cut) + ":" + notWhole + ";";
       chip.restorePower();
     }
     std::string last = power_cut::RunUpdater(update.program);
     return cutState + "|" + last + ", " + update.StateOf(chip) +
-           (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "");
+           (access(kWorkFolder, F_OK) == 0 ? ", work folder kept" : "") + "|" + broken;
   });
 }
 
@@ -219,6 +242,7 @@ struct CutCase {
   bool underQemu;  // the arm updater with the flash simulator
   uint32_t zImageBlocks;
   std::vector<uint64_t> (*cuts)(const std::vector<std::string> &journal);  // the first cut of each row
+  std::vector<int> keepWhole;                                              // the devices the update never writes
 };
 
 void PrintTo(const CutCase &param, std::ostream *out) { *out << param.name; }
@@ -246,19 +270,21 @@ class SingleChipPowerCut : public testing::TestWithParam<CutCase> {
 
 // The rows of one table: after each, the last run must end with the
 // update's own verdict; right after the first cut, the chip is never mixed
-// without a complete backup beside it.
+// without a complete backup beside it; no cut leaves a device of keepWhole
+// other than whole.
 void CheckRows(Update &update, const std::vector<std::vector<uint64_t>> &rows, const std::string &verdict,
-               const std::string &title) {
+               const std::vector<int> &keepWhole, const std::string &title) {
   std::map<std::string, int> cutStates, lastRuns;
   for (const std::vector<uint64_t> &cuts : rows) {
-    std::string row = PlayRow(update, cuts);
-    size_t bar = row.find('|');
-    ASSERT_NE(bar, std::string::npos) << row;
-    std::string cutState = row.substr(0, bar), last = row.substr(bar + 1);
+    std::string row = PlayRow(update, cuts, keepWhole);
+    size_t bar = row.find('|'), secondBar = row.find('|', bar + 1);
+    ASSERT_NE(secondBar, std::string::npos) << row;
+    std::string cutState = row.substr(0, bar), last = row.substr(bar + 1, secondBar - bar - 1);
     ++cutStates[cutState];
     ++lastRuns[last];
     EXPECT_NE(cutState, "mixed, no complete backup") << "cut at request " << cuts.front();
     EXPECT_EQ(last, verdict) << "cuts at requests " << testing::PrintToString(cuts);
+    EXPECT_EQ(row.substr(secondBar + 1), "") << "partitions the update never writes, after the cuts";
   }
   std::cout << title << ", " << rows.size() << " rows; after the first cut:";
   for (const auto &[state, count] : cutStates) std::cout << " " << state << " " << count << ";";
@@ -275,7 +301,7 @@ TEST_P(SingleChipPowerCut, TheNextRunEndsNewOrOld) {
   ASSERT_THAT(cuts, testing::Not(testing::Contains(0u)));
   std::vector<std::vector<uint64_t>> rows;
   for (uint64_t cut : cuts) rows.push_back({cut});
-  CheckRows(*update_, rows, Verdict(),
+  CheckRows(*update_, rows, Verdict(), GetParam().keepWhole,
             std::string(GetParam().name) + ", cuts of " + std::to_string(journal.size()) + " requests");
 }
 
@@ -292,27 +318,58 @@ TEST_P(SingleChipPowerCut, ACutDuringTheRestoreLeavesItForTheNextRun) {
     if (line.find(" write mtd3 ") != std::string::npos) first = RequestOf(line);
   ASSERT_NE(first, 0u);
   // The second run, uncut, for the requests of its restore.
-  std::string second = PlayRow(*update_, {first});
-  ASSERT_EQ(second.substr(second.find('|') + 1), Verdict());
+  std::string second = PlayRow(*update_, {first}, {});
+  ASSERT_EQ(second.substr(second.find('|') + 1), Verdict() + "|");
   std::vector<uint64_t> restore =
       RestoreRequests(flashsim::Chip(flashtest::SimulatorFolder(update_->root)).journal(), first);
   ASSERT_FALSE(restore.empty());
   std::vector<std::vector<uint64_t>> rows;
   size_t stride = power_cut::EveryCut() ? 1 : std::max<size_t>(1, restore.size() / 6);
   for (size_t i = 0; i < restore.size(); i += stride) rows.push_back({first, restore[i]});
-  CheckRows(*update_, rows, Verdict(),
+  CheckRows(*update_, rows, Verdict(), {},
             std::string(GetParam().name) + ", restore cut after a cut at request " + std::to_string(first) + ", " +
                 std::to_string(restore.size()) + " requests");
 }
 
+// An update that did not re-partition, cut in the middle of "zImage": the
+// run after it puts the chip back in place, so that a second cut at any of
+// its first requests leaves every partition but "zImage" whole, the boot
+// loader, its configuration and the directory among them.
+TEST_P(SingleChipPowerCut, ACutEarlyInAnInPlaceRestoreKeepsTheOtherPartitionsWhole) {
+  if (GetParam().underQemu || GetParam().zImageBlocks != kFittingZImage)
+    GTEST_SKIP() << "the in-place updates on the host build play this table";
+  std::vector<std::string> journal;
+  ASSERT_TRUE(Prepare(&journal));
+  uint64_t first = InPlaceRun(journal).MidZImage();
+  ASSERT_NE(first, 0u);
+  std::string second = PlayRow(*update_, {first}, kBesideZImage);
+  ASSERT_EQ(second.substr(second.find('|') + 1), Verdict() + "|");
+  // The second run's first requests once it knows the chip is a single one.
+  std::vector<uint64_t> early;
+  bool flashKindKnown = false;
+  for (const std::string &line : flashsim::Chip(flashtest::SimulatorFolder(update_->root)).journal()) {
+    uint64_t request = RequestOf(line);
+    if (request <= first) continue;
+    if (flashKindKnown && early.size() < 6) early.push_back(request);
+    flashKindKnown = flashKindKnown || line.find(" syscall 401") != std::string::npos;
+  }
+  ASSERT_EQ(early.size(), 6u);
+  std::vector<std::vector<uint64_t>> rows;
+  for (uint64_t cut : early) rows.push_back({first, cut});
+  CheckRows(*update_, rows, Verdict(), kBesideZImage,
+            std::string(GetParam().name) + ", the restore's first requests cut after a cut at request " +
+                std::to_string(first));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Updates, SingleChipPowerCut,
-    testing::Values(CutCase{"Normal", false, false, kOutgrowingZImage, FirstCuts},
-                    CutCase{"RolledBack", true, false, kOutgrowingZImage, FirstCuts},
-                    CutCase{"NormalUnderQemu", false, true, kOutgrowingZImage, PartitionAndLastAllLibWrite},
-                    CutCase{"InPlace", false, false, kFittingZImage, InPlaceCuts},
-                    CutCase{"InPlaceRolledBack", true, false, kFittingZImage, InPlaceCuts},
-                    CutCase{"InPlaceRolledBackUnderQemu", true, true, kFittingZImage, MidZImageAndMidRollback}),
+    testing::Values(CutCase{"Normal", false, false, kOutgrowingZImage, FirstCuts, {}},
+                    CutCase{"RolledBack", true, false, kOutgrowingZImage, FirstCuts, {}},
+                    CutCase{"NormalUnderQemu", false, true, kOutgrowingZImage, PartitionAndLastAllLibWrite, {}},
+                    CutCase{"InPlace", false, false, kFittingZImage, InPlaceCuts, kBesideZImage},
+                    CutCase{"InPlaceRolledBack", true, false, kFittingZImage, InPlaceCuts, kBesideZImage},
+                    CutCase{"InPlaceRolledBackUnderQemu", true, true, kFittingZImage, MidZImageAndMidRollback,
+                            kBesideZImage}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -33,6 +34,7 @@ using namespace updater_fixture;
 constexpr uint32_t kBlock = 0x4000;
 constexpr const char *kRecordFile = "/.approot/progress.record";
 constexpr const char *kRecorderInRoot = "/.approot/progress_recorder.so";
+constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
 
 // An image of blocks erase blocks less a few bytes, so that its last block
 // is partly used.
@@ -190,7 +192,13 @@ TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsB
                         "/bin/dd if='/volume1/upd@te/b@ckup/mtd_veltcfg' of='/dev/mtd5' bs=16384 count=2]",
                         "/bin/dd if='/volume1/upd@te/b@ckup/mtd_RedBoot Config' of='/dev/mtd6' bs=16384 count=1]",
                         "/bin/dd if='/volume1/upd@te/b@ckup/mtd_FIS Directory' of='/dev/mtd7' bs=16384 count=1]"}));
-  EXPECT_THAT(DdCommands(run, "UPDTMSysRollBack"), testing::SizeIs(8));
+  // The format left every partition without data: all eight are written back.
+  EXPECT_EQ(std::count_if(run.syslog.begin(), run.syslog.end(),
+                          [](const std::string &line) {
+                            return line.starts_with("UPDTMSysRollBack(") &&
+                                   line.find("): writing [") != std::string::npos;
+                          }),
+            8);
   // Backup 30 to 65, writing 65 + 5i for all eight, the migration's stage,
   // and the rollback's 65 + 5i again; the final entry keeps the stage C.
   EXPECT_THAT(run.entries,
@@ -204,11 +212,10 @@ TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsB
 }
 
 // Updates whose images all fit their partitions, rolled back without a
-// re-partitioning: each partition is erased and gets back the blocks of its
-// copy that hold data, so the chip's table keeps the data lengths of before
-// (up to the end of their last block: a copy does not tell where in it the
-// data ended), and the next update can still take blocks from a partition
-// for an image that outgrows its own.
+// re-partitioning: only "zImage", the one partition the update wrote, is
+// written back, from its start without an erase ahead, so the chip's table
+// gives every data length of before to the byte, and the next update can
+// still take blocks from a partition for an image that outgrows its own.
 struct RollbackInPlaceCase {
   const char *name;
   std::function<void(flashsim::Chip &)> faults;  // or null: the configuration migration fails
@@ -217,7 +224,23 @@ struct RollbackInPlaceCase {
 
 void PrintTo(const RollbackInPlaceCase &param, std::ostream *out) { *out << param.name; }
 
-class RollbackInPlace : public SingleChip, public testing::WithParamInterface<RollbackInPlaceCase> {};
+class RollbackInPlace : public SingleChip, public testing::WithParamInterface<RollbackInPlaceCase> {
+ protected:
+  // The journal's erases and writes of each device, from line first on.
+  std::map<int, int> ChangesByDevice(size_t first = 0) {
+    std::map<int, int> changes;
+    std::vector<std::string> journal = chip_->journal();
+    for (size_t i = first; i < journal.size(); ++i) {
+      for (int device = 0; device < 8; ++device) {
+        std::string mtd = "mtd" + std::to_string(device);
+        if (journal[i].find(" write " + mtd + " ") != std::string::npos ||
+            journal[i].find(" ioctl " + mtd + " 0x40084D02") != std::string::npos)
+          ++changes[device];
+      }
+    }
+    return changes;
+  }
+};
 
 TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
   const RollbackInPlaceCase &param = GetParam();
@@ -230,10 +253,18 @@ TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
   EXPECT_FALSE(JournalHas("0x40044D18"));
   EXPECT_TRUE(chip_->image() == before);
   EXPECT_EQ(Blocks(), kOldBlocks);
-  // 0x3A448, 0xC5EDA, 0x12C000, 0x200000, 0x10000, 0x8000, 0x1000 and 0x600
-  // before the update.
   EXPECT_THAT(DataLengths(),
-              ElementsAreArray<uint32_t>({0x3C000, 0xC8000, 0x12C000, 0x200000, 0x10000, 0x8000, 0x4000, 0x4000}));
+              ElementsAreArray<uint32_t>({0x3A448, 0xC5EDA, 0x12C000, 0x200000, 0x10000, 0x8000, 0x1000, 0x600}));
+  // Neither the update nor its rollback erased or wrote any partition but "zImage".
+  std::map<int, int> changes = ChangesByDevice();
+  EXPECT_EQ(changes.size(), 1u) << testing::PrintToString(changes);
+  EXPECT_GT(changes[1], 0);
+  EXPECT_THAT(run.syslog, Contains("UPDTMSysRollBack: [RedBoot] holds what was saved; left alone"));
+  // Every partition still reports its step and its line.
+  for (const Partition &partition : layout_.partitions)
+    EXPECT_THAT(run.syslog, Contains("UPDTMSysRollBack: Finish updating [" + partition.name + "]"));
+  EXPECT_THAT(run.entries,
+              testing::IsSupersetOf({"P:65:", "P:70:", "P:75:", "P:80:", "P:85:", "P:90:", "P:95:", "P:100:"}));
   EXPECT_FALSE(root_.exists(kWorkFolder));
 
   root_.remove("/usr/velt/etc/manutil.conf");
@@ -243,13 +274,82 @@ TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
   ExpectZImageRepartitioned();
 }
 
-INSTANTIATE_TEST_SUITE_P(Updates, RollbackInPlace,
-                         testing::Values(RollbackInPlaceCase{"MigrationFails", nullptr, 17},
-                                         RollbackInPlaceCase{
-                                             "ZImageWriteFails",
-                                             [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 30); },
-                                             20}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Updates, RollbackInPlace,
+    testing::Values(RollbackInPlaceCase{"MigrationFails", nullptr, 17},
+                    RollbackInPlaceCase{"ZImageWriteFails",
+                                        [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 30); }, 20},
+                    // The chip is not changed at all.
+                    RollbackInPlaceCase{"FirstZImageWriteFails",
+                                        [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 1); }, 20}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The data lengths a rollback gives back are those the chip's table had
+// before the update, not what the saved copies seem to hold: an image that
+// shrank leaves its old blocks behind its new length, and an image may end
+// in erased blocks.
+TEST_F(SingleChip, RollbackGivesBackTheLengthOfAShrunkImage) {
+  WriteImage("AllLib.tgz", Image(730, 31));
+  ASSERT_EQ(Run().result.exitStatus, 0);
+  WriteImage("AllLib.tgz", Image(100, 32));
+  ASSERT_EQ(Run().result.exitStatus, 0);
+  ASSERT_EQ(chip_->dataLength(3), 100 * kBlock - 100);
+  root_.remove(std::string(kPatchFolder) + "/AllLib.tgz");
+  MakeConfigMigrationFail(root_);
+  WriteImage("zImage", Image(60, 11));
+  ASSERT_EQ(Run().result.exitStatus, 17);
+  EXPECT_EQ(chip_->dataLength(3), 100 * kBlock - 100);
+  EXPECT_EQ(chip_->dataLength(1), 0xC5EDAu);
+
+  // "zImage" of 94 blocks takes 30 from "AllLib.tgz", which has 636 to spare.
+  root_.remove("/usr/velt/etc/manutil.conf");
+  WriteImage("zImage", Image(94, 12));
+  ChipRun run = Run();
+  EXPECT_EQ(run.result.exitStatus, 0);
+  EXPECT_EQ(chip_->window(1)->size, 94 * kBlock);
+  std::vector<uint8_t> zImage = chip_->deviceBytes(1);
+  EXPECT_TRUE(std::equal(images_["zImage"].begin(), images_["zImage"].end(), zImage.begin()));
+}
+
+TEST_F(SingleChip, RollbackGivesBackTheLengthOfAnImageEndingInErasedBlocks) {
+  std::vector<uint8_t> rd = Image(80, 33);
+  std::fill(rd.end() - 10 * kBlock, rd.end(), 0xFF);
+  WriteImage("rd.gz", rd);
+  ASSERT_EQ(Run().result.exitStatus, 0);
+  ASSERT_EQ(chip_->dataLength(2), rd.size());
+  root_.remove(std::string(kPatchFolder) + "/rd.bin");
+  MakeConfigMigrationFail(root_);
+  WriteImage("zImage", Image(60, 11));
+  ASSERT_EQ(Run().result.exitStatus, 17);
+  EXPECT_EQ(chip_->dataLength(2), rd.size());
+}
+
+// The manifest of a backup is read by whichever build runs next: the host
+// build and the arm one (under qemu) write it alike, byte for byte, each
+// partition with its data length from the chip's table. A rollback that
+// fails keeps it.
+TEST_F(SingleChip, ManifestIsWrittenAlikeByBothBuilds) {
+  const char *arm = std::getenv("ARM_UPDATER_SIM");
+  if (arm == nullptr || *arm == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  const std::string manifest = std::string(kWorkFolder) + "/manifest";
+  auto keptManifest = [&](const std::vector<std::string> &program) {
+    chip_.emplace(flash_fixture::InstallSingleChip(root_, layout_));
+    chip_->failNth(flashsim::OpKind::Write, 1, 30);
+    chip_->failNth(flashsim::OpKind::Write, 1, 31);
+    root_.remove(kWorkFolder);
+    EXPECT_EQ(root_.run(program).exitStatus, 20);
+    return root_.readFileIfExists(manifest).value_or("");
+  };
+  WriteImage("zImage", Image(60, 11));
+  std::string host = keptManifest({kUpdaterInRoot});
+  EXPECT_THAT(host, testing::StartsWith("# length crc-32 data-length name\n"));
+  EXPECT_THAT(host, ContainsRegex("\n262144 [0-9a-f]{8} 0003a448 RedBoot\n"));
+  EXPECT_THAT(host, ContainsRegex("\n1048576 [0-9a-f]{8} 000c5eda zImage\n"));
+  EXPECT_THAT(host, HasSubstr(" 00000600 FIS Directory\n"));
+  InstallUpdater(root_, arm);
+  root_.installProgram(kQemu, kQemu);
+  EXPECT_EQ(keptManifest({kQemu, kUpdaterInRoot}), host);
+}
 
 struct RefusedPlanCase {
   const char *name;
@@ -417,8 +517,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, Failure,
                                                      {},
                                                      60,
                                                      [](flashsim::Chip &chip) {
-                                                       chip.failNth(OpKind::Write, 2, 1);
-                                                       chip.failNth(OpKind::Write, 2, 2);
+                                                       chip.failNth(OpKind::Write, 2, 10);
+                                                       chip.failNth(OpKind::Write, 2, 11);
                                                      },
                                                      20,
                                                      "P:-20:",
