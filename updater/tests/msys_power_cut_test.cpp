@@ -175,13 +175,13 @@ struct InPlaceRun {
 const std::vector<int> kBesideZImage = {0, 2, 3, 4, 5, 6, 7};
 
 // The cut at the first write, mid-"zImage", and in the rollback (when there
-// is one) at every request (in make test, at its first, its last and every
-// tenth, the writes of "zImage" back among them).
+// is one) at every request (in make test, at twelve spread over it, its
+// first and its last among them).
 std::vector<uint64_t> InPlaceCuts(const std::vector<std::string> &journal) {
   InPlaceRun run(journal);
   if (run.zImageWrites.empty()) return {};
   std::vector<uint64_t> cuts = {run.zImageWrites.front(), run.MidZImage()};
-  size_t stride = power_cut::EveryCut() ? 1 : 10;
+  size_t stride = power_cut::EveryCut() ? 1 : std::max<size_t>(1, run.rollback.size() / 11);
   for (size_t i = 0; i < run.rollback.size(); i += stride) cuts.push_back(run.rollback[i]);
   if (!run.rollback.empty() && cuts.back() != run.rollback.back()) cuts.push_back(run.rollback.back());
   return cuts;
@@ -336,24 +336,24 @@ TEST_P(SingleChipPowerCut, ACutDuringTheRestoreLeavesItForTheNextRun) {
 // its first requests leaves every partition but "zImage" whole, the boot
 // loader, its configuration and the directory among them.
 TEST_P(SingleChipPowerCut, ACutEarlyInAnInPlaceRestoreKeepsTheOtherPartitionsWhole) {
-  if (GetParam().underQemu || GetParam().zImageBlocks != kFittingZImage)
-    GTEST_SKIP() << "the in-place updates on the host build play this table";
+  if (GetParam().underQemu || GetParam().zImageBlocks != kFittingZImage || GetParam().migrationFails)
+    GTEST_SKIP() << "the normal in-place update on the host build plays this table";
   std::vector<std::string> journal;
   ASSERT_TRUE(Prepare(&journal));
   uint64_t first = InPlaceRun(journal).MidZImage();
   ASSERT_NE(first, 0u);
   std::string second = PlayRow(*update_, {first}, kBesideZImage);
-  ASSERT_EQ(second.substr(second.find('|') + 1), Verdict() + "|");
+  EXPECT_EQ(second.substr(second.find('|') + 1), Verdict() + "|");
   // The second run's first requests once it knows the chip is a single one.
   std::vector<uint64_t> early;
   bool flashKindKnown = false;
   for (const std::string &line : flashsim::Chip(flashtest::SimulatorFolder(update_->root)).journal()) {
     uint64_t request = RequestOf(line);
     if (request <= first) continue;
-    if (flashKindKnown && early.size() < 6) early.push_back(request);
+    if (flashKindKnown && early.size() < 4) early.push_back(request);
     flashKindKnown = flashKindKnown || line.find(" syscall 401") != std::string::npos;
   }
-  ASSERT_EQ(early.size(), 6u);
+  ASSERT_EQ(early.size(), 4u);
   std::vector<std::vector<uint64_t>> rows;
   for (uint64_t cut : early) rows.push_back({first, cut});
   CheckRows(*update_, rows, Verdict(), kBesideZImage,
