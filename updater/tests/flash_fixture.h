@@ -154,6 +154,20 @@ inline void RewriteManifest(approot::ApplianceRoot &root, const std::vector<std:
   root.writeFile(path, kept);
 }
 
+// Rewrites the work folder's manifest as an older run wrote it: no header
+// line, and no data length between a copy's CRC-32 and its name.
+inline void MakeManifestOlder(approot::ApplianceRoot &root) {
+  const std::string path = std::string(updater_fixture::kWorkFolder) + "/manifest";
+  std::istringstream lines(root.readFile(path));
+  std::string older;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("#")) continue;
+    size_t checksumEnd = line.find(' ', line.find(' ') + 1);
+    older += line.substr(0, checksumEnd) + line.substr(line.find(' ', checksumEnd + 1)) + "\n";
+  }
+  root.writeFile(path, older);
+}
+
 inline void WriteImage(approot::ApplianceRoot &root, const std::string &file, const std::vector<uint8_t> &bytes) {
   root.writeFile(std::string(updater_fixture::kPatchFolder) + "/" + file, std::string(bytes.begin(), bytes.end()));
 }

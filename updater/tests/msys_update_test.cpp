@@ -615,22 +615,24 @@ TEST_P(AfterAnInterruptedChipUpdate, TheBackupIsPutBackFirstOrLeftAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, AfterAnInterruptedChipUpdate,
-                         testing::Values(InterruptedCase{"UpdateRestoresThenGoesOn", {}, nullptr, 0},
-                                         InterruptedCase{"GroupUpdateTouchesNothing", {"-g"}, nullptr, 15},
-                                         InterruptedCase{"ManifestWithoutAPartition",
-                                                         {},
-                                                         [](ApplianceRoot &root) {
-                                                           flash_fixture::RewriteManifest(root, {"AllLib.tgz"});
-                                                         },
-                                                         15},
-                                         InterruptedCase{"CopyNotAsRecorded",
-                                                         {},
-                                                         [](ApplianceRoot &root) {
-                                                           root.writeFile(std::string(kWorkFolder) + "/mtd_vendor",
-                                                                          std::string(16 * kBlock, 'v'));
-                                                         },
-                                                         15}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Runs, AfterAnInterruptedChipUpdate,
+    testing::Values(
+        InterruptedCase{"UpdateRestoresThenGoesOn", {}, nullptr, 0},
+        InterruptedCase{"GroupUpdateTouchesNothing", {"-g"}, nullptr, 15},
+        InterruptedCase{"ManifestWithoutAPartition",
+                        {},
+                        [](ApplianceRoot &root) { flash_fixture::RewriteManifest(root, {"AllLib.tgz"}); },
+                        15},
+        // Copies are written back up to their last block holding data.
+        InterruptedCase{
+            "ManifestOfAnOlderRun", {}, [](ApplianceRoot &root) { flash_fixture::MakeManifestOlder(root); }, 0},
+        InterruptedCase{"CopyNotAsRecorded",
+                        {},
+                        [](ApplianceRoot &root) {
+                          root.writeFile(std::string(kWorkFolder) + "/mtd_vendor", std::string(16 * kBlock, 'v'));
+                        },
+                        15}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
