@@ -226,15 +226,14 @@ void PrintTo(const RollbackInPlaceCase &param, std::ostream *out) { *out << para
 
 class RollbackInPlace : public SingleChip, public testing::WithParamInterface<RollbackInPlaceCase> {
  protected:
-  // The journal's erases and writes of each device, from line first on.
-  std::map<int, int> ChangesByDevice(size_t first = 0) {
+  // The journal's erases and writes of each device.
+  std::map<int, int> ChangesByDevice() {
     std::map<int, int> changes;
-    std::vector<std::string> journal = chip_->journal();
-    for (size_t i = first; i < journal.size(); ++i) {
+    for (const std::string &line : chip_->journal()) {
       for (int device = 0; device < 8; ++device) {
         std::string mtd = "mtd" + std::to_string(device);
-        if (journal[i].find(" write " + mtd + " ") != std::string::npos ||
-            journal[i].find(" ioctl " + mtd + " 0x40084D02") != std::string::npos)
+        if (line.find(" write " + mtd + " ") != std::string::npos ||
+            line.find(" ioctl " + mtd + " 0x40084D02") != std::string::npos)
           ++changes[device];
       }
     }
@@ -287,8 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The data lengths a rollback gives back are those the chip's table had
 // before the update, not what the saved copies seem to hold: an image that
 // shrank leaves its old blocks behind its new length, and an image may end
-// in erased blocks.
-TEST_F(SingleChip, RollbackGivesBackTheLengthOfAShrunkImage) {
+// in erased blocks. The rolled-back update runs whole, or is cut (in the
+// middle of "zImage", or in its rollback) and run again, which puts the
+// chip back first.
+class ShrunkImage : public SingleChip, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(ShrunkImage, RollbackGivesBackItsLength) {
   WriteImage("AllLib.tgz", Image(730, 31));
   ASSERT_EQ(Run().result.exitStatus, 0);
   WriteImage("AllLib.tgz", Image(100, 32));
@@ -297,6 +300,11 @@ TEST_F(SingleChip, RollbackGivesBackTheLengthOfAShrunkImage) {
   root_.remove(std::string(kPatchFolder) + "/AllLib.tgz");
   MakeConfigMigrationFail(root_);
   WriteImage("zImage", Image(60, 11));
+  if (uint64_t cut = GetParam()) {
+    chip_->cutPowerAt(chip_->operations() + cut);
+    ASSERT_EQ(Run().result.signal, 9);
+    chip_->restorePower();
+  }
   ASSERT_EQ(Run().result.exitStatus, 17);
   EXPECT_EQ(chip_->dataLength(3), 100 * kBlock - 100);
   EXPECT_EQ(chip_->dataLength(1), 0xC5EDAu);
@@ -310,6 +318,12 @@ TEST_F(SingleChip, RollbackGivesBackTheLengthOfAShrunkImage) {
   std::vector<uint8_t> zImage = chip_->deviceBytes(1);
   EXPECT_TRUE(std::equal(images_["zImage"].begin(), images_["zImage"].end(), zImage.begin()));
 }
+
+// The requests of the rolled-back update before the cut: none, about the
+// middle of its writes of "zImage", and in its rollback.
+INSTANTIATE_TEST_SUITE_P(Runs, ShrunkImage, testing::Values(0, 1280, 1560), [](const auto &info) {
+  return info.param == 0 ? std::string("Whole") : "CutAtRequest" + std::to_string(info.param);
+});
 
 TEST_F(SingleChip, RollbackGivesBackTheLengthOfAnImageEndingInErasedBlocks) {
   std::vector<uint8_t> rd = Image(80, 33);
