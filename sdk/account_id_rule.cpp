@@ -12,6 +12,8 @@ bool AccountIdMayChange(const char *kind, const char *name, bool systemAccount, 
   if (id == storedId) return true;
   if (systemAccount) {
     syslog(LOG_NOTICE, "%s:%d system account [%s] keeps its %s %d.", kSource, __LINE__, name, kind, storedId);
+  } else if (id < 0) {
+    syslog(LOG_NOTICE, "%s:%d [%s] may not hold %s %d.", kSource, __LINE__, name, kind, id);
   } else if (id == 0 && strcmp(name, "root") != 0) {
     syslog(LOG_NOTICE, "%s:%d [%s] may not hold %s 0.", kSource, __LINE__, name, kind);
   } else {

@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "account_id_rule.h"
 #include "account_rename_files.h"
 #include "account_rename_record.h"
 #include "velt/group.h"
@@ -44,21 +46,20 @@ std::vector<Account> ReadAccounts(const char *path) {
 }
 
 struct KindRules {
-  const char *accountFile;
   int (*nameIsValid)(const char *name);
-  long firstId;  // below: the system's accounts
+  bool (*idIsSystem)(long id);
 };
 
 KindRules RulesOf(AccountRenameKind kind) {
-  if (kind == AccountRenameKind::kUser) return {VELT_PASSWD_FILE, VELTUserNameIsValid, VELT_USER_UID_FIRST};
-  return {VELT_GROUP_FILE, VELTGroupNameIsValid, VELT_GROUP_GID_FIRST};
+  if (kind == AccountRenameKind::kUser) return {VELTUserNameIsValid, UserIdIsSystem};
+  return {VELTGroupNameIsValid, GroupIdIsSystem};
 }
 
 // Why the rename may not be carried out, or "" when it may.
 std::string Refusal(const AccountRename &rename, const std::vector<AccountRename> &renames,
                     const std::vector<Account> &accounts) {
   KindRules rules = RulesOf(rename.kind);
-  if (rules.nameIsValid(rename.oldName.c_str()) != 1 || rules.nameIsValid(rename.newName.c_str()) != 1)
+  if (!AccountRenameOldNameIsValid(rename.kind, rename.oldName) || rules.nameIsValid(rename.newName.c_str()) != 1)
     return "not a valid name";
   std::string oldKey = Key(rename.oldName), newKey = Key(rename.newName);
   for (const AccountRename &other : renames) {
@@ -78,11 +79,23 @@ std::string Refusal(const AccountRename &rename, const std::vector<AccountRename
   // done: only the new name is left.
   const Account *account = old != nullptr ? (newKeyTaken ? nullptr : old) : renamed;
   if (account == nullptr) return old != nullptr ? "the new name is another account's" : "no account of either name";
-  if (account->id >= 0 && account->id < rules.firstId) return "a system account";
+  if (rules.idIsSystem(rename.id.value_or(account->id))) return "a system account";
   return "";
 }
 
 }  // namespace
+
+bool AccountRenameOldNameIsValid(AccountRenameKind kind, const std::string &name) {
+  if (RulesOf(kind).nameIsValid(name.c_str()) == 1) return true;
+  size_t keyMax = kind == AccountRenameKind::kUser ? VELT_USER_KEY_MAX : VELT_GROUP_KEY_MAX;
+  if (name.empty() || name.size() >= keyMax || name[0] == '#' || (kind == AccountRenameKind::kUser && name[0] == '@'))
+    return false;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || strchr(":,\\", byte) != nullptr) return false;
+  }
+  return true;
+}
 
 std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &renames,
                                               std::vector<std::string> *refused) {
@@ -93,7 +106,7 @@ std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &
     if (why.empty())
       passed.push_back(rename);
     else
-      refused->push_back(AccountRenameRecordLine(rename) + " (" + why + ")");
+      refused->push_back(AccountRenameLogText(AccountRenameRecordLine(rename)) + " (" + why + ")");
   }
   return passed;
 }

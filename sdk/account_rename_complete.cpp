@@ -90,7 +90,7 @@ int AccountRenameComplete() {
   if (AccountRenameRecordRead(&renames, &refused) != 0) return -1;
   if (renames.empty() && refused.empty())
     return access(kAccountRenameRecord, F_OK) == 0 ? AccountRenameRecordRemove() : 0;
-  for (std::string &line : refused) line = "[" + line + "] (not a rename)";
+  for (std::string &line : refused) line = "[" + AccountRenameLogText(line) + "] (not a rename)";
   std::vector<AccountRename> passed = AccountRenameCheck(renames, &refused);
   if (CarryOut(passed) != 0) {
     syslog(LOG_ERR, "%s:%d the renames cannot be completed. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());

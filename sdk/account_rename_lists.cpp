@@ -1,8 +1,8 @@
 #include "account_rename_lists.h"
 
+#include <strings.h>
 #include <syslog.h>
 
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +13,7 @@
 #include "velt/account.h"
 #include "velt/ftp.h"
 #include "velt/group.h"
+#include "velt/rsync.h"
 #include "velt/share.h"
 #include "velt/user.h"
 #include "vlib/error.h"
@@ -134,15 +135,16 @@ int EditShareLists(ListEdit edit, const EntryRenames &renames, bool invalidUsers
   });
 }
 
-// The member lists of the appliance's groups (the system groups' members
-// follow their own rules).
-int EditMembers(ListEdit edit, const EntryRenames &renames) {
+// The member lists of the groups, each with the user renames it follows.
+int EditMembers(ListEdit edit, const std::vector<AccountRename> &renames) {
   return AccountRenameRewriteLines(VELT_GROUP_FILE, [&](std::string &line) {
     std::vector<std::string> fields = AccountRenameFields(line);
-    if (line.empty() || line[0] == '#' || fields.size() != 4 || atoi(fields[2].c_str()) < VELT_GROUP_GID_FIRST)
-      return false;
+    if (line.empty() || line[0] == '#' || fields.size() != 4) return false;
+    std::vector<AccountRename> followed;
+    for (const AccountRename &rename : renames)
+      if (GroupMemberFollowsRename(fields[0].c_str(), rename.oldName.c_str())) followed.push_back(rename);
     std::vector<std::string> members = CommaEntries(fields[3]);
-    if (!edit(members, renames)) return false;
+    if (!edit(members, EntryRenames(followed, AccountRenameKind::kUser))) return false;
     fields[3] = CommaJoined(members);
     line = AccountRenameJoin(fields);
     return true;
@@ -179,10 +181,15 @@ int EditLists(const std::vector<AccountRename> &renames, ListEdit edit, bool add
   for (const EntryRenames *kind : {&users, &groups})
     if (!kind->empty() && EditShareLists(edit, *kind, addFirst) != 0) return -1;
   if (users.empty()) return 0;
-  return EditMembers(edit, users) != 0 || EditChrootList(renames, addFirst) != 0 ? -1 : 0;
+  return EditMembers(edit, renames) != 0 || EditChrootList(renames, addFirst) != 0 ? -1 : 0;
 }
 
 }  // namespace
+
+bool GroupMemberFollowsRename(const char *group, const char *oldName) {
+  if (strcasecmp(group, "users") == 0) return false;
+  return strcasecmp(group, "smmsp") != 0 || NetBackupIsReservedName(oldName) != 1;
+}
 
 int AccountRenameAddFirst(const std::vector<AccountRename> &renames) { return EditLists(renames, AddBeside, true); }
 

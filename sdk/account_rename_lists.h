@@ -27,6 +27,13 @@ int AccountRenameAddFirst(const std::vector<AccountRename> &renames);
 // The second pass; 0 or -1.
 int AccountRenameFinishLists(const std::vector<AccountRename> &renames);
 
+// Whether the member list of group follows the rename of the user oldName,
+// whatever the group's gid: a name left behind would keep a denial or a
+// right that the next account of that name inherits. "users" holds every
+// user by its gid, not by a list, and in "smmsp" the backup accounts
+// ("root", "admin", "rsync") come and go with the backup-account step.
+bool GroupMemberFollowsRename(const char *group, const char *oldName);
+
 // A list that denies with the new names of renames beside the old: for the
 // share dump, which writes the lists of a store that need not hold them.
 std::string AccountRenameDenyList(const std::string &list, const std::vector<AccountRename> &renames);

@@ -5,6 +5,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +33,38 @@ int SyncFolder() {
   return -1;
 }
 
+std::vector<std::string> TabFields(const std::string &line) {
+  std::vector<std::string> fields;
+  for (size_t start = 0;;) {
+    size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// A decimal id as the account files write it.
+bool ParseId(const std::string &text, long *id) {
+  if (text.empty() || text.size() > 11) return false;
+  char *end = nullptr;
+  errno = 0;
+  *id = strtol(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && std::isdigit(static_cast<unsigned char>(text.back())) &&
+         (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-');
+}
+
 bool ParseLine(const std::string &line, AccountRename *rename) {
-  size_t first = line.find('\t'), second = first == std::string::npos ? first : line.find('\t', first + 1);
-  if (second == std::string::npos || line.find('\t', second + 1) != std::string::npos) return false;
-  std::string kind = line.substr(0, first);
-  if (kind != kKindNames[0] && kind != kKindNames[1]) return false;
-  rename->kind = kind == kKindNames[0] ? AccountRenameKind::kUser : AccountRenameKind::kGroup;
-  rename->oldName = line.substr(first + 1, second - first - 1);
-  rename->newName = line.substr(second + 1);
+  std::vector<std::string> fields = TabFields(line);
+  if (fields.size() != 3 && fields.size() != 4) return false;
+  if (fields[0] != kKindNames[0] && fields[0] != kKindNames[1]) return false;
+  rename->kind = fields[0] == kKindNames[0] ? AccountRenameKind::kUser : AccountRenameKind::kGroup;
+  rename->oldName = fields[1];
+  rename->newName = fields[2];
+  long id = 0;
+  if (fields.size() == 4) {
+    if (!ParseId(fields[3], &id)) return false;
+    rename->id = id;
+  }
   return !rename->oldName.empty() && !rename->newName.empty();
 }
 
@@ -74,7 +99,35 @@ int AccountRenameRecordAdd(const std::vector<AccountRename> &renames) {
 }
 
 std::string AccountRenameRecordLine(const AccountRename &rename) {
-  return std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName;
+  std::string line =
+      std::string(kKindNames[static_cast<int>(rename.kind)]) + "\t" + rename.oldName + "\t" + rename.newName;
+  return rename.id.has_value() ? line + "\t" + std::to_string(*rename.id) : line;
+}
+
+std::string AccountRenameLogText(const std::string &line) {
+  constexpr size_t kLoggedBytes = 256;
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    auto byte = static_cast<unsigned char>(line[i]);
+    char escaped[8];
+    bool escape = byte < 0x20 || byte == 0x7F || byte == '\\';
+    if (escape) std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    size_t width = escape ? 4 : 1;
+    // Cut where the text passes its bound, never inside an escape, and a
+    // UTF-8 character the bound would split goes whole.
+    if (text.size() + width > kLoggedBytes) {
+      if ((byte & 0xC0) == 0x80) {
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+        if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
+      }
+      return text + "...";
+    }
+    if (escape)
+      text.append(escaped, width);
+    else
+      text += line[i];
+  }
+  return text;
 }
 
 int AccountRenameRecordRead(std::vector<AccountRename> *renames, std::vector<std::string> *unparsed) {

@@ -8,8 +8,12 @@
 // every file carries the new names; the next account call that takes the
 // account locks exclusively finds a record left behind and completes its
 // renames before its own work. The record is a file of this system's own
-// beside the account files, one "kind<TAB>old<TAB>new" line per rename
-// (account names hold no tab and no line break). The renames of one record
+// beside the account files, one "kind<TAB>old<TAB>new<TAB>id" line per
+// rename (account names hold no tab and no line break), id being the uid or
+// gid the account held when the call recorded the rename: the completion
+// judges the rename by the account as the call found it, also once the
+// call gave it another id (records of older builds lack the id, and are
+// judged by the account files as they are). The renames of one record
 // are one mapping, all old names to their new names at once: a call never
 // renames an account to a name it renames away, nor away from a name it
 // gives (see AccountRenameCheck), so renaming a file that already carries
@@ -17,6 +21,7 @@
 // done and undone files.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,7 @@ enum class AccountRenameKind { kUser, kGroup };
 struct AccountRename {
   AccountRenameKind kind;
   std::string oldName, newName;  // as the files spell them
+  std::optional<long> id;        // the account's id when it was recorded
 };
 
 inline constexpr const char *kAccountRenameRefused = "/etc/veltaccount.rename.refused";
@@ -53,11 +59,26 @@ std::vector<std::string> AccountRenameRecordKeys();
 
 // The renames of the record that may be carried out, checked as the calls
 // check their input against the account files as they are now: a known
-// kind, valid names, no system account, the new name free or already the
-// account's (the rename done), and no name that another rename of the
-// record gives or takes away. The others go to refused with the reason.
+// kind, a valid new name and an old name that may be renamed away
+// (AccountRenameOldNameIsValid), no system account, the new name free or
+// already the account's (the rename done), and no name that another rename
+// of the record gives or takes away. The others go to refused with the
+// reason, as logged (AccountRenameLogText).
 std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &renames,
                                               std::vector<std::string> *refused);
+
+// Whether a stored account name may be renamed away, by a call as by the
+// completion: a name of today's rule, or one an older build stored (such
+// as "o'neil"), short enough to be a store's key, that holds no byte the
+// files or lists give a meaning to: no
+// control byte, ":", "," or backslash (a domain account), no leading "#"
+// (a comment line), and for a user no leading "@" (a group entry of a
+// list).
+bool AccountRenameOldNameIsValid(AccountRenameKind kind, const std::string &name);
+
+// A record line as logged: control bytes and backslashes escaped as "\xNN", cut
+// after 256 bytes with "...".
+std::string AccountRenameLogText(const std::string &line);
 
 // Completes every rename of the record in every file that still holds an
 // old name, then removes the record; the caller holds the account locks

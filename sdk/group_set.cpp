@@ -129,7 +129,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     VLIBErrSet(VLIB_ERR_GROUP_EXISTS, kSource, __LINE__);
     return -1;
   }
-  int written = 0;
+  int written = 0, storedGid = -1;
   if (oldName != nullptr) {
     // Only the stored name, up to simple case folding, answers the old name
     // and may take a new name of the same upper-cased form: "admın" and
@@ -146,10 +146,17 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
     }
     // Groups may share a gid (a copy of a group keeps the gid of its files),
     // but the system's groups keep theirs and only root holds gid 0.
-    int storedGid = StoredGid(handle, oldKey, oldLength);
-    if (storedGid == -1 ||
-        !AccountIdMayChange("gid", group->szName, AccountIdIsSystem(storedGid), storedGid, group->gid))
+    storedGid = StoredGid(handle, oldKey, oldLength);
+    if (storedGid == -1 || !AccountIdMayChange("gid", group->szName, GroupIdIsSystem(storedGid), storedGid, group->gid))
       return -1;
+    // A name is renamed away only where the completion of the rename would
+    // rename it too.
+    if (strcmp(stored, group->szName) != 0 && !AccountRenameOldNameIsValid(AccountRenameKind::kGroup, stored)) {
+      syslog(LOG_NOTICE, "%s:%d group [%s] cannot be renamed.", kSource, __LINE__,
+             AccountRenameLogText(stored).c_str());
+      VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+      return -1;
+    }
     *storedOld = stored;
     written = VELTGroupDBSet(handle, oldKey, oldLength, group);
   } else {
@@ -175,7 +182,7 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
   // account_rename_record.h), and the share lists that deny the group name
   // it under the new name too before the group files do.
   bool renamed = oldName != nullptr && *storedOld != group->szName;
-  std::vector<AccountRename> renames = {{AccountRenameKind::kGroup, *storedOld, group->szName}};
+  std::vector<AccountRename> renames = {{AccountRenameKind::kGroup, *storedOld, group->szName, storedGid}};
   if (renamed && AccountRenameRecordAdd(renames) != 0) return -1;
   if (renamed && AccountRenameAddFirst(renames) != 0) {
     syslog(LOG_ERR, "%s:%d the rename is left to the next call. velterr=0x%04X", kSource, __LINE__, VLIBErrGet());

@@ -1,10 +1,10 @@
-#include <strings.h>
 #include <syslog.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "account_rename_lists.h"
 #include "group_store_internal.h"
 #include "velt/account.h"
 #include "velt/group.h"
@@ -34,7 +34,7 @@ int RenameMembers(const VELTGROUP *group, VLIBSZHASH *renames, VELTGROUP **renam
       syslog(LOG_ERR, "%s:%d VLIBUnicodeUTF8StrUpper failed, str=%s", kSource, __LINE__, *member);
       return -1;
     }
-    const char *newName = SzVLIBSzHashGetValue(renames, key);
+    const char *newName = GroupMemberFollowsRename(group->szName, key) ? SzVLIBSzHashGetValue(renames, key) : nullptr;
     members.emplace_back(newName != nullptr ? newName : *member);
     any = any || newName != nullptr;
   }
@@ -45,18 +45,16 @@ int RenameMembers(const VELTGROUP *group, VLIBSZHASH *renames, VELTGROUP **renam
   return VELTGroupAlloc2(renamed, group->szName, group->gid, pointers.data()) < 0 ? -1 : 0;
 }
 
-// Walks the groups once (system groups left out), collecting the renamed
-// ones, which are stored after the walk.
+// Walks the groups once, whatever their gids, collecting the renamed ones,
+// which are stored after the walk.
 int CollectRenamedGroups(VELTGROUPDB *groups, VLIBSZHASH *renames, std::vector<RenamedGroup> *changed) {
   VLIBSZHASH *seen = VLIBSzHashAlloc(512);
   if (seen == nullptr) return -1;
   VELTGROUP *group = nullptr;
   int result = 0;
   while (result == 0 &&
-         VELTGroupDBGetByCursor(groups, &group, VELT_GROUP_MASK_LOCAL | VELT_GROUP_MASK_DOMAIN, 0) == 0) {
-    // "users" holds every user by its gid, never by a member list to rename.
-    if (strcasecmp(group->szName, "users") == 0 || group->ppszMember == nullptr || group->ppszMember[0] == nullptr)
-      continue;
+         VELTGroupDBGetByCursor(groups, &group, VELT_GROUP_MASK_LOCAL | VELT_GROUP_MASK_DOMAIN, 1) == 0) {
+    if (group->ppszMember == nullptr || group->ppszMember[0] == nullptr) continue;
     char key[VELT_GROUP_KEY_MAX];
     int length = VLIBUnicodeUTF8StrUpper(group->szName, key, sizeof key);
     if (length < 0 || length >= VELT_GROUP_KEY_MAX) {

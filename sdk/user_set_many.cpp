@@ -41,7 +41,7 @@ bool NameKey(const char *name, char *key) {
   return true;
 }
 
-bool UserIsSystemAccount(const VELTUSER *user) { return AccountIdIsSystem(user->uid); }
+bool UserIsSystemAccount(const VELTUSER *user) { return UserIdIsSystem(user->uid); }
 
 bool Exists(VELTUSERDB *store, const char *key) {
   return VELTUserDBCheckExists(store, key, static_cast<int>(strlen(key)), nullptr, 0) == 1;
@@ -77,7 +77,7 @@ bool UserIdsMayChange(VELTUSERDB *store, const VELTUSER *stored, const VELTUSER 
   bool system = stored != nullptr && UserIsSystemAccount(stored);
   int storedUid = stored != nullptr ? stored->uid : -1;
   if (!AccountIdMayChange("uid", record.szName, system, storedUid, record.uid)) return false;
-  if (system && !AccountIdMayChange("gid", record.szName, true, stored->gid, record.gid)) return false;
+  if (!AccountIdMayChange("gid", record.szName, system, stored != nullptr ? stored->gid : -1, record.gid)) return false;
   if (record.uid == storedUid || !UidIsHeld(store, record.uid)) return true;
   syslog(LOG_NOTICE, "%s:%d uid %d for [%s] is held by another user.", kSource, __LINE__, record.uid, record.szName);
   VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
@@ -140,17 +140,25 @@ VELTUSER *ReadOldUser(VELTUSERDB *store, const char *oldName, const char *oldKey
 }
 
 // Whether the change of stored into user may be made: the new name must be
-// free (or this account's own, up to simple case folding), and a system
-// account keeps its name, also in letter case.
+// free (or this account's own, up to simple case folding), a system
+// account keeps its name, also in letter case, and a name is renamed away
+// only where the completion of the rename would rename it too.
 bool MayRename(const VELTUSER *stored, const VELTUSER *user, bool sameKey) {
   if (sameKey && VLIBUnicodeUTF8StrFoldEqual(stored->szName, user->szName) != 1) {
     VLIBErrSet(VLIB_ERR_USER_EXISTS, kSource, __LINE__);
     syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is EXIST.", kSource, __LINE__, user->szName);
     return false;
   }
-  if (UserIsSystemAccount(stored) && strcmp(stored->szName, user->szName) != 0) {
+  if (strcmp(stored->szName, user->szName) == 0) return true;
+  if (UserIsSystemAccount(stored)) {
     VLIBErrSet(VLIB_ERR_USER_UNDELETABLE, kSource, __LINE__);
     syslog(LOG_NOTICE, "%s:%d system user [%s] keeps its name.", kSource, __LINE__, stored->szName);
+    return false;
+  }
+  if (!AccountRenameOldNameIsValid(AccountRenameKind::kUser, stored->szName)) {
+    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
+    syslog(LOG_NOTICE, "%s:%d user [%s] cannot be renamed.", kSource, __LINE__,
+           AccountRenameLogText(stored->szName).c_str());
     return false;
   }
   return true;
@@ -196,6 +204,7 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   if (record.uid == -1) record.uid = stored->uid;
   bool idsAllowed = UserIdsMayChange(store, stored, record);
   std::string storedName = stored->szName;
+  int storedUid = stored->uid;
   VELTUserFree(stored);
   if (!idsAllowed) return -1;
   if (VELTUserDBSet(store, oldKey, static_cast<int>(strlen(oldKey)), &record) != 0) return -1;
@@ -204,7 +213,7 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
     return -1;
   }
   if (storedName != user->szName) {
-    renamed->push_back({AccountRenameKind::kUser, storedName, user->szName});
+    renamed->push_back({AccountRenameKind::kUser, storedName, user->szName, storedUid});
     call->takenAway.insert(oldKey);
     call->given.insert(newKey);
   }

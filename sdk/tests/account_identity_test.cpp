@@ -5,6 +5,7 @@
 // files each change leaves.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -179,6 +180,41 @@ TEST_F(AccountIdentity, SystemAccountsKeepTheirNamesAndHomes) {
   }
 }
 
+// A name an older build stored is renamed by the call only where the
+// completion of a killed call would rename it too: "o'neil" is, "@ops"
+// (which the share lists read as a group) and a name with a tab (which
+// the rename record cannot hold) are not: 0x0D00, nothing written.
+TEST_F(AccountIdentity, NamesOfAnOlderRuleAreRenamedOnlyWhereTheCompletionWould) {
+  struct OldNameCase {
+    const char *stored, *newName;
+    bool renamed;
+  };
+  const OldNameCase cases[] = {{"o'neil", "oneil", true}, {"@ops", "ops", false}, {"tab\tbed", "tabbed", false}};
+  for (const OldNameCase &c : cases) {
+    InstallUserFiles(root_, files_);
+    for (const char *path : {"/etc/passwd", "/etc/shadow", "/etc/veltuser.conf", "/usr/velt/etc/private/smbpasswd"}) {
+      std::string text = root_.readFile(path);
+      text.replace(text.find("\nuser0000:") + 1, 8, c.stored);
+      root_.writeFile(path, text);
+    }
+    const std::string passwd = root_.readFile("/etc/passwd");
+    ExpectBody([&c] {
+      VLIBErrSetCode(0);
+      int result = ChangeUser(c.stored, c.stored, c.newName);
+      STORE_CHECK(result == (c.renamed ? 0 : -1));
+      STORE_CHECK(c.renamed || VLIBErrGet() == VLIB_ERR_BAD_PARAMETER);
+      return 0;
+    });
+    if (c.renamed) {
+      EXPECT_NE(root_.readFile("/etc/passwd").find("\n" + std::string(c.newName) + ":"), std::string::npos) << c.stored;
+    } else {
+      EXPECT_EQ(root_.readFile("/etc/passwd"), passwd) << c.stored;
+    }
+    EXPECT_FALSE(root_.exists("/etc/veltaccount.rename")) << c.stored;
+    EXPECT_FALSE(root_.exists("/etc/veltaccount.rename.refused")) << c.stored;
+  }
+}
+
 // The stored user name written back with uid and gid.
 int SetUserIds(const char *name, int uid, int gid) {
   VELTUSER *user = nullptr;
@@ -190,9 +226,9 @@ int SetUserIds(const char *name, int uid, int gid) {
   return result;
 }
 
-int CreateUserWithUid(const char *name, int uid) {
+int CreateUserWithUid(const char *name, int uid, int gid = -1) {
   VELTUSER *user = nullptr;
-  int result = VELTUserAlloc(&user, name, "password", uid, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0
+  int result = VELTUserAlloc(&user, name, "password", uid, gid, "", nullptr, nullptr, -1, 0, "", 0) == 0
                    ? VELTUserSet(nullptr, user)
                    : -1;
   VELTUserFree(user);
@@ -222,9 +258,11 @@ struct IdCase {
   bool allowed;
 };
 
-// Root alone holds id 0, the system's accounts keep their ids, and no two
-// users share a uid; groups may share a gid. A refused change fails with
-// 0x0D00 and writes nothing. alice and bob hold uids 1500 and 1501.
+// Root alone holds id 0 (as a uid or a user's primary gid), the system's
+// accounts keep their ids (groups below gid 65536), no id is below -1 (-1
+// asks for the next free one), and no two users share a uid; groups may
+// share a gid. A refused change fails with 0x0D00 and writes nothing. alice
+// and bob hold uids 1500 and 1501.
 TEST_F(AccountIdentity, IdsAreGuarded) {
   const IdCase cases[] = {
       {"root given uid 1500", [] { return SetUserIds("root", 1500, 0); }, false},
@@ -239,6 +277,16 @@ TEST_F(AccountIdentity, IdsAreGuarded) {
       {"new group with gid 0", [] { return CreateGroup("wheel", 0); }, false},
       {"group users given another gid", [] { return SetGroupGid("users", 65600); }, false},
       {"group root given another gid", [] { return SetGroupGid("root", 65601); }, false},
+      {"alice given uid -2", [] { return SetUserIds("alice", -2, 100); }, false},
+      {"alice given the least uid", [] { return SetUserIds("alice", INT_MIN, 100); }, false},
+      {"new user with uid -5", [] { return CreateUserWithUid("carol", -5); }, false},
+      {"alice given gid -2", [] { return SetUserIds("alice", -1, -2); }, false},
+      {"alice given gid 0", [] { return SetUserIds("alice", -1, 0); }, false},
+      {"new user with gid 0", [] { return CreateUserWithUid("carol", -1, 0); }, false},
+      {"group it given gid -2", [] { return SetGroupGid("it", -2); }, false},
+      {"new group with gid -2", [] { return CreateGroup("wheel", -2); }, false},
+      {"new group at gid 2000", [] { return CreateGroup("team", 2000); }, true},
+      {"group team, a system group, given another gid", [] { return SetGroupGid("team", 65800); }, false},
       {"root unchanged", [] { return SetUserIds("root", 0, 0); }, true},
       {"root with gid -1", [] { return SetUserIds("root", -1, -1); }, true},
       {"alice given a free uid", [] { return SetUserIds("alice", 2000, 100); }, true},

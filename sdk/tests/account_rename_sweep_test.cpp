@@ -57,6 +57,28 @@ void Spill(const std::string &path, const std::string &text) {
 
 const char *const kStaff[] = {"alice", "bob", nullptr};
 
+int RenameUserWithUid(const char *from, const char *to, int uid) {
+  VELTUSER *user = nullptr;
+  if (VELTUserGet(from, &user) != 0) return -1;
+  user->szName = const_cast<char *>(to);
+  user->uid = uid;
+  int result = VELTUserSet(from, user);
+  VELTUserFree(user);
+  return result;
+}
+
+// Every "alice" of the files spelled name, as a build whose name rule
+// allowed it stored the user; the stores are built again from the files.
+void RespellAlice(const std::string &name) {
+  for (const char *path : kFiles) {
+    std::string text = ReadWholeFileOrEmpty(path);
+    if (text.empty()) continue;
+    for (size_t at = 0; (at = text.find("alice", at)) != std::string::npos; at += name.size())
+      text.replace(at, 5, name);
+    Spill(path, text);
+  }
+}
+
 int SetGroup(const char *oldName, const char *name, const char *const *members) {
   VELTGROUP *group = nullptr;
   int result = -1;
@@ -133,6 +155,10 @@ struct SweepCase {
   const char *userAfter, *groupAfter;  // the names once the rename is done
   // The names before, and a user who must never gain a right by the rename.
   const char *userBefore = "alice", *groupBefore = "staff", *bystander = nullptr;
+  int uidAfter = 0;  // the user's uid once the rename is done (0: unchanged)
+  // The user is made as "alice" and respelled userBefore in the files, as a
+  // build whose name rule allowed that name stored it.
+  bool storedByAnOlderRule = false;
 };
 
 void PrintTo(const SweepCase &param, std::ostream *out) { *out << param.name; }
@@ -146,6 +172,13 @@ const SweepCase kCases[] = {
     {"UserToABlank", [] { return RenameUser("alice", "ali ce"); }, "ali ce", "staff", "alice", "staff", "ce"},
     {"GroupWithABlank", [] { return SetGroup("my team", "myteam", kStaff); }, "alice", "myteam", "alice", "my team"},
     {"GroupToABlank", [] { return SetGroup("staff", "crew x", kStaff); }, "alice", "crew x"},
+    // Renamed into the system's uids: the rename is still the account's.
+    {"UserToASystemUid", [] { return RenameUserWithUid("alice", "alicia", 500); }, "alicia", "staff", "alice", "staff",
+     nullptr, 500},
+    // Names today's rule refuses, stored by an older build.
+    {"UserOfAnOlderRuleQuoted", [] { return RenameUser("o'neil", "oneil"); }, "oneil", "staff", "o'neil", "staff",
+     nullptr, 0, true},
+    {"UserOfAnOlderRuleAt", [] { return RenameUser("x@y", "xy"); }, "xy", "staff", "x@y", "staff", nullptr, 0, true},
 };
 
 // A name as written in a list of smb.conf.
@@ -245,15 +278,17 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
   const SweepCase &c = GetParam();
   auto result = root_.runBody(
       [&c] {
-        const char *const members[] = {c.userBefore, "bob", nullptr};
-        STORE_CHECK(CreateUser(c.userBefore) == 0 && CreateUser("bob") == 0 &&
+        const char *made = c.storedByAnOlderRule ? "alice" : c.userBefore;
+        const char *const members[] = {made, "bob", nullptr};
+        STORE_CHECK(CreateUser(made) == 0 && CreateUser("bob") == 0 &&
                     SetGroup(c.groupBefore, c.groupBefore, members) == 0);
         STORE_CHECK(c.bystander == nullptr || CreateUser(c.bystander) == 0);
         VELTUSER *alice = nullptr;
-        STORE_CHECK(VELTUserGet(c.userBefore, &alice) == 0);
+        STORE_CHECK(VELTUserGet(made, &alice) == 0);
         mkdir("/tmp/sweep", 0755);
         Spill("/tmp/sweep/uid", std::to_string(alice->uid));
         VELTUserFree(alice);
+        if (c.storedByAnOlderRule) RespellAlice(c.userBefore);
         // The test and the processes it kills share one processor.
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -334,6 +369,7 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
     std::string folder = "/tmp/sweep/" + std::to_string(i);
     std::string label = root_.readFile(folder + "/label");
     std::string user = NameOfId(root_.readFile(folder + "/passwd"), aliceUid);
+    if (user.empty() && c.uidAfter != 0) user = NameOfId(root_.readFile(folder + "/passwd"), c.uidAfter);
     std::string groups = root_.readFile(folder + "/group");
     std::string group = NameOfId(groups, kStaffGid);
     std::string output = root_.readFile(folder + "/testparm");

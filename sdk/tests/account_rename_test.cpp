@@ -10,16 +10,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "account_calls.h"
 #include "store_body.h"
 #include "testparm_report.h"
 #include "velt/account.h"
 #include "velt/ftp.h"
+#include "velt/group.h"
 #include "velt/rsync.h"
 
 namespace {
@@ -193,6 +197,52 @@ TEST_F(AccountRename, AUserBecomingRsyncAndBackMovesTheBackupAccountAndSmmsp) {
   ExpectRealReadersAccept();
 }
 
+// A renamed user's name follows in every group that names the user,
+// whatever its gid (a name left behind keeps a denial or a right for the
+// next account of that name), in the call and in the completion of a call
+// killed once it recorded the rename; "users" and "smmsp" stay as they are.
+TEST_F(AccountRename, GroupsOfAnyGidFollowARename) {
+  struct Case {
+    const char *name;
+    std::function<int()> rename;
+  };
+  const Case cases[] = {
+      {"InTheCall", [] { return Rename("user0000", "renamed0000"); }},
+      {"InTheCompletion",
+       [] {
+         FILE *record = fopen("/etc/veltaccount.rename", "w");
+         STORE_CHECK(record != nullptr && fputs("user\tuser0000\trenamed0000\n", record) >= 0 && fclose(record) == 0);
+         VELTUSER *user = nullptr;
+         STORE_CHECK(VELTUserGet("user0010", &user) == 0);
+         user->szDesc = const_cast<char *>("changed");
+         int result = VELTUserSet("user0010", user);
+         VELTUserFree(user);
+         return result;
+       }},
+  };
+  for (const Case &c : cases) {
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc/group", kGroups);
+    RunChange([&c] {
+      const char *const members[] = {"user0000", "user0010", nullptr};
+      VELTGROUP *team = nullptr, *staff = nullptr;
+      STORE_CHECK(VELTGroupAlloc2(&team, "team", 2000, members) == 0 && VELTGroupSet(nullptr, team) == 0);
+      STORE_CHECK(VELTGroupGet("staff", &staff) == 0);
+      staff->gid = 100;
+      STORE_CHECK(VELTGroupSet("staff", staff) == 0);
+      VELTGroupFree(team);
+      VELTGroupFree(staff);
+      return c.rename();
+    });
+    std::string groups = root_.readFile("/etc/group");
+    for (const char *line : {"team:x:2000:renamed0000,user0010\n", "staff:x:100:renamed0000,user0010\n",
+                             "smmsp:x:25:admin\n", "users:x:100:\n"})
+      EXPECT_TRUE(HasLine(groups, line)) << c.name << ": " << line << groups;
+    EXPECT_FALSE(root_.exists("/etc/veltaccount.rename")) << c.name;
+    ExpectRealReadersAccept();
+  }
+}
+
 TEST_F(AccountRename, TheGuestsPasswordSwitchesTheAfpGuestModule) {
   struct Case {
     const char *password;
@@ -355,6 +405,25 @@ TEST_F(AccountRename, RecordLinesThatFailTheCallsChecksAreSetAside) {
     ExpectRealReadersAccept();
     root_.remove("/etc/veltaccount.rename.refused");
   }
+}
+
+// What a refused record line logs is the line with its control bytes
+// escaped, cut after 256 bytes: a terminal that shows the log runs none of
+// its bytes, and a long line cannot flood it.
+TEST_F(AccountRename, RefusedRecordLinesAreLoggedEscapedAndCut) {
+  const std::string longName(70000, 'a');
+  root_.writeFile("/etc/veltaccount.rename", "user\tal\x1B[2Jice\x07\tnewname\nuser\t" + longName + "\tb\n", 0644);
+  RunChange([] { return DescribeUser("user0010", "changed"); });
+  std::vector<std::string> logged;
+  for (const std::string &message : root_.syslogMessages()) {
+    if (message.find("a line of the rename record is not carried out") == std::string::npos) continue;
+    EXPECT_EQ(message.find_first_of("\x1B\x07\t"), std::string::npos) << message;
+    EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+    logged.push_back(message);
+  }
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[0].find("user\\x09al\\x1B[2Jice\\x07\\x09newname"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[1].find("user\\x09" + std::string(248, 'a') + "... ("), std::string::npos) << logged[1];
 }
 
 }  // namespace
