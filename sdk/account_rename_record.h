@@ -70,14 +70,13 @@ std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &
 // Whether a stored account name may be renamed away, by a call as by the
 // completion: a name of today's rule, or one an older build stored (such
 // as "o'neil"), short enough to be a store's key, that holds no byte the
-// files or lists give a meaning to: no
-// control byte, ":", "," or backslash (a domain account), no leading "#"
-// (a comment line), and for a user no leading "@" (a group entry of a
-// list).
+// files or lists give a meaning to: no control byte, ":", "," or backslash
+// (a domain account), no leading "#" (a comment line), and for a user no
+// leading "@" (a group entry of a list).
 bool AccountRenameOldNameIsValid(AccountRenameKind kind, const std::string &name);
 
-// A record line as logged: control bytes and backslashes escaped as "\xNN", cut
-// after 256 bytes with "...".
+// A record line as logged: control bytes and backslashes escaped as
+// "\xNN", cut after 256 bytes with "...".
 std::string AccountRenameLogText(const std::string &line);
 
 // Completes every rename of the record in every file that still holds an
