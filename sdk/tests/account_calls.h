@@ -13,10 +13,12 @@ inline int CreateUser(const char *name) {
   return result;
 }
 
-inline int RenameUser(const char *from, const char *to) {
+// The rename may give the user another uid too (-1: the stored one).
+inline int RenameUser(const char *from, const char *to, int uid = -1) {
   VELTUSER *user = nullptr;
   if (VELTUserGet(from, &user) != 0) return -1;
   user->szName = const_cast<char *>(to);
+  if (uid != -1) user->uid = uid;
   int result = VELTUserSet(from, user);
   VELTUserFree(user);
   return result;

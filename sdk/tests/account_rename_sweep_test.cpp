@@ -57,16 +57,6 @@ void Spill(const std::string &path, const std::string &text) {
 
 const char *const kStaff[] = {"alice", "bob", nullptr};
 
-int RenameUserWithUid(const char *from, const char *to, int uid) {
-  VELTUSER *user = nullptr;
-  if (VELTUserGet(from, &user) != 0) return -1;
-  user->szName = const_cast<char *>(to);
-  user->uid = uid;
-  int result = VELTUserSet(from, user);
-  VELTUserFree(user);
-  return result;
-}
-
 // Every "alice" of the files spelled name, as a build whose name rule
 // allowed it stored the user; the stores are built again from the files.
 void RespellAlice(const std::string &name) {
@@ -173,7 +163,7 @@ const SweepCase kCases[] = {
     {"GroupWithABlank", [] { return SetGroup("my team", "myteam", kStaff); }, "alice", "myteam", "alice", "my team"},
     {"GroupToABlank", [] { return SetGroup("staff", "crew x", kStaff); }, "alice", "crew x"},
     // Renamed into the system's uids: the rename is still the account's.
-    {"UserToASystemUid", [] { return RenameUserWithUid("alice", "alicia", 500); }, "alicia", "staff", "alice", "staff",
+    {"UserToASystemUid", [] { return RenameUser("alice", "alicia", 500); }, "alicia", "staff", "alice", "staff",
      nullptr, 500},
     // Names today's rule refuses, stored by an older build.
     {"UserOfAnOlderRuleQuoted", [] { return RenameUser("o'neil", "oneil"); }, "oneil", "staff", "o'neil", "staff",
