@@ -87,7 +87,7 @@ std::string Refusal(const AccountRename &rename, const std::vector<AccountRename
 
 bool AccountRenameOldNameIsValid(AccountRenameKind kind, const std::string &name) {
   if (RulesOf(kind).nameIsValid(name.c_str()) == 1) return true;
-  size_t keyMax = kind == AccountRenameKind::kUser ? VELT_USER_KEY_MAX : VELT_GROUP_KEY_MAX;
+  size_t keyMax = kind == AccountRenameKind::kUser ? size_t{VELT_USER_KEY_MAX} : size_t{VELT_GROUP_KEY_MAX};
   if (name.empty() || name.size() >= keyMax || name[0] == '#' || (kind == AccountRenameKind::kUser && name[0] == '@'))
     return false;
   for (char c : name) {
