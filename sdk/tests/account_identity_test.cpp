@@ -197,6 +197,7 @@ TEST_F(AccountIdentity, NamesOfAnOlderRuleAreRenamedOnlyWhereTheCompletionWould)
       text.replace(text.find("\nuser0000:") + 1, 8, c.stored);
       root_.writeFile(path, text);
     }
+    root_.writeFile("/etc/group", "root:x:0:\nusers:x:100:\nit:x:65536:" + std::string(c.stored) + "\n");
     const std::string passwd = root_.readFile("/etc/passwd");
     ExpectBody([&c] {
       VLIBErrSetCode(0);
@@ -207,6 +208,9 @@ TEST_F(AccountIdentity, NamesOfAnOlderRuleAreRenamedOnlyWhereTheCompletionWould)
     });
     if (c.renamed) {
       EXPECT_NE(root_.readFile("/etc/passwd").find("\n" + std::string(c.newName) + ":"), std::string::npos) << c.stored;
+      EXPECT_NE(root_.readFile("/etc/group").find("\nit:x:65536:" + std::string(c.newName) + "\n"), std::string::npos)
+          << c.stored;
+      ExpectRealReadersAccept(c.stored);
     } else {
       EXPECT_EQ(root_.readFile("/etc/passwd"), passwd) << c.stored;
     }

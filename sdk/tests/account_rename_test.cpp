@@ -424,6 +424,7 @@ TEST_F(AccountRename, RefusedRecordLinesAreLoggedEscapedAndCut) {
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_NE(logged[0].find("user\\x09al\\x1B[2Jice\\x07\\x09newname"), std::string::npos) << logged[0];
   EXPECT_NE(logged[1].find("user\\x09" + std::string(248, 'a') + "... ("), std::string::npos) << logged[1];
+  ExpectRealReadersAccept();
 }
 
 }  // namespace
