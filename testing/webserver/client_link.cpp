@@ -40,10 +40,14 @@ bool ClientLink::Wait(int milliseconds) const {
   return !stopping_;
 }
 
-void ClientLink::Stall(int limitMs) {
+void ClientLink::Stall(int limitMs, bool deaf) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   char discard[4096];
   while (!stopping_ && (limitMs < 0 || std::chrono::steady_clock::now() < until)) {
+    if (deaf) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kSliceMs));
+      continue;
+    }
     pollfd waiting{socket_, POLLIN, 0};
     if (poll(&waiting, 1, kSliceMs) <= 0) continue;
     if (recv(socket_, discard, sizeof discard, 0) <= 0) return;

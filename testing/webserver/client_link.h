@@ -20,7 +20,9 @@ class ClientLink {
   bool Wait(int milliseconds) const;
   // Keeps the connection open and silent until the peer closes it, the
   // server stops or, when limitMs is not negative, that time has passed.
-  void Stall(int limitMs = -1);
+  // A deaf stall reads nothing and so does not notice the peer's close
+  // either, as an appliance whose server was stopped whole.
+  void Stall(int limitMs = -1, bool deaf = false);
   // Ends the connection with a reset instead of an orderly close.
   void Reset();
 

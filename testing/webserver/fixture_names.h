@@ -33,3 +33,21 @@ inline Rgb QuadrantColour(bool right, bool bottom) {
 inline Rgb QuadrantsBlockColour(int column, int row) {
   return QuadrantColour(column >= kQuadrantsWidth / 16, row >= kQuadrantsHeight / 16);
 }
+
+// Pictures whose every row of blocks differs from the same row of every
+// other one: a picture put together from rows of two of them matches
+// neither. Picture n of a stream with picture=rows is rows picture n modulo
+// kRowsPictures.
+inline constexpr int kRowsPictures = 5;
+inline constexpr int kRowsWidth = 64;
+inline constexpr int kRowsHeight = 96;
+
+inline std::string RowsFixtureName(int picture) {
+  char name[32];
+  std::snprintf(name, sizeof name, "rows-%d.jpg", picture % kRowsPictures);
+  return name;
+}
+
+// Every block of a row has the row's colour; no colour comes twice among
+// all the rows pictures.
+inline Rgb RowsBlockColour(int picture, int row) { return FrameColour(picture * (kRowsHeight / 8) + row); }

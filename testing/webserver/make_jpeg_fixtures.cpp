@@ -1,6 +1,7 @@
 // Writes the test pictures into a folder: "frame-NN.jpg" for frames 0 to
-// kFixtureFrames - 1 in the colour of their number, and "quadrants.jpg"
-// with four coloured quadrants for zoom and pan.
+// kFixtureFrames - 1 in the colour of their number, "rows-N.jpg" whose
+// rows differ from one picture to the next, and "quadrants.jpg" with four
+// coloured quadrants for zoom and pan.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,6 +27,13 @@ int main(int argc, char **argv) {
                EncodeSolidBlockJpeg(kFrameWidth, kFrameHeight, [&](int, int) { return colour; })))
       return 1;
   }
+  for (int picture = 0; picture < kRowsPictures; ++picture) {
+    if (!write(RowsFixtureName(picture), EncodeSolidBlockJpeg(kRowsWidth, kRowsHeight, [&](int, int row) {
+                 return RowsBlockColour(picture, row);
+               })))
+      return 1;
+  }
+  // Written last: the build takes it as the sign that all pictures are there.
   return write(kQuadrantsFixture, EncodeSolidBlockJpeg(kQuadrantsWidth, kQuadrantsHeight, QuadrantsBlockColour)) ? 0
                                                                                                                  : 1;
 }

@@ -69,6 +69,20 @@ bool ShowsQuadrants(const std::string &picture, int part) {
   return picture == "quadrants" || (picture == "runs" && part / kRunLength % 2 == 1);
 }
 
+// Leaves the connection open and silent, as stall_ms and deaf ask.
+void StallAsAsked(ClientLink &link, const HttpRequest &request) {
+  link.Stall(request.Number("stall_ms", -1), request.Number("deaf", 0) != 0);
+}
+
+// Sends the bytes one at a time, milliseconds apart: false once the peer
+// is gone or the server stops.
+bool Drip(ClientLink &link, const std::string &bytes, int milliseconds) {
+  for (const char byte : bytes) {
+    if (!link.Send(std::string(1, byte)) || !link.Wait(milliseconds)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string StatusLine(const HttpRequest &request) {
@@ -79,6 +93,9 @@ std::string StatusLine(const HttpRequest &request) {
 
 void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &pictures) {
   if (!link.Wait(request.Number("delay", 0))) return;
+  const int first = request.Number("framestart", 0);
+  const int stallAtFrame = request.Number("stall_at_frame", -1);
+  if (stallAtFrame >= 0 && first >= stallAtFrame) return StallAsAsked(link, request);
   const StreamShape shape(request);
   const int parts = request.Number("parts", kDefaultParts);
   const std::string closing = shape.delimiter + "--" + shape.eol;
@@ -87,15 +104,15 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     link.Send("Content-Type: image/jpeg" + shape.eol + shape.eol + std::string(300000, 'x'));
     return;
   }
-  const int first = request.Number("framestart", 0);
   const int pace = PaceMs(request);
   for (int part = 0; part < parts; ++part) {
     if (part == request.Number("close_after", -1)) return;
-    if (part == request.Number("stall_after", -1)) return link.Stall(request.Number("stall_ms", -1));
+    if (part == request.Number("stall_after", -1) || first + part == stallAtFrame) return StallAsAsked(link, request);
     if (part > 0 && !link.Wait(pace)) return;
     std::string body = pictures.testCards ? EncodeTestCard(request.Number("eventid", 0), first + part)
                                           : pictures.frames[(first + part) % pictures.frames.size()];
     if (ShowsQuadrants(request.Text("picture"), part)) body = pictures.quadrants;
+    if (request.Text("picture") == "rows") body = pictures.rows[(first + part) % pictures.rows.size()];
     if (request.Text("body") == "text" || part == request.Number("text_part", -1))
       body = "this is not a picture " + std::to_string(first + part);
     if (part == request.Number("reset_after", -1)) {
@@ -110,9 +127,7 @@ void ServeStream(ClientLink &link, const HttpRequest &request, const Pictures &p
     const std::string next = part + 1 == parts ? closing : shape.delimiter + shape.eol;
     const std::string whole = shape.PartHead(request, body.size()) + body + shape.eol + next;
     if (const int drip = request.Number("drip", 0); drip > 0) {
-      for (const char byte : whole) {
-        if (!link.Send(std::string(1, byte)) || !link.Wait(drip)) return;
-      }
+      if (!Drip(link, whole, drip)) return;
       continue;
     }
     if (!link.Send(whole)) return;
@@ -123,9 +138,14 @@ void ServeRate(ClientLink &link, const HttpRequest &request) {
   if (!link.Wait(request.Number("delay", 0))) return;
   const std::string reply = request.Text("reply");
   if (reply == "close") return;
-  if (const int stall = request.Number("stall_ms", -1); stall >= 0) return link.Stall(stall);
+  if (request.Number("stall_ms", -1) >= 0) return StallAsAsked(link, request);
   const std::string body = reply == "failed" ? "failed\r\n" : "success\r\n";
-  link.Send(StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\n" + body);
+  const std::string answer = StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\n" + body;
+  if (const int drip = request.Number("drip", 0); drip > 0) {
+    Drip(link, answer, drip);
+    return;
+  }
+  link.Send(answer);
 }
 
 void ServeNotFound(ClientLink &link) {

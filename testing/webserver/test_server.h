@@ -38,9 +38,12 @@ inline std::string Recorded(const std::string &tag) {
   return ReadWholeFileOrEmpty(RequestFolder() / ("request-" + tag + ".txt"));
 }
 
-// The JPEG bytes the server sends for a frame number.
-inline std::string Frame(int frame) {
-  return ReadWholeFileOrEmpty(Environment("WEBSERVER_FIXTURES") + "\\" + FrameFixtureName(frame));
+// The JPEG bytes of one of the server's pictures, by its fixture name.
+inline std::string Fixture(const std::string &name) {
+  return ReadWholeFileOrEmpty(Environment("WEBSERVER_FIXTURES") + "\\" + name);
 }
+
+// The JPEG bytes the server sends for a frame number.
+inline std::string Frame(int frame) { return Fixture(FrameFixtureName(frame)); }
 
 }  // namespace test_server

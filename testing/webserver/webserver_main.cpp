@@ -83,6 +83,11 @@ std::optional<Pictures> LoadPictures(const fs::path &folder) {
     if (!bytes) return std::nullopt;
     pictures.frames.push_back(std::move(*bytes));
   }
+  for (int picture = 0; picture < kRowsPictures; ++picture) {
+    auto bytes = ReadWholeFile(folder / RowsFixtureName(picture));
+    if (!bytes) return std::nullopt;
+    pictures.rows.push_back(std::move(*bytes));
+  }
   auto quadrants = ReadWholeFile(folder / kQuadrantsFixture);
   if (!quadrants) return std::nullopt;
   pictures.quadrants = std::move(*quadrants);

@@ -96,6 +96,7 @@ std::string Fetch(int port, const std::string &request, bool *reset = nullptr) {
 std::string Get(const std::string &target) { return "GET /" + target + " HTTP/1.0\r\n\r\n"; }
 
 std::string Frame(int frame) { return ReadWholeFileOrEmpty(fs::path(WEBSERVER_FIXTURES) / FrameFixtureName(frame)); }
+std::string Rows(int picture) { return ReadWholeFileOrEmpty(fs::path(WEBSERVER_FIXTURES) / RowsFixtureName(picture)); }
 
 const std::string kStream = "surveillance/cgi/player_src.cgi?eventid=1&pace=0&framestart=";
 
@@ -135,6 +136,7 @@ TEST(WebserverTest, ScenariosShapeTheReply) {
       {"0&parts=1&body=text", "\r\n\r\nthis is not a picture 0\r\n--vgframe--", "\xff\xd8"},
       {"5&parts=3&text_part=1", "\r\n\r\nthis is not a picture 6\r\n--vgframe\r\n", ""},
       {"0&parts=3&close_after=1", "--vgframe\r\n", "--vgframe--"},
+      {"6&parts=1&picture=rows", "\r\n\r\n" + Rows(1) + "\r\n--vgframe--", Frame(6)},
   };
   for (const auto &c : cases) {
     const std::string reply = Fetch(server.port(), Get(kStream + c.query));
@@ -193,6 +195,8 @@ TEST(WebserverTest, StallsForTheTimeAskedThenCloses) {
   } cases[] = {
       {Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2&stall_ms=400"), ""},
       {Get(kStream + "0&parts=5&stall_after=1&stall_ms=400"), Frame(0)},
+      {Get(kStream + "0&parts=5&stall_at_frame=1&stall_ms=400"), Frame(0)},
+      {Get(kStream + "3&parts=5&stall_at_frame=1&stall_ms=400"), ""},
   };
   for (const auto &c : cases) {
     const auto start = std::chrono::steady_clock::now();
@@ -209,6 +213,39 @@ TEST(WebserverTest, StallsForTheTimeAskedThenCloses) {
   }
 }
 
+// A client that closes its side of a stalled connection: an appliance that
+// runs notices and closes too; one stopped whole (deaf) keeps it open.
+TEST(WebserverTest, DeafStallOutlastsTheClientsClose) {
+  RunningServer server;
+  const struct {
+    std::string request;
+    bool deaf;
+  } cases[] = {
+      {Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2&stall_ms=600"), false},
+      {Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2&stall_ms=600&deaf=1"), true},
+      {Get(kStream + "0&parts=5&stall_after=1&stall_ms=600&deaf=1"), true},
+  };
+  for (const auto &c : cases) {
+    const int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    shutdown(fd, SHUT_WR);
+    char buffer[65536];
+    while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(fd);
+    if (c.deaf) {
+      EXPECT_GE(waited, std::chrono::milliseconds(400)) << c.request;
+      EXPECT_LT(waited, std::chrono::milliseconds(3000)) << c.request;
+    } else {
+      EXPECT_LT(waited, std::chrono::milliseconds(400)) << c.request;
+    }
+  }
+}
+
 TEST(WebserverTest, DripsPicturesByteByByte) {
   RunningServer server;
   const auto start = std::chrono::steady_clock::now();
@@ -216,6 +253,12 @@ TEST(WebserverTest, DripsPicturesByteByByte) {
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_NE(reply.find(Frame(0) + "\r\n--vgframe--"), std::string::npos);
   EXPECT_GE(took, std::chrono::milliseconds(Frame(0).size())) << "one byte a millisecond";
+
+  const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n";
+  const auto rateStart = std::chrono::steady_clock::now();
+  EXPECT_EQ(answer, Fetch(server.port(), Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2&drip=5")));
+  EXPECT_GE(std::chrono::steady_clock::now() - rateStart, std::chrono::milliseconds(5 * answer.size()))
+      << "the rate answer, one byte every 5 ms";
 }
 
 // An event stream reply cut into its parts: the header numbers and the
