@@ -3,6 +3,7 @@
 // benchmark plug in connections that replay bytes from memory.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +22,9 @@ class StreamConnection {
   virtual int Receive(char *buffer, int capacity) = 0;
   // The system's error number of the last failed call.
   virtual int LastError() const = 0;
-  // Ends a connect or receive blocked in another thread and every later
-  // one. The only operation that may be called while another thread uses
-  // the connection.
+  // Ends a connect, send or receive waiting in another thread (within a
+  // short slice, whatever the peer does) and every later one. The only
+  // operation that may be called while another thread uses the connection.
   virtual void Shutdown() = 0;
 };
 
@@ -36,5 +37,9 @@ inline constexpr int kDefaultReceiveTimeoutMs = 10000;
 // How long a connect waits for the peer to accept.
 inline constexpr int kConnectTimeoutMs = 5000;
 
-// Winsock TCP connections (defined in the Windows build only).
-ConnectionFactory SocketConnections(int receiveTimeoutMs = kDefaultReceiveTimeoutMs);
+// Winsock TCP connections (defined in the Windows build only). Every wait
+// of theirs (connect, send, receive) also ends at the deadline, so that a
+// peer that trickles bytes cannot stretch an exchange past it.
+ConnectionFactory SocketConnections(
+    int receiveTimeoutMs = kDefaultReceiveTimeoutMs,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());

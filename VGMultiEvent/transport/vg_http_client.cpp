@@ -37,6 +37,10 @@ int VGHttpClient::SendRequest() {
     if (HoldsLineBreakOrNul(*text)) return kHttpBadCall;
   }
   std::vector<std::string> lines{BuildRequestLine()};
+  for (const std::string &header : m_extraHeaders) {
+    if (HoldsLineBreakOrNul(header)) return kHttpBadCall;
+    lines.push_back(header + "\r\n");
+  }
   if (!m_strCookie.empty()) lines.push_back("Cookie: " + m_strCookie + "\r\n");
   if (!m_strUser.empty() && !m_strPassword.empty()) {
     const std::unique_ptr<char, decltype(&std::free)> credentials(

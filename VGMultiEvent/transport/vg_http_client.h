@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "http_client_result.h"
 #include "vg_socket.h"
@@ -21,6 +22,9 @@ class VGHttpClient {
   VGHttpClient(const VGHttpClient &) = delete;
   VGHttpClient &operator=(const VGHttpClient &) = delete;
 
+  // A further request header, "Name: value" without its line break, sent
+  // after the request line and before the Cookie, in the order added.
+  void AddHeader(const std::string &line) { m_extraHeaders.push_back(line); }
   // Connects, sends the request and reads the status and headers: 0 when
   // sent (the status outcome is in result()), 1 when a request text holds a
   // line break or NUL or is too long, 3 when connecting or sending failed.
@@ -55,5 +59,6 @@ class VGHttpClient {
   std::string m_strUser;
   std::string m_strPassword;
   std::string m_strCookie;
+  std::vector<std::string> m_extraHeaders;
   int m_nStatus = 0;
 };

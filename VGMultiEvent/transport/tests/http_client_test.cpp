@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "base64_encode.h"
 #include "memory_server.h"
@@ -17,7 +18,8 @@ namespace {
 struct RequestCase {
   const char *name;
   std::string url, user, password, cookie;
-  std::string expected;  // bytes sent; empty: the request is refused with 1
+  std::string expected;                   // bytes sent; empty: the request is refused with 1
+  std::vector<std::string> headers = {};  // added with AddHeader
 };
 
 // Names the case in test listings.
@@ -30,6 +32,7 @@ TEST_P(HttpRequestTest, SendsExactlyTheseBytes) {
   MemoryServer server;
   server.reply = "HTTP/1.0 200 OK\r\n\r\n";
   VGHttpClient client("127.0.0.1", 80, c.url, c.user, c.password, c.cookie, server.Factory());
+  for (const std::string &header : c.headers) client.AddHeader(header);
   if (c.expected.empty()) {
     EXPECT_EQ(client.SendRequest(), kHttpBadCall);
     EXPECT_TRUE(server.requests.empty()) << "no connection for a refused request";
@@ -57,7 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RequestCase{"url_with_crlf", "a HTTP/1.0\r\nX-Evil: 1\r\n\r\nGET /b", "", "", "", ""},
                     RequestCase{"cookie_with_lf", "a", "", "", "id=1\nX-Evil: 1", ""},
                     RequestCase{"cookie_with_nul", "a", "", "", std::string("id=1\0x", 6), ""},
-                    RequestCase{"user_with_cr", "a", "ad\rmin", "pw", "", ""}),
+                    RequestCase{"user_with_cr", "a", "ad\rmin", "pw", "", ""},
+                    RequestCase{"added_headers_before_the_cookie",
+                                "a",
+                                "",
+                                "",
+                                "c",
+                                "GET /a HTTP/1.0\r\nAccept: text/plain\r\nAccept-Charset: utf-8\r\nCookie: c\r\n\r\n",
+                                {"Accept: text/plain", "Accept-Charset: utf-8"}},
+                    RequestCase{"added_header_with_crlf", "a", "", "", "", "", {"Accept: a\r\nX-Evil: 1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct StatusCase {

@@ -1,5 +1,6 @@
 #include "socket.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -44,10 +45,14 @@ Socket::~Socket() {
 
 int Socket::SendBytes(const char *data, int length) { return send(m_hSocket, data, length, 0); }
 
-SocketClient::SocketClient(const std::string &host, int port, int timeoutMs) : m_strHost(host), m_nPort(port) {
-  const DWORD timeout = static_cast<DWORD>(timeoutMs);
-  setsockopt(m_hSocket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&timeout), sizeof timeout);
-  setsockopt(m_hSocket, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char *>(&timeout), sizeof timeout);
+SocketClient::SocketClient(const std::string &host, int port, int timeoutMs, Clock::time_point deadline)
+    : m_strHost(host), m_nPort(port), m_nTimeoutMs(timeoutMs), m_deadline(deadline) {}
+
+SocketClient::Clock::time_point SocketClient::EndOfWait(int timeoutMs) const {
+  const Clock::time_point now = Clock::now();
+  if (m_deadline <= now) return m_deadline;
+  return m_deadline - now < std::chrono::milliseconds(timeoutMs) ? m_deadline
+                                                                 : now + std::chrono::milliseconds(timeoutMs);
 }
 
 int SocketClient::Connect() {
@@ -57,43 +62,74 @@ int SocketClient::Connect() {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<u_short>(m_nPort));
   std::memcpy(&address.sin_addr, entry->h_addr_list[0], sizeof address.sin_addr);
+  // The socket stays non-blocking: every later wait is a sliced select.
   u_long nonBlocking = 1;
-  if (m_bShutDown || ioctlsocket(m_hSocket, FIONBIO, &nonBlocking) != 0) return -1;
-  int result = connect(m_hSocket, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-  if (result != 0 && WSAGetLastError() == WSAEWOULDBLOCK) result = AwaitConnect();
-  u_long blocking = 0;
-  if (ioctlsocket(m_hSocket, FIONBIO, &blocking) != 0) return -1;
-  return result == 0 ? 0 : -1;
+  if (ShutDownNow() || ioctlsocket(m_hSocket, FIONBIO, &nonBlocking) != 0) return -1;
+  if (connect(m_hSocket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) return 0;
+  if (WSAGetLastError() != WSAEWOULDBLOCK) return -1;
+  return AwaitReady(Wait::kConnecting, EndOfWait(kConnectTimeoutMs));
 }
 
-int SocketClient::AwaitConnect() {
-  constexpr long kSliceMs = 50;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectTimeoutMs);
-  while (!m_bShutDown && std::chrono::steady_clock::now() < end) {
-    fd_set writable;
-    fd_set failed;
-    FD_ZERO(&writable);
-    FD_ZERO(&failed);
-    FD_SET(m_hSocket, &writable);
-    FD_SET(m_hSocket, &failed);
-    timeval slice{0, kSliceMs * 1000};
-    const int ready = select(0, nullptr, &writable, &failed, &slice);
-    if (ready < 0 || FD_ISSET(m_hSocket, &failed)) return -1;
-    if (ready > 0 && FD_ISSET(m_hSocket, &writable)) {
-      int error = 0;
-      int size = sizeof error;
-      getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &size);
-      return error == 0 ? 0 : -1;
+bool SocketClient::ShutDownNow() {
+  if (m_bShutDown) m_nWaitError = WSAESHUTDOWN;
+  return m_bShutDown;
+}
+
+int SocketClient::AwaitReady(Wait wait, Clock::time_point end) {
+  for (;;) {
+    if (ShutDownNow()) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
+    if (left <= 0) {
+      m_nWaitError = WSAETIMEDOUT;
+      return -1;
     }
+    fd_set ready;
+    fd_set failed;
+    FD_ZERO(&ready);
+    FD_ZERO(&failed);
+    FD_SET(m_hSocket, &ready);
+    const bool reading = wait == Wait::kReading;
+    if (!reading) FD_SET(m_hSocket, &failed);  // where a connect reports its failure
+    const long slice = static_cast<long>(std::min<long long>(left, kSliceMs * 1000LL));
+    timeval timeout{0, slice};
+    const int count =
+        reading ? select(0, &ready, nullptr, nullptr, &timeout) : select(0, nullptr, &ready, &failed, &timeout);
+    if (count < 0 || FD_ISSET(m_hSocket, &failed)) return -1;
+    if (count == 0 || !FD_ISSET(m_hSocket, &ready)) continue;
+    if (wait != Wait::kConnecting) return 0;
+    int error = 0;
+    int size = sizeof error;
+    getsockopt(m_hSocket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&error), &size);
+    return error == 0 ? 0 : -1;
   }
-  return -1;
 }
 
-int SocketClient::Receive(char *buffer, int capacity) { return recv(m_hSocket, buffer, capacity, 0); }
+int SocketClient::SendBytes(const char *data, int length) {
+  const Clock::time_point end = EndOfWait(m_nTimeoutMs);
+  m_nWaitError = 0;
+  for (;;) {
+    if (ShutDownNow()) return -1;
+    const int sent = Socket::SendBytes(data, length);
+    if (sent >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return sent;
+    if (AwaitReady(Wait::kWriting, end) != 0) return -1;
+  }
+}
 
-int SocketClient::LastError() const { return WSAGetLastError(); }
+int SocketClient::Receive(char *buffer, int capacity) {
+  const Clock::time_point end = EndOfWait(m_nTimeoutMs);
+  m_nWaitError = 0;
+  for (;;) {
+    if (ShutDownNow()) return -1;
+    const int received = recv(m_hSocket, buffer, capacity, 0);
+    if (received >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return received;
+    if (AwaitReady(Wait::kReading, end) != 0) return -1;
+  }
+}
+
+int SocketClient::LastError() const { return m_nWaitError != 0 ? m_nWaitError : WSAGetLastError(); }
 
 void SocketClient::Shutdown() {
   m_bShutDown = true;
+  // Tells the peer; the waits above end by the flag, whatever the peer does.
   shutdown(m_hSocket, SD_BOTH);
 }

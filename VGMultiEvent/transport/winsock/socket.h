@@ -7,6 +7,7 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "stream_connection.h"
@@ -30,24 +31,39 @@ class Socket {
 };
 
 // A socket that knows its host and port and connects to them. Connects,
-// receives and sends give up after their time-outs, so a silent peer cannot
-// hold a thread, and Shutdown ends any of them at once.
+// receives and sends give up after their time-outs (and all of them at the
+// deadline, when one is given), so a silent or trickling peer cannot hold a
+// thread. Each waits in short slices and looks at the shutdown flag between
+// them: Shutdown ends any of them within a slice, whatever the peer does,
+// and no socket is closed under a thread that uses it.
 class SocketClient : public Socket, public StreamConnection {
  public:
-  SocketClient(const std::string &host, int port, int timeoutMs);
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kSliceMs = 50;
+
+  SocketClient(const std::string &host, int port, int timeoutMs, Clock::time_point deadline = Clock::time_point::max());
 
   int Connect() override;
-  int SendBytes(const char *data, int length) override { return Socket::SendBytes(data, length); }
+  int SendBytes(const char *data, int length) override;
   int Receive(char *buffer, int capacity) override;
   int LastError() const override;
   void Shutdown() override;
 
  private:
-  // Waits for a non-blocking connect in short slices, so that Shutdown
-  // ends it: 0 when connected.
-  int AwaitConnect();
+  enum class Wait { kReading, kWriting, kConnecting };
+  // Waits in slices until the socket is ready for the wait's kind: 0 when
+  // it is, -1 when it failed, was shut down or `end` (or the deadline)
+  // passed first, with the reason for LastError.
+  int AwaitReady(Wait wait, Clock::time_point end);
+  // Whether Shutdown was called (noted as the reason for LastError).
+  bool ShutDownNow();
+  // The end of a wait that may last timeoutMs, at the deadline at the latest.
+  Clock::time_point EndOfWait(int timeoutMs) const;
 
   std::string m_strHost;
   int m_nPort;
+  int m_nTimeoutMs;
+  Clock::time_point m_deadline;
   std::atomic<bool> m_bShutDown{false};
+  int m_nWaitError = 0;  // why the last call failed in a wait; 0 when the system call did
 };

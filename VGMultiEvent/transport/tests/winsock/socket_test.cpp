@@ -58,24 +58,32 @@ TEST(SocketTest, ConcurrentSocketsNeverSeeWinsockStopped) {
   EXPECT_FALSE(WinsockStarted()) << "every start was matched by one clean-up";
 }
 
+// A server that stalls mid-stream: one that still runs closes its side when
+// the client shuts the connection down, one stopped whole (deaf) never does.
+// Either way the interrupted read ends at once, and no socket is closed
+// under it.
 TEST(SocketTest, InterruptEndsAReadWaitingOnASilentServer) {
-  const std::string url = "surveillance/cgi/player_src.cgi?pace=0&parts=3&stall_after=1";
-  MjpegStream *stream =
-      MjpegStream::Create("127.0.0.1", test_server::Port(), url.c_str(), "", "", "", SocketConnections(30000));
-  std::vector<char> picture(655360);
-  char type[MjpegStream::kPartTypeOutSize];
-  uint32_t length = 0;
-  ASSERT_EQ(stream->ReadFrame(type, &length), kMjpegOk);
-  ASSERT_EQ(stream->CopyFrame(static_cast<uint32_t>(picture.size()), picture.data()), kMjpegOk);
+  for (const char *stall : {"", "&deaf=1"}) {
+    SCOPED_TRACE(*stall ? "stopped whole" : "stalled");
+    const std::string url = std::string("surveillance/cgi/player_src.cgi?pace=0&parts=3&stall_after=1") + stall;
+    MjpegStream *stream =
+        MjpegStream::Create("127.0.0.1", test_server::Port(), url.c_str(), "", "", "", SocketConnections(30000));
+    std::vector<char> picture(655360);
+    char type[MjpegStream::kPartTypeOutSize];
+    uint32_t length = 0;
+    ASSERT_EQ(stream->ReadFrame(type, &length), kMjpegOk);
+    ASSERT_EQ(stream->CopyFrame(static_cast<uint32_t>(picture.size()), picture.data()), kMjpegOk);
 
-  auto blocked = std::async(std::launch::async, [&] { return stream->ReadFrame(type, &length); });
-  ASSERT_EQ(blocked.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-      << "the reader should be waiting for the silent server";
-  stream->Interrupt();
-  ASSERT_EQ(blocked.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the interrupted read did not end";
-  EXPECT_NE(blocked.get(), kMjpegOk);
-  EXPECT_EQ(stream->ReadFrame(type, &length), kMjpegConnection) << "no new connection after an interrupt";
-  MjpegStream::Destroy(stream);
+    auto blocked = std::async(std::launch::async, [&] { return stream->ReadFrame(type, &length); });
+    ASSERT_EQ(blocked.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the reader should be waiting for the silent server";
+    stream->Interrupt();
+    ASSERT_EQ(blocked.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the interrupted read did not end";
+    EXPECT_NE(blocked.get(), kMjpegOk);
+    EXPECT_EQ(stream->ReadFrame(type, &length), kMjpegConnection) << "no new connection after an interrupt";
+    MjpegStream::Destroy(stream);
+  }
 }
 
 }  // namespace
