@@ -1,18 +1,23 @@
+#include "mjpeg/ansi_text.h"
 #include "mjpeg/mjpeg_player.h"
 #include "mjpeg/query_value.h"
 
-#include "mfc/inet.h"
+#include "http_client_result.h"
+#include "stream_connection.h"
+#include "vg_http_client.h"
 
-#include <cwchar>
-#include <memory>
+#include <chrono>
+#include <cstring>
+#include <exception>
 
 namespace {
 
-// The appliance answers at once; a request that waits longer than this for
-// a connection, or for any part of the answer, has failed. A view waits for
-// nothing else before it can ask for the next rate, and closing the page
-// waits for a request under way.
-constexpr DWORD kRateRequestTimeoutMs = 1000;
+// The appliance answers at once. The whole exchange (connect, request,
+// status, headers and the body's first line) has this long, however slowly
+// the appliance trickles its answer: a view waits for nothing else before
+// it can ask for the next rate, and closing the page waits for a request
+// under way.
+constexpr int kRateRequestMs = 1000;
 constexpr int kObjectChars = 1024;
 
 }  // namespace
@@ -25,41 +30,24 @@ BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
                   static_cast<int>(event.timeStamp), rate, PercentEncoded(event.cookie).GetString(), event.isCrossSite);
     if (object.GetLength() >= kObjectChars)
         return FALSE;  // a cut request would name another rate or cookie
-    CString cookieHeader;
-    cookieHeader.Format(L"Cookie: %s\r\n", event.cookie.GetString());
 
-    BOOL success = FALSE;
+    // Over the control's own client rather than WinINet, whose waits are
+    // bounded one by one and cannot be ended from outside: every wait of
+    // this exchange ends at its deadline. The request carries no stored
+    // cookies or credentials: its only cookie is the explicit header.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRateRequestMs);
     try {
-        CInternetSession session(nullptr, 1, INTERNET_OPEN_TYPE_PRECONFIG, 0);
-        session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kRateRequestTimeoutMs);
-        std::unique_ptr<CHttpConnection> connection(
-            session.GetHttpConnection(event.ip, static_cast<INTERNET_PORT>(event.port)));
-        // No stored cookies and no stored credentials go with the request:
-        // the only cookie is the explicit header below.
-        std::unique_ptr<CHttpFile> file(connection->OpenRequest(L"GET", object, 1,
-                                                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT |
-                                                                    INTERNET_FLAG_NO_CACHE_WRITE |
-                                                                    INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH));
-        // Set on the request itself: a session's receive time-out does not
-        // reach requests in every WinINet.
-        file->SetOption(INTERNET_OPTION_SEND_TIMEOUT, kRateRequestTimeoutMs);
-        file->SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kRateRequestTimeoutMs);
-        file->AddRequestHeaders(L"Accept: text/plain, text/html, text/htm\r\n", HTTP_ADDREQ_FLAG_ADD_IF_NEW);
-        file->AddRequestHeaders(L"Accept-Charset: utf-8\r\n", HTTP_ADDREQ_FLAG_ADD_IF_NEW);
-        file->AddRequestHeaders(cookieHeader, HTTP_ADDREQ_FLAG_ADD_IF_NEW);
-        file->SendRequest();
-        DWORD status = 0;
-        if (file->QueryInfoStatusCode(status) && status == 200) {
-            CString line;
-            file->ReadString(line);
-            success = std::wcsstr(line, L"success") != nullptr;
-        }
-        file->Close();
-        connection->Close();
-        session.Close();
-    } catch (CInternetException* error) {
-        error->Delete();
-        success = FALSE;
+        VGHttpClient client(AnsiText(event.ip), event.port, AnsiText(object), "", "", AnsiText(event.cookie),
+                            SocketConnections(kRateRequestMs, deadline));
+        client.AddHeader("Accept: text/plain, text/html, text/htm");
+        client.AddHeader("Accept-Charset: utf-8");
+        if (client.SendRequest() != kHttpOk || client.result() != kHttpOk || client.status() != 200)
+            return FALSE;
+        char line[VGSocket::kLineSize];
+        if (client.socket().ReadLine(line, VGSocket::kLineSize, CloseAfterCr::EndsLine) < 0)
+            return FALSE;
+        return std::strstr(line, "success") != nullptr;
+    } catch (const std::exception&) {
+        return FALSE;  // Winsock could not start or make a socket
     }
-    return success;
 }

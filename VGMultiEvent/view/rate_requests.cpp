@@ -10,8 +10,6 @@ RateRequests::RateRequests(Asker ask, Clock clock)
 
 RateRequests::~RateRequests() {
     End();
-    if (m_hThread)
-        CloseHandle(m_hThread);
     if (m_hEnding)
         CloseHandle(m_hEnding);
 }
@@ -33,13 +31,22 @@ void RateRequests::AskLocked(int rate) {
     m_waiting = rate;
     if (m_bRunning)
         return;
-    // A thread that has let go of the requests touches nothing more.
-    if (m_hThread)
-        CloseHandle(m_hThread);
-    m_hThread = CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr);
-    m_bRunning = m_hThread != nullptr;
-    if (!m_bRunning)
+    ForgetEndedThreadsLocked();
+    const HANDLE thread = CreateThread(nullptr, 0, &ThreadProc, this, 0, nullptr);
+    m_bRunning = thread != nullptr;
+    if (m_bRunning)
+        m_threads.push_back(thread);
+    else
         m_waiting.reset();  // lost like a refused rate; the next one tries again
+}
+
+void RateRequests::ForgetEndedThreadsLocked() {
+    std::erase_if(m_threads, [](HANDLE thread) {
+        if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0)
+            return false;
+        CloseHandle(thread);
+        return true;
+    });
 }
 
 bool RateRequests::Busy() const {
@@ -53,18 +60,24 @@ void RateRequests::DropWaiting() {
 }
 
 void RateRequests::End() {
-    HANDLE thread = nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        m_waiting.reset();
-        if (m_bRunning)
-            thread = m_hThread;
+    // A message answered while waiting may start another request; it is
+    // waited for as well.
+    for (;;) {
+        std::vector<HANDLE> threads;
+        {
+            std::lock_guard lock(m_lock);
+            m_waiting.reset();
+            threads.swap(m_threads);
+        }
+        if (threads.empty())
+            return;
+        SetEvent(m_hEnding);
+        for (HANDLE thread : threads) {
+            WaitAnsweringMessages(1, &thread);
+            CloseHandle(thread);
+        }
+        ResetEvent(m_hEnding);
     }
-    if (!thread)
-        return;
-    SetEvent(m_hEnding);
-    WaitAnsweringMessages(1, &thread);
-    ResetEvent(m_hEnding);
 }
 
 DWORD WINAPI RateRequests::ThreadProc(void* self) {

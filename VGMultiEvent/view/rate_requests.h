@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class RateRequests {
 public:
@@ -42,9 +43,11 @@ public:
     // A rate is under way or waiting.
     bool Busy() const;
     void DropWaiting();
-    // Drops a waiting rate and waits for the one under way, answering
-    // messages sent to this thread. Meanwhile Ending() is set: an asker
-    // gives up where it would wait for anything but its appliance.
+    // Drops a waiting rate and waits for the requests' threads themselves
+    // to end (the one under way ends within its request's time limit),
+    // answering messages sent to this thread: afterwards no thread of the
+    // requests runs any of the module's code. Meanwhile Ending() is set: an
+    // asker gives up where it would wait for anything but its appliance.
     void End();
     HANDLE Ending() const { return m_hEnding; }
 
@@ -52,6 +55,8 @@ private:
     static DWORD WINAPI ThreadProc(void* self);
     void Run();
     void AskLocked(int rate);
+    // Closes the handles of the threads that have ended.
+    void ForgetEndedThreadsLocked();
     void Note(Outcome outcome);
 
     Asker m_ask;
@@ -59,8 +64,10 @@ private:
     mutable std::mutex m_lock;  // guards everything below but the handles
     std::optional<int> m_waiting;
     bool m_bRunning = false;
-    HANDLE m_hThread = nullptr;  // the latest requests' thread
-    HANDLE m_hEnding;            // manual reset
+    // The requests' threads that may not have ended yet, the latest last:
+    // one that let go of the requests still returns through this module.
+    std::vector<HANDLE> m_threads;
+    HANDLE m_hEnding;  // manual reset
     ULONGLONG m_backOffMs = kFirstBackOffMs;
     ULONGLONG m_dueAt = 0;  // the timeline asks again from then on
 };
