@@ -43,6 +43,11 @@ void CBaseThread::Destroy() {
     CloseEvents();
 }
 
+void CBaseThread::AskToStop() {
+    if (m_hThread && EKillThread)
+        SetEvent(EKillThread);
+}
+
 void CBaseThread::Suspend() {
     if (m_hThread)
         SuspendThread(m_hThread);

@@ -148,11 +148,12 @@ void CMainDialog::OnDestroyReleases() {
 BOOL CMainDialog::DestroyViews() {
     if (!m_ppViews)
         return TRUE;
-    // Each view waits for its rate request under way, if any; the requests
-    // run side by side, so none may start now.
+    // Every view's threads are asked to stop before any view waits for
+    // its own (each waits for its rate request under way, if any, and its
+    // fetch and tick threads), so the views end side by side.
     for (int i = 0; i < m_nViewCount; ++i) {
         if (m_ppViews[i])
-            m_ppViews[i]->DropWaitingRate();
+            m_ppViews[i]->AskThreadsToStop();
     }
     for (int i = 0; i < m_nViewCount; ++i) {
         delete m_ppViews[i];

@@ -137,9 +137,16 @@ void CMainDialog::ResumeAll() {
 void CMainDialog::StopAll() {
     DebugLog(L"[CMainDialog] To stop event.");
     KillTimer(TIMER_TIMELINE);
+    // All views are asked first and waited for afterwards: views whose
+    // appliances stall stop side by side, in about the time of one.
     for (int i = 0; i < m_nViewCount; ++i) {
         if (CEventView* view = View(i)) {
             view->EnableTick(FALSE);
+            view->AskPlayersToStop();
+        }
+    }
+    for (int i = 0; i < m_nViewCount; ++i) {
+        if (CEventView* view = View(i)) {
             view->StopEvent();
             view->ClearEvents();
         }

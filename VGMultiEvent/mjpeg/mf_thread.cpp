@@ -1,5 +1,6 @@
 #include "mjpeg/mf_thread.h"
 
+#include "mjpeg/ansi_text.h"
 #include "mjpeg/mjpeg_player.h"
 #include "mjpeg/tick_schedule.h"
 #include "mjpeg_stream.h"
@@ -10,20 +11,6 @@
 #include <gdiplus.h>
 
 #include <cstdlib>
-#include <string>
-
-namespace {
-
-std::string Ansi(const CString& text) {
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string ansi(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
-    if (bytes > 0)
-        WideCharToMultiByte(CP_ACP, 0, text, -1, ansi.data(), bytes, nullptr, nullptr);
-    ansi.resize(std::char_traits<char>::length(ansi.c_str()));
-    return ansi;
-}
-
-}  // namespace
 
 CMFThread::CMFThread(CMjpegPlayer* player) : m_pPlayer(player) {}
 
@@ -34,8 +21,12 @@ CMFThread::~CMFThread() {
 BOOL CMFThread::Start() {
     if (!m_hThread) {
         // Suspended until the first connection is made: the stream is
-        // published before the thread can look at it.
-        Create(CREATE_SUSPENDED);
+        // published before the thread can look at it. Made under the stream
+        // lock, so that AskToStop from another thread sees whole handles.
+        {
+            std::lock_guard lock(m_streamLock);
+            Create(CREATE_SUSPENDED);
+        }
         if (!m_hThread) {
             Destroy();
             return 0;
@@ -57,9 +48,9 @@ BOOL CMFThread::Connect() {
     const CEventInfo* event = m_pPlayer->m_pEventInfo;
     if (!event)
         return 0;
-    MjpegStream* stream =
-        MjpegStream::Create(Ansi(event->ip).c_str(), event->port, Ansi(event->url).c_str(), Ansi(event->user).c_str(),
-                            Ansi(event->password).c_str(), Ansi(event->cookie).c_str());
+    MjpegStream* stream = MjpegStream::Create(AnsiText(event->ip).c_str(), event->port, AnsiText(event->url).c_str(),
+                                              AnsiText(event->user).c_str(), AnsiText(event->password).c_str(),
+                                              AnsiText(event->cookie).c_str());
     if (!stream)
         return 0;
     {
@@ -102,15 +93,20 @@ BOOL CMFThread::ResetConnection() {
     return connected;
 }
 
-void CMFThread::Destroy() {
+void CMFThread::AskToStop() {
     {
-        // A receive or connect in progress ends at once, so the thread sees
-        // its kill event within a tick and the forced end is never reached.
         std::lock_guard lock(m_streamLock);
         m_bStopping = true;
         if (m_pStream)
             m_pStream->Interrupt();
+        CBaseThread::AskToStop();
     }
+}
+
+void CMFThread::Destroy() {
+    // A receive or connect in progress ends within a slice, so the thread
+    // sees its kill event at once and the forced end is never reached.
+    AskToStop();
     CBaseThread::Destroy();
     CloseStream();
     if (m_hFrameMem) {

@@ -71,6 +71,12 @@ BOOL CMjpegPlayer::StartThread() {
     return 1;
 }
 
+void CMjpegPlayer::AskToStop() {
+    std::lock_guard lock(m_lock);
+    if (m_pThread)
+        m_pThread->AskToStop();
+}
+
 void CMjpegPlayer::EndThread() {
     CMFThread* thread;
     {

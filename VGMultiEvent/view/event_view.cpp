@@ -3,6 +3,7 @@
 #include "answering_wait.h"
 
 #include "mfc/wnd.h"
+#include "mjpeg/mjpeg_player.h"
 #include "player/log_thread.h"
 
 #include <new>
@@ -58,7 +59,21 @@ BOOL CEventView::Init(CWnd* parent, int captionHeight, int left, int top, int ri
     return CreatePlayers();
 }
 
+void CEventView::AskPlayersToStop() {
+    if (auto* mjpeg = dynamic_cast<CMjpegPlayer*>(m_pMjpegPlayer))
+        mjpeg->AskToStop();
+}
+
+void CEventView::AskThreadsToStop() {
+    m_rates.DropWaiting();
+    if (m_pCtrlThread)
+        m_pCtrlThread->AskToStop();
+    AskPlayersToStop();
+}
+
 BOOL CEventView::DestroyPlayers() {
+    // Every thread of the view ends side by side, not one after another.
+    AskThreadsToStop();
     // A rate request borrows the active player; it ends within its time
     // limit.
     m_rates.End();

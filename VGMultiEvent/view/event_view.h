@@ -81,6 +81,16 @@ public:
     // top captionHeight pixels of the rectangle, 0 for no captions), starts
     // the tick thread (disabled) and makes both players: 1 on success.
     BOOL Init(CWnd* parent, int captionHeight, int left, int top, int right, int bottom);
+    // Asks the threads of the view's players to stop without waiting for
+    // them (a read or connect of the motion-JPEG player's fetch thread ends
+    // within a slice, whatever the appliance does), so that the dialog can
+    // stop all views side by side: the stop (StopEvent) or the end of each
+    // view that follows then waits for its threads no longer than a slice.
+    // Takes no lock of the view.
+    void AskPlayersToStop();
+    // For the view's end: AskPlayersToStop, with the tick thread asked to
+    // stop too and a waiting rate dropped.
+    void AskThreadsToStop();
     // Stops the tick thread, then deletes both players and both events.
     BOOL DestroyPlayers();
     BOOL CreateLabels();
@@ -120,8 +130,6 @@ public:
     // the appliance's back-off has not passed.
     void AskRateWhenDue(int rate) { m_rates.AskWhenDue(rate); }
     bool SettingRate() const { return m_rates.Busy(); }
-    // So that closing starts no further request.
-    void DropWaitingRate() { m_rates.DropWaiting(); }
     int SetZoom(int level);
     BOOL Pan(int dx, int dy);
     BOOL SetVolume(int volume);

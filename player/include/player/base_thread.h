@@ -17,6 +17,10 @@ public:
     virtual void Create(DWORD creationFlags);
     // The stop protocol; safe to call any number of times.
     virtual void Destroy();
+    // Asks the thread to stop (sets the kill event) without waiting for it,
+    // so that a caller can ask several threads before it waits for any;
+    // Destroy then finds the thread finished or finishing.
+    void AskToStop();
     virtual void Suspend();
     virtual void Resume();
 

@@ -9,9 +9,12 @@
 //
 // The view calls a player from its tick thread, from the user-interface
 // thread and from its rate thread; the view's mutex serialises starting,
-// stopping, pausing, rate, zoom and pan, but for the rate of a player that
-// waits for an appliance's answer (the motion-JPEG player), which guards
-// what its rate changes itself. The fields below have no lock of their own.
+// stopping, pausing, zoom and pan. Every SetRate runs on the view's rate
+// thread, so m_nRate is written there: the MPEG-4 player's under the view's
+// mutex, the motion-JPEG player's (which waits for its appliance's answer
+// without the view's mutex) under that player's own lock. The fields below
+// have no lock of their own: each is guarded, if at all, by what its
+// writers hold.
 
 #include "player/event_info.h"
 

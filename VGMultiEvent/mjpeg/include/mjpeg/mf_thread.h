@@ -7,9 +7,10 @@
 // period apart (TickSchedule), so reading, decoding and drawing a picture
 // take nothing from the rate of about 30 pictures a second.
 //
-// Stopping never needs the forced end of the thread base: Destroy first
-// interrupts the stream, which ends a connect or receive in progress at
-// once, and only then waits for the thread.
+// Stopping never needs the forced end of the thread base: AskToStop (and
+// Destroy, which asks first) interrupts the stream, which ends a connect or
+// receive in progress within a slice whatever the appliance does, and sets
+// the kill event; only Destroy waits for the thread.
 
 #include "player/base_thread.h"
 
@@ -46,8 +47,12 @@ public:
     // Reads one picture into the picture memory and decodes it: 1 when the
     // player should draw (also the old picture after a failed read).
     BOOL DecodeFrame();
-    // Interrupts the stream, stops the thread, closes the stream and frees
-    // the picture memory and the spare picture.
+    // Interrupts the stream and sets the kill event without waiting: the
+    // thread ends by itself within a slice; a connect the caller's thread
+    // makes in Start ends as well. The thread makes no further connection.
+    void AskToStop();
+    // AskToStop, then waits for the thread, closes the stream and frees the
+    // picture memory and the spare picture.
     void Destroy() override;
     void Run() override;
 
@@ -64,8 +69,9 @@ private:
     void Tick();
 
     // The picture shown before the current one, no longer the player's:
-    // the next picture is copied into it when the size is the same.
-    // Touched by the fetch thread alone.
+    // the next picture is copied into it when the size is the same. The
+    // fetch thread takes and replaces it; Destroy frees it, but only once
+    // the thread has ended.
     Gdiplus::GpImage* m_pSpare = nullptr;
     std::mutex m_streamLock;  // guards the m_pStream pointer, not its reading
     std::atomic<bool> m_bStopping{false};

@@ -66,9 +66,17 @@ public:
     BOOL Pan(int dx, int dy) override;
     BOOL SetSource(CEventInfo* info) override;
 
+    // Asks the fetch thread to stop without waiting for it: a read or
+    // connect it waits in ends within a slice, whatever the appliance does.
+    // The next SetSource, Close or the destructor, which end the thread,
+    // then find it finished; until then the player shows no new picture.
+    // Lets a caller stop several players side by side.
+    void AskToStop();
+
     // Tells the event's appliance the new rate over HTTP (ip, port,
     // timeStamp, cookie and isCrossSite are read): TRUE only when it
     // answered status 200 with "success" in the first line of the body.
+    // The whole exchange ends within a second, whatever the appliance does.
     static BOOL RequestRate(const CEventInfo& event, int rate);
 
     // Takes the picture the fetch thread decoded (may be null: a part that
