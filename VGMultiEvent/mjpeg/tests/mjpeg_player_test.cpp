@@ -14,9 +14,11 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,62 @@ long long MillisecondsSince(Clock::time_point start) {
 
 bool Near(const Rgb& a, const Rgb& b) {
     return std::abs(a.red - b.red) < 48 && std::abs(a.green - b.green) < 48 && std::abs(a.blue - b.blue) < 48;
+}
+
+// The pixels of a picture, row after row, 24 bits each without padding, as
+// the player copies a decoded picture.
+struct Pixels {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<BYTE> bytes;
+    bool operator==(const Pixels&) const = default;
+};
+
+Pixels PixelsOf(Gdiplus::GpImage* image) {
+    Pixels pixels;
+    auto* bitmap = static_cast<Gdiplus::GpBitmap*>(image);
+    if (Gdiplus::DllExports::GdipGetImageWidth(bitmap, &pixels.width) != Gdiplus::Ok ||
+        Gdiplus::DllExports::GdipGetImageHeight(bitmap, &pixels.height) != Gdiplus::Ok)
+        return {};
+    const Gdiplus::GpRect all(0, 0, static_cast<INT>(pixels.width), static_cast<INT>(pixels.height));
+    Gdiplus::BitmapData data{};
+    if (Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &all, Gdiplus::ImageLockModeRead, PixelFormat24bppRGB, &data) !=
+        Gdiplus::Ok)
+        return {};
+    const size_t rowBytes = static_cast<size_t>(pixels.width) * 3;
+    for (UINT y = 0; y < pixels.height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(data.Scan0) + static_cast<ptrdiff_t>(y) * data.Stride;
+        pixels.bytes.insert(pixels.bytes.end(), row, row + rowBytes);
+    }
+    Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data);
+    return pixels;
+}
+
+// One of the server's pictures as GDI+ decodes it.
+Pixels DecodedFixture(const std::string& name) {
+    const std::string bytes = test_server::Fixture(name);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(memory), bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    Pixels pixels;
+    if (CreateStreamOnHGlobal(memory, TRUE, &stream) == S_OK) {
+        Gdiplus::GpImage* image = nullptr;
+        if (Gdiplus::DllExports::GdipLoadImageFromStream(stream, &image) == Gdiplus::Ok) {
+            pixels = PixelsOf(image);
+            Gdiplus::DllExports::GdipDisposeImage(image);
+        }
+        stream->Release();
+    } else {
+        GlobalFree(memory);
+    }
+    return pixels;
+}
+
+// The index of the picture among the pictures, or -2 when it is none of them.
+int IndexOf(const Pixels& picture, const std::vector<Pixels>& pictures) {
+    const auto found = std::find(pictures.begin(), pictures.end(), picture);
+    return found == pictures.end() ? -2 : static_cast<int>(found - pictures.begin());
 }
 
 class GdiplusSession {
@@ -79,31 +137,13 @@ protected:
     }
 
     int ShownFrame() const { return FrameOf(window.Centre()); }
-    // What the player's picture holds: a whole frame (its colour at the
-    // centre), the whole quadrants picture (its colours at the quarters),
-    // or pixels that belong to neither.
-    enum class Held { kNothing, kFrame, kQuadrants, kWrong };
-    Held HeldPicture() {
+    // Which of the pictures the player holds, whole: its index, kNoPicture
+    // when it holds none, kMixed for pixels that are not one picture.
+    static constexpr int kNoPicture = -1;
+    static constexpr int kMixed = -2;
+    int HeldPictureAmong(const std::vector<Pixels>& pictures) {
         std::lock_guard lock(player.m_lock);
-        auto* bitmap = static_cast<Gdiplus::GpBitmap*>(player.m_pImage);
-        UINT width = 0;
-        UINT height = 0;
-        if (!bitmap || Gdiplus::DllExports::GdipGetImageWidth(bitmap, &width) != Gdiplus::Ok ||
-            Gdiplus::DllExports::GdipGetImageHeight(bitmap, &height) != Gdiplus::Ok)
-            return Held::kNothing;
-        const auto pixel = [&](UINT x, UINT y) {
-            Gdiplus::ARGB argb = 0;
-            Gdiplus::DllExports::GdipBitmapGetPixel(bitmap, static_cast<INT>(x), static_cast<INT>(y), &argb);
-            return Rgb{static_cast<uint8_t>(argb >> 16 & 0xFF), static_cast<uint8_t>(argb >> 8 & 0xFF),
-                       static_cast<uint8_t>(argb & 0xFF)};
-        };
-        if (width == kFrameWidth && height == kFrameHeight && FrameOf(pixel(width / 2, height / 2)) >= 0)
-            return Held::kFrame;
-        if (width == kQuadrantsWidth && height == kQuadrantsHeight &&
-            Near(QuadrantColour(false, false), pixel(width / 4, height / 4)) &&
-            Near(QuadrantColour(true, true), pixel(width * 3 / 4, height * 3 / 4)))
-            return Held::kQuadrants;
-        return Held::kWrong;
+        return player.m_pImage ? IndexOf(PixelsOf(player.m_pImage), pictures) : kNoPicture;
     }
     bool HasPicture() {
         std::lock_guard lock(player.m_lock);
@@ -147,13 +187,11 @@ TEST_F(MjpegPlayerTest, RequestsAfterPlaySeekAndRateAreExact) {
         << test_server::Recorded("seek");
 
     ASSERT_TRUE(player.SetRate(4));
-    const std::string rate = test_server::Recorded("seek");
     EXPECT_EQ("GET /surveillance/cgi/event.cgi?action=player_set_rate&timestamp=1234&rate=4"
-              "&cookie=tag%3Dseek%3B%20parts%3D100000&isCrossSite=0 HTTP/1.1\r\n",
-              rate.substr(0, rate.find("\r\n") + 2));
-    for (const char* header : {"\r\nAccept: text/plain, text/html, text/htm\r\n", "\r\nAccept-Charset: utf-8\r\n",
-                               "\r\nCookie: tag=seek; parts=100000\r\n"})
-        EXPECT_NE(std::string::npos, rate.find(header)) << header << " in\n" << rate;
+              "&cookie=tag%3Dseek%3B%20parts%3D100000&isCrossSite=0 HTTP/1.0\r\n"
+              "Accept: text/plain, text/html, text/htm\r\nAccept-Charset: utf-8\r\n"
+              "Cookie: tag=seek; parts=100000\r\n\r\n",
+              test_server::Recorded("seek"));
 
     ASSERT_TRUE(player.Seek(20));
     EXPECT_TRUE(WaitFor([&] { return test_server::Recorded("seek") == request(20, 4); }, 5000))
@@ -190,17 +228,29 @@ TEST_F(MjpegPlayerTest, RateChangesOnlyWhenTheApplianceConfirms) {
     }
 }
 
-TEST_F(MjpegPlayerTest, RateRequestGivesUpAfterItsTimeOut) {
-    CEventInfo event;
-    event.ip = L"127.0.0.1";
-    event.port = test_server::Port();
-    event.cookie = L"delay=9000";
-    CMjpegPlayer rated;
-    rated.m_pEventInfo = &event;
-    const auto start = Clock::now();
-    EXPECT_FALSE(rated.SetRate(2));
-    EXPECT_LT(MillisecondsSince(start), 2000);
-    EXPECT_EQ(1, rated.m_nRate);
+// A rate request has one deadline, its second, for the whole exchange: an
+// appliance that does not answer, or one that trickles its answer a byte
+// every half second (the whole answer would take 27 s), holds it no longer.
+TEST_F(MjpegPlayerTest, RateRequestGivesUpAtItsDeadline) {
+    const struct {
+        const wchar_t* cookie;
+        long long limitMs;
+    } rows[] = {
+        {L"delay=9000", 2000},
+        {L"drip=500", 3000},
+    };
+    for (const auto& row : rows) {
+        CEventInfo event;
+        event.ip = L"127.0.0.1";
+        event.port = test_server::Port();
+        event.cookie = row.cookie;
+        CMjpegPlayer rated;
+        rated.m_pEventInfo = &event;
+        const auto start = Clock::now();
+        EXPECT_FALSE(rated.SetRate(2)) << row.cookie;
+        EXPECT_LT(MillisecondsSince(start), row.limitMs) << row.cookie;
+        EXPECT_EQ(1, rated.m_nRate) << row.cookie;
+    }
 }
 
 // The view asks for a rate without its lock, so the player may be given
@@ -335,21 +385,61 @@ TEST_F(MjpegPlayerTest, PartThatIsNoPictureDrawsNothingAndTheNextPictureDraws) {
 // next pictures of the same size; a picture of another size gets memory of
 // its own size.
 TEST_F(MjpegPlayerTest, PicturesOfTwoSizesInTurnEachHoldTheirOwnPixels) {
+    // Every frame picture, then the quadrants one.
+    std::vector<Pixels> pictures;
+    for (int frame = 0; frame < kFixtureFrames; ++frame)
+        pictures.push_back(DecodedFixture(FrameFixtureName(frame)));
+    pictures.push_back(DecodedFixture(kQuadrantsFixture));
+    const auto isQuadrants = [](int held) { return held == kFixtureFrames; };
     ASSERT_TRUE(Start(L"picture=runs; pace=40; parts=100000", kEndless));
     ASSERT_TRUE(player.Play());
-    Held last = Held::kNothing;
+    int last = kNoPicture;
     int changes = 0;
     const auto start = Clock::now();
     while (changes < 6 && MillisecondsSince(start) < 20000) {
-        const Held held = HeldPicture();
-        ASSERT_NE(Held::kWrong, held) << "after " << changes << " changes of size";
-        if (held != Held::kNothing && last != Held::kNothing && held != last)
+        const int held = HeldPictureAmong(pictures);
+        ASSERT_NE(kMixed, held) << "after " << changes << " changes of size";
+        if (held != kNoPicture && last != kNoPicture && isQuadrants(held) != isQuadrants(last))
             ++changes;
-        if (held != Held::kNothing)
+        if (held != kNoPicture)
             last = held;
         Sleep(5);
     }
     EXPECT_GE(changes, 6);
+}
+
+// Each picture the player holds is one of the server's pictures, whole, and
+// stays so while it is held: the next picture is copied into the bitmap of
+// the one shown before (the spare), never into the one still shown. The
+// test holds the player's lock across the fetch thread's next copy, so a
+// copy into the held picture shows as changed pixels; the rows pictures
+// differ from each other in every row, so a picture partly written over
+// passes for none of them.
+TEST_F(MjpegPlayerTest, EveryPictureHeldStaysWholeAcrossTheNextExchange) {
+    std::vector<Pixels> rows;
+    for (int picture = 0; picture < kRowsPictures; ++picture)
+        rows.push_back(DecodedFixture(RowsFixtureName(picture)));
+    ASSERT_TRUE(Start(L"picture=rows; pace=20; parts=100000", kEndless));
+    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(); }, 5000));
+    int exchanges = 0;
+    int last = kNoPicture;
+    const auto start = Clock::now();
+    while (exchanges < 30 && MillisecondsSince(start) < 20000) {
+        {
+            std::lock_guard lock(player.m_lock);
+            const Pixels held = PixelsOf(player.m_pImage);
+            const int index = IndexOf(held, rows);
+            ASSERT_NE(kMixed, index) << "after " << exchanges << " exchanges";
+            Sleep(60);  // the fetch thread copies the next picture meanwhile
+            ASSERT_TRUE(held == PixelsOf(player.m_pImage)) << "written over while held, after " << exchanges;
+            if (index != last)
+                ++exchanges;
+            last = index;
+        }
+        Sleep(10);
+    }
+    EXPECT_GE(exchanges, 30);
 }
 
 TEST_F(MjpegPlayerTest, ZoomTenShowsTheCentreQuarterAndPanMovesIt) {

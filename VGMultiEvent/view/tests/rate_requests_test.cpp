@@ -1,7 +1,7 @@
 // A view's rate requests on their own thread: nobody waits for one under
 // way, a newer rate replaces one that waits, the timeline backs off from an
-// appliance that does not confirm, and ending waits only for the request
-// under way.
+// appliance that does not confirm, and ending waits for the request under
+// way and for the requests' thread itself.
 #include "rate_requests.h"
 
 #include "message_pump.h"
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,4 +131,51 @@ TEST_F(RateRequestsTest, EndingDropsAWaitingRateAndEndsTheOneUnderWay) {
     requests.Ask(-2);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(std::vector<int>({2, -2}), appliance.Asked());
+}
+
+// A requests' thread that has let go of the requests still returns through
+// this module, which the browser may unload once the control is gone: End
+// waits for the thread itself. The test holds the loader lock, which a
+// thread takes on its way out, so the finished request's thread cannot end
+// until the test lets it; End, on a thread of its own, must wait that long.
+TEST_F(RateRequestsTest, EndingWaitsForTheRequestsThreadItself) {
+    using LoaderLockCall = LONG(WINAPI*)(ULONG flags, ULONG * state, ULONG_PTR * cookie);
+    using LoaderUnlockCall = LONG(WINAPI*)(ULONG flags, ULONG_PTR cookie);
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto lockLoader =
+        reinterpret_cast<LoaderLockCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
+    const auto unlockLoader =
+        reinterpret_cast<LoaderUnlockCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+    ASSERT_NE(nullptr, lockLoader);
+    ASSERT_NE(nullptr, unlockLoader);
+
+    // Running before the loader lock is held: a starting thread takes it too.
+    const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> ready{false};
+    std::atomic<bool> ended{false};
+    std::thread ender([&] {
+        ready = true;
+        WaitForSingleObject(go, INFINITE);
+        requests.End();
+        ended = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }, 10000));
+    appliance.Close();
+    requests.Ask(2);
+    ASSERT_TRUE(PumpUntil([&] { return appliance.Asked().size() == 1; }, 10000));
+
+    ULONG_PTR cookie = 0;
+    ASSERT_EQ(0, lockLoader(0, nullptr, &cookie));
+    appliance.Open();
+    const ULONGLONG start = GetTickCount64();
+    while (requests.Busy() && GetTickCount64() - start < 10000)
+        Sleep(5);
+    EXPECT_FALSE(requests.Busy()) << "the request ended";
+    SetEvent(go);
+    Sleep(300);
+    EXPECT_FALSE(ended) << "End returned while the requests' thread was still on its way out";
+    unlockLoader(0, cookie);
+    ender.join();
+    EXPECT_TRUE(ended);
+    CloseHandle(go);
 }

@@ -10,8 +10,10 @@
 #include "dialog_fixture.h"
 #include "test_server.h"
 
+#include "player/base_thread.h"
 #include "player/mpeg4_player.h"
 #include "player_factory.h"
+#include "process_usage.h"
 #include "view_lock.h"
 
 #include <gtest/gtest.h>
@@ -191,20 +193,55 @@ long long MillisecondsSince(std::chrono::steady_clock::time_point start) {
 // a rate route that leaves every request unanswered for 30 s.
 constexpr const wchar_t* kAnswering = L"parts=100000; pace=100";
 constexpr const wchar_t* kRateStalled = L"parts=100000; pace=100; stall_ms=30000";
+// An appliance whose web server stops whole (as a stopped process) after
+// three seconds of the event: its stream stalls before frame 30, a request
+// for a later frame gets no answer at all, neither does a rate request, and
+// none of them notices the control closing its connection.
+constexpr int kStallFrame = 30;
+constexpr const wchar_t* kStoppedWhole = L"parts=100000; pace=100; stall_at_frame=30; stall_ms=120000; deaf=1";
 
 // Four motion-JPEG events of 60 s, as the page plays them, each view's
-// appliance stalling its rate route or not; true once all four show their
-// streams.
-bool PlayStallingRates(DialogFixture& f, const std::vector<bool>& stalled) {
+// appliance acting as its scenario says (a cookie of the server's); true
+// once all four show their streams.
+bool PlayMotionJpegEvents(DialogFixture& f, const std::vector<const wchar_t*>& scenarios) {
     CMainDialog& dialog = f.dialog();
     const unsigned int port = static_cast<unsigned int>(test_server::Port());
     f.Command(IDC_PLAY);
     for (unsigned int i = 0; i < 4; ++i) {
-        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, stalled[i] ? kRateStalled : kAnswering, 20 + i,
-                            L"Motion", 0, kStart, kStart + 60, 600, 0, 0, 0);
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, scenarios[i], 20 + i, L"Motion", 0, kStart,
+                            kStart + 60, 600, 0, 0, 0);
     }
     f.Command(IDC_PLAY);
     return dialog.PlayState() == kPlaying && EveryViewShowsItsStream(f);
+}
+
+// Each view's appliance stalling its rate route or not.
+bool PlayStallingRates(DialogFixture& f, const std::vector<bool>& stalled) {
+    std::vector<const wchar_t*> scenarios;
+    for (bool stalls : stalled)
+        scenarios.push_back(stalls ? kRateStalled : kAnswering);
+    return PlayMotionJpegEvents(f, scenarios);
+}
+
+// Each view's appliance stopping whole or not; true once the stopped ones'
+// views froze on the last picture their appliances sent.
+bool PlayUntilAppliancesStop(DialogFixture& f, const std::vector<bool>& stopped) {
+    std::vector<const wchar_t*> scenarios;
+    for (bool stops : stopped)
+        scenarios.push_back(stops ? kStoppedWhole : kAnswering);
+    if (!PlayMotionJpegEvents(f, scenarios))
+        return false;
+    const bool frozen = PumpUntil(
+        [&] {
+            for (int i = 0; i < 4; ++i) {
+                if (stopped[i] && ShownFrame(f, i) != kStallFrame - 1)
+                    return false;
+            }
+            return true;
+        },
+        10000);
+    PumpFor(300);  // the fetch threads now wait for a picture that never comes
+    return frozen;
 }
 
 // The event every view gets: the server's streams of either kind carry ten
@@ -394,4 +431,79 @@ TEST(DialogPlayingTest, ClosingThePageWaitsForAStalledRateRequestNoLongerThanIts
     Sleep(500);
     EXPECT_EQ(sent, test_server::RecordedCount(kRateRequest)) << "the waiting rates were sent";
     std::printf("closing with four rate requests under way: %lld ms\n", took);
+}
+
+// Appliances that stop whole while their views play, one and then all four:
+// a seek of a stalled view, Stop and closing the page end every thread of
+// the control by asking it, never by force, and leave the page's handles
+// where they were (a thread ended by force leaves its stack and a handle
+// behind for good). Rate requests wait for the stopped appliances
+// meanwhile. The views are stopped side by side, so four stalled
+// appliances take about the time of one.
+TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
+    constexpr long long kSeekMs = 500;
+    constexpr long long kStopMs = 3000;
+    constexpr long long kCloseMs = 5000;
+    const struct {
+        const char* name;
+        std::vector<bool> stopped;
+    } rows[] = {
+        {"one appliance stopped", {true, false, false, false}},
+        {"four appliances stopped", {true, true, true, true}},
+    };
+    // What the first page of the process makes once is not counted.
+    {
+        MjpegDialogFixture first;
+        ASSERT_TRUE(PlayUntilAppliancesStop(first, std::vector<bool>(4, false)));
+        first.dialog().SendMessage(WM_SET_RATE_EXPONENT, 1, 0);
+        ASSERT_TRUE(first.WaitForRates());
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const long forcedEnds = CBaseThread::ForcedEndCount();
+        const DWORD handlesWithoutPage = HandleCount();
+        auto f = std::make_unique<MjpegDialogFixture>();
+
+        // Played, rated and stopped once, so that each view holds what a
+        // stopped view holds; then again with a seek of each stalled view.
+        DWORD handlesStopped = 0;
+        long long slowestSeek = 0;
+        long long stopMs = 0;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(PlayUntilAppliancesStop(*f, row.stopped)) << "round " << round;
+            f->dialog().SendMessage(WM_SET_RATE_EXPONENT, 1, 0);  // requests the stopped appliances leave unanswered
+            for (int i = 0; round == 1 && i < 4; ++i) {
+                if (!row.stopped[i])
+                    continue;
+                CEventView& view = f->view(i);
+                const auto start = std::chrono::steady_clock::now();
+                {
+                    ViewLock lock(&view);
+                    ASSERT_NE(nullptr, view.m_pActivePlayer);
+                    view.m_pActivePlayer->Seek(kStallFrame + 10);
+                }
+                slowestSeek = std::max(slowestSeek, MillisecondsSince(start));
+            }
+            PumpFor(300);
+            const auto start = std::chrono::steady_clock::now();
+            f->Command(IDC_STOP);
+            stopMs = MillisecondsSince(start);
+            EXPECT_LT(stopMs, kStopMs) << "round " << round;
+            ASSERT_TRUE(f->WaitForRates()) << "the rate requests end within their second";
+            if (round == 0)
+                handlesStopped = HandleCount();
+        }
+        EXPECT_LT(slowestSeek, kSeekMs);
+        EXPECT_EQ(handlesStopped, HandleCount()) << "after Stop";
+
+        ASSERT_TRUE(PlayUntilAppliancesStop(*f, row.stopped));
+        const auto start = std::chrono::steady_clock::now();
+        f.reset();
+        const long long closeMs = MillisecondsSince(start);
+        EXPECT_LT(closeMs, kCloseMs);
+        EXPECT_EQ(forcedEnds, CBaseThread::ForcedEndCount()) << "a thread of the control was ended by force";
+        EXPECT_EQ(handlesWithoutPage, HandleCount()) << "after closing the page";
+        std::printf("%s: seek %lld ms, Stop %lld ms, closing the page %lld ms\n", row.name, slowestSeek, stopMs,
+                    closeMs);
+    }
 }
