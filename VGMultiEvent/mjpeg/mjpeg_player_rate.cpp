@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -33,14 +34,16 @@ BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
 
     // Over the control's own client rather than WinINet, whose waits are
     // bounded one by one and cannot be ended from outside: every wait of
-    // this exchange ends at its deadline. The request carries no stored
-    // cookies or credentials: its only cookie is the explicit header.
+    // this exchange ends at its deadline. It keeps WinINet's Accept,
+    // Accept-Charset and Host headers; it carries no stored cookies or
+    // credentials, its only cookie is the explicit header.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRateRequestMs);
     try {
         VGHttpClient client(AnsiText(event.ip), event.port, AnsiText(object), "", "", AnsiText(event.cookie),
                             SocketConnections(kRateRequestMs, deadline));
         client.AddHeader("Accept: text/plain, text/html, text/htm");
         client.AddHeader("Accept-Charset: utf-8");
+        client.AddHeader("Host: " + AnsiText(event.ip) + ":" + std::to_string(event.port));
         if (client.SendRequest() != kHttpOk || client.result() != kHttpOk || client.status() != 200)
             return FALSE;
         char line[VGSocket::kLineSize];

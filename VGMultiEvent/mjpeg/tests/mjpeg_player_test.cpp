@@ -190,7 +190,8 @@ TEST_F(MjpegPlayerTest, RequestsAfterPlaySeekAndRateAreExact) {
     EXPECT_EQ("GET /surveillance/cgi/event.cgi?action=player_set_rate&timestamp=1234&rate=4"
               "&cookie=tag%3Dseek%3B%20parts%3D100000&isCrossSite=0 HTTP/1.0\r\n"
               "Accept: text/plain, text/html, text/htm\r\nAccept-Charset: utf-8\r\n"
-              "Cookie: tag=seek; parts=100000\r\n\r\n",
+              "Host: 127.0.0.1:" +
+                  std::to_string(test_server::Port()) + "\r\nCookie: tag=seek; parts=100000\r\n\r\n",
               test_server::Recorded("seek"));
 
     ASSERT_TRUE(player.Seek(20));
