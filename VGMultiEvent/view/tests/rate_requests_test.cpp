@@ -149,6 +149,9 @@ TEST_F(RateRequestsTest, EndingWaitsForTheRequestsThreadItself) {
     ASSERT_NE(nullptr, lockLoader);
     ASSERT_NE(nullptr, unlockLoader);
 
+    appliance.Close();
+    requests.Ask(2);
+    ASSERT_TRUE(PumpUntil([&] { return appliance.Asked().size() == 1; }, 10000));
     // Running before the loader lock is held: a starting thread takes it too.
     const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> ready{false};
@@ -159,13 +162,15 @@ TEST_F(RateRequestsTest, EndingWaitsForTheRequestsThreadItself) {
         requests.End();
         ended = true;
     });
-    ASSERT_TRUE(PumpUntil([&] { return ready.load(); }, 10000));
-    appliance.Close();
-    requests.Ask(2);
-    ASSERT_TRUE(PumpUntil([&] { return appliance.Asked().size() == 1; }, 10000));
+    while (!ready)
+        Sleep(1);
 
     ULONG_PTR cookie = 0;
-    ASSERT_EQ(0, lockLoader(0, nullptr, &cookie));
+    if (lockLoader(0, nullptr, &cookie) != 0) {
+        SetEvent(go);
+        ender.join();
+        FAIL() << "the loader lock could not be taken";
+    }
     appliance.Open();
     const ULONGLONG start = GetTickCount64();
     while (requests.Busy() && GetTickCount64() - start < 10000)
