@@ -256,9 +256,12 @@ TEST_F(MjpegPlayerTest, RateRequestGivesUpAtItsDeadline) {
 
 // The view asks for a rate without its lock, so the player may be given
 // its next event while the appliance answers: the answer was for the event
-// before, and the player's rate stays.
+// before, and the player's rate stays. The appliance answers 800 ms after
+// the request came, still within the request's second: time for the player
+// to get its next event first, also at i686 under emulation on a busy
+// machine.
 TEST_F(MjpegPlayerTest, ARateConfirmedAfterTheEventChangedIsNotTaken) {
-    ASSERT_TRUE(Start(L"tag=late-rate; parts=100000; delay=600", 300));
+    ASSERT_TRUE(Start(L"tag=late-rate; parts=100000; delay=800", 300));
     ASSERT_TRUE(player.Play());
     std::atomic<int> taken{-1};
     std::thread rating([&] { taken = player.SetRate(4); });
