@@ -183,7 +183,8 @@ TEST(ApplianceRoot, WithoutTheRightToMakeNamespacesSaysHowToRunAndLeavesNothing)
   waitpid(child, nullptr, 0);
 
   EXPECT_NE(message.find("need root"), std::string::npos) << message;
-  EXPECT_NE(message.find("tools/as-root "), std::string::npos) << message;
+  // The paths are quoted as the shell needs them, whatever they hold.
+  EXPECT_NE(message.find("tools/as-root"), std::string::npos) << message;
   EXPECT_NE(message.find(" ctest --test-dir "), std::string::npos) << message;
   EXPECT_EQ(message.find("sudo"), std::string::npos) << message;
   EXPECT_NE(message.find("make test"), std::string::npos) << message;
