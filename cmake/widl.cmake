@@ -26,7 +26,8 @@ function(widl_type_library name idl)
     COMMAND ${WIDL_PROGRAM} ${flags} -h -o ${out}/${name}_h.h ${idl}
     COMMAND ${WIDL_PROGRAM} ${flags} -u -o ${out}/${name}_i.c ${idl}
     DEPENDS ${idl}
-    COMMENT "widl ${name}.idl")
+    COMMENT "widl ${name}.idl"
+    VERBATIM)
   set(${name}_TLB ${out}/${name}.tlb PARENT_SCOPE)
   set(${name}_WIDL_OUTPUTS ${out}/${name}_h.h ${out}/${name}_i.c PARENT_SCOPE)
 endfunction()
