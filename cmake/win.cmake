@@ -3,6 +3,9 @@
 # cmake/mingw-i686.cmake). Each build's tests run under the Wine loader of
 # its width.
 enable_language(RC)
+# windres is given its paths relative to where it runs: see the script.
+set(CMAKE_RC_COMPILE_OBJECT
+    "\"${CMAKE_CURRENT_LIST_DIR}/windres-relative\" <CMAKE_RC_COMPILER> -O coff <DEFINES> <INCLUDES> <FLAGS> <SOURCE> <OBJECT>")
 
 # Wide Win32 interfaces throughout, as the controls are Unicode builds.
 # The C runtime's printf family keeps Microsoft's rules ("%s" is wide in a
