@@ -22,6 +22,7 @@
 #include "velt/share.h"
 #include "vlib/lock.h"
 #include "vlib/szlist.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -299,11 +300,12 @@ TEST(AccountConcurrency, NoUserGroupOrShareChangeIsLostAndStoresEqualFreshBuilds
   EXPECT_EQ(WriterShares(root.readFile("/usr/velt/etc/smb.conf")), expectedShares)
       << root.readFile("/usr/velt/etc/smb.conf");
 
-  std::string pwck = "pwck -r -q --badname '" + root.hostPath("/etc/passwd").string() + "' '" +
-                     root.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+  std::string pwck = "pwck -r -q --badname " + ShellQuoted(root.hostPath("/etc/passwd").string()) + " " +
+                     ShellQuoted(root.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(system(pwck.c_str()), 0);
   EXPECT_EQ(GrpckComplaints(root), std::vector<std::string>{});
-  std::string testparm = "testparm -s '" + root.hostPath("/usr/velt/etc/smb.conf").string() + "' >/dev/null 2>&1";
+  std::string testparm =
+      "testparm -s " + ShellQuoted(root.hostPath("/usr/velt/etc/smb.conf").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(system(testparm.c_str()), 0);
 }
 

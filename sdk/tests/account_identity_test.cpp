@@ -14,6 +14,7 @@
 #include "account_calls.h"
 #include "velt/account.h"
 #include "velt/group.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ class AccountIdentity : public GeneratedUserFiles {
     root_.writeFile("/etc/group_desc", "");
   }
   void ExpectRealReadersAccept(const char *what) {
-    std::string pwck = "pwck -r -q --badname '" + root_.hostPath("/etc/passwd").string() + "' '" +
-                       root_.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+    std::string pwck = "pwck -r -q --badname " + ShellQuoted(root_.hostPath("/etc/passwd").string()) + " " +
+                       ShellQuoted(root_.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(pwck.c_str()), 0) << what << "\n" << root_.readFile("/etc/passwd");
     EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}) << what << "\n" << root_.readFile("/etc/group");
   }

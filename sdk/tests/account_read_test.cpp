@@ -17,6 +17,7 @@
 #include "velt/download.h"
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ TEST_F(AccountCalls, SetPasswdWritesGivenHashesAndSkipsTextsThatAreNoHashes) {
       std::string line = shadow.substr(shadow.find(shadowLine));
       line = line.substr(0, line.find('\n'));
       EXPECT_NE(line.find(":7::"), std::string::npos) << line;
-      std::string command = "pwck -r -q --badname '" + root_.hostPath("/etc/passwd").string() + "' '" +
-                            root_.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+      std::string command = "pwck -r -q --badname " + ShellQuoted(root_.hostPath("/etc/passwd").string()) + " " +
+                            ShellQuoted(root_.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
       EXPECT_EQ(system(command.c_str()), 0) << c.name;
     } else {
       EXPECT_EQ(shadow, files_.shadow) << c.name;

@@ -32,6 +32,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/share.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ std::set<std::string> InvalidUsers(const std::string &testparmOutput, const std:
 }
 
 std::string Testparm(const std::string &conf) {
-  std::string command = "testparm -s '" + conf + "' 2>/dev/null";
+  std::string command = "testparm -s " + ShellQuoted(conf) + " 2>/dev/null";
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string output;
@@ -229,8 +230,8 @@ TEST_P(KilledRename, LeavesTheDeniedUserAndGroupDeniedAfterTheNextCall) {
     EXPECT_TRUE(denied.count(user) == 1 && denied.count("@" + group) == 1)
         << "round " << i << " (" << moment << "): " << user << ", @" << group << " not both in\n"
         << output;
-    std::string pwck = "pwck -r -q --badname '" + root_.hostPath(round + "/passwd").string() + "' '" +
-                       root_.hostPath(round + "/shadow").string() + "' >/dev/null 2>&1";
+    std::string pwck = "pwck -r -q --badname " + ShellQuoted(root_.hostPath(round + "/passwd").string()) + " " +
+                       ShellQuoted(root_.hostPath(round + "/shadow").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(pwck.c_str()), 0) << "round " << i;
   }
   // The moments (microseconds, "*" inside the rename) for the record. How

@@ -35,6 +35,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/share.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
   int moments = std::stoi(root_.readFile("/tmp/sweep/moments"));
   int aliceUid = std::stoi(root_.readFile("/tmp/sweep/uid"));
   std::string sweep = root_.hostPath("/tmp/sweep").string();
-  std::string testparm = "cd '" + sweep + "' && ls -d [0-9]* | xargs -P 8 -I{} sh -c " +
+  std::string testparm = "cd " + ShellQuoted(sweep) + " && ls -d [0-9]* | xargs -P 8 -I{} sh -c " +
                          "'testparm -s {}/smb.conf >{}/testparm 2>/dev/null'";
   ASSERT_EQ(system(testparm.c_str()), 0);
   int completed = 0, renamed = 0;
@@ -383,8 +384,8 @@ TEST_P(KilledRenameAndCompletion, NeverLetsTheDeniedAccountInNorLosesItsRights) 
     EXPECT_EQ(denied, (std::set<std::string>{user, "@" + group})) << output;
     EXPECT_EQ(writers, (std::set<std::string>{user, "bob"})) << output;
     EXPECT_EQ(Members(groups, kStaffGid), (std::set<std::string>{user, "bob"})) << groups;
-    std::string pwck = "pwck -r -q --badname '" + root_.hostPath(folder + "/passwd").string() + "' '" +
-                       root_.hostPath(folder + "/shadow").string() + "' >/dev/null 2>&1";
+    std::string pwck = "pwck -r -q --badname " + ShellQuoted(root_.hostPath(folder + "/passwd").string()) + " " +
+                       ShellQuoted(root_.hostPath(folder + "/shadow").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(pwck.c_str()), 0);
   }
   EXPECT_GT(completed, 1);

@@ -25,6 +25,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/rsync.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -105,11 +106,12 @@ class AccountRename : public testing::Test {
            root_.readFileIfExists("/tmp/scheduler.signals").value_or("");
   }
   void ExpectRealReadersAccept() {
-    std::string pwck = "pwck -r -q --badname '" + root_.hostPath("/etc/passwd").string() + "' '" +
-                       root_.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+    std::string pwck = "pwck -r -q --badname " + ShellQuoted(root_.hostPath("/etc/passwd").string()) + " " +
+                       ShellQuoted(root_.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(pwck.c_str()), 0) << root_.readFile("/etc/passwd");
     EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}) << root_.readFile("/etc/group");
-    std::string testparm = "testparm -s '" + root_.hostPath("/usr/velt/etc/smb.conf").string() + "' >/dev/null 2>&1";
+    std::string testparm =
+        "testparm -s " + ShellQuoted(root_.hostPath("/usr/velt/etc/smb.conf").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(testparm.c_str()), 0) << root_.readFile("/usr/velt/etc/smb.conf");
   }
   ApplianceRoot root_;

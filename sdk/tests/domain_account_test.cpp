@@ -13,6 +13,7 @@
 #include "velt/account.h"
 #include "velt/user.h"
 #include "vlib/szlist.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -145,7 +146,8 @@ TEST_F(DomainMember, ALocalRenameLeavesEveryDomainNameAsItWas) {
   EXPECT_NE(groups.find("\nstaff:x:65536:user0010,VELTDOM\\dom2\n"), std::string::npos) << groups;
   EXPECT_EQ(root_.readFile("/usr/velt/etc/private/domain_user").find("other"), std::string::npos);
   EXPECT_EQ(GrpckComplaints(root_), std::vector<std::string>{}) << groups;
-  std::string testparm = "testparm -s '" + root_.hostPath("/usr/velt/etc/smb.conf").string() + "' >/dev/null 2>&1";
+  std::string testparm =
+      "testparm -s " + ShellQuoted(root_.hostPath("/usr/velt/etc/smb.conf").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(system(testparm.c_str()), 0) << smbConf;
 }
 

@@ -30,6 +30,7 @@
 #include "velt/mail.h"
 #include "veltsmtp/veltsmtp.h"
 #include "vlib/szhash.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ std::map<std::string, std::string> ParsedByPython(const std::filesystem::path &m
       "print(\"headers=\" + \",\".join(sorted(set(m.keys()))))\n"
       "print(\"defects=\" + str(len(m.defects)))\n"
       "print(\"body=\" + m.get_content().replace(\"\\n\", \"|\"))\n"
-      "' '" +
-      mail.string() + "'";
+      "' " +
+      ShellQuoted(mail.string());
   std::map<std::string, std::string> parsed;
   std::FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return parsed;

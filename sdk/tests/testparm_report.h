@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "shell_quoted.h"
 
 struct TestparmReport {
   int status;
@@ -19,7 +20,7 @@ struct TestparmReport {
 inline TestparmReport RunTestparm(const approot::ApplianceRoot &root) {
   std::string conf = root.hostPath("/usr/velt/etc/smb.conf");
   std::string errors = root.hostPath("/tmp/testparm.err");
-  std::string command = "testparm -s '" + conf + "' 2>'" + errors + "'";
+  std::string command = "testparm -s " + ShellQuoted(conf) + " 2>" + ShellQuoted(errors);
   TestparmReport result{};
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, "", {}};

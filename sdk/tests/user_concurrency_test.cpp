@@ -19,6 +19,7 @@
 #include "store_body.h"
 #include "velt/user.h"
 #include "vlib/lock.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -135,8 +136,8 @@ TEST(UserStoreConcurrency, NoUpdateIsLostAndPwckAcceptsTheResult) {
     return all;
   };
   EXPECT_EQ(lines(names), lines(sorted));
-  std::string command = "pwck -r -q --badname '" + root.hostPath("/etc/passwd").string() + "' '" +
-                        root.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+  std::string command = "pwck -r -q --badname " + ShellQuoted(root.hostPath("/etc/passwd").string()) + " " +
+                        ShellQuoted(root.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(system(command.c_str()), 0);
 }
 

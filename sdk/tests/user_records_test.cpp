@@ -18,6 +18,7 @@
 #include "store_body.h"
 #include "velt/store.h"
 #include "velt/user.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ class UserRecords : public testing::Test {
   // pwck accepts the account files as written (names with inner blanks
   // need --badname).
   void ExpectPwckAccepts() {
-    std::string command = "pwck -r -q --badname '" + root_.hostPath("/etc/passwd").string() + "' '" +
-                          root_.hostPath("/etc/shadow").string() + "' >/dev/null 2>&1";
+    std::string command = "pwck -r -q --badname " + ShellQuoted(root_.hostPath("/etc/passwd").string()) + " " +
+                          ShellQuoted(root_.hostPath("/etc/shadow").string()) + " >/dev/null 2>&1";
     EXPECT_EQ(system(command.c_str()), 0) << root_.readFile("/etc/passwd");
   }
   userfixture::Account &Account(const std::string &name) {

@@ -25,6 +25,7 @@
 
 #include "network_links.h"
 #include "read_whole_file.h"
+#include "shell_quoted.h"
 
 namespace fs = std::filesystem;
 
@@ -47,22 +48,11 @@ constexpr const char *kDevices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev
 // The outer child's exit status when the kernel refused it the namespaces.
 constexpr int kNamespacesRefused = 125;
 
-std::string shellQuote(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 std::string quotedIfNeeded(std::string_view text) {
   bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-+,=").find(c) != std::string_view::npos;
   });
-  return plain && !text.empty() ? std::string(text) : shellQuote(text);
+  return plain && !text.empty() ? std::string(text) : ShellQuoted(text);
 }
 
 // The one line a user who is not root meets instead of a failed mount: what
@@ -298,7 +288,7 @@ void ApplianceRoot::installStandIn(std::string_view inRoot, int exitStatus, std:
   std::string script = "#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; echo; } >> ";
   script += kCommandLog;
   script += "\n";
-  if (!output.empty()) script += "printf '%s' " + shellQuote(output) + "\n";
+  if (!output.empty()) script += "printf '%s' " + ShellQuoted(output) + "\n";
   script += "exit " + std::to_string(exitStatus) + "\n";
   remove(inRoot);
   writeFile(inRoot, script, 0755);

@@ -11,6 +11,7 @@
 #include "approot/appliance_root.h"
 #include "user_fixture.h"
 #include "vlib/error.h"
+#include "shell_quoted.h"
 
 #define STORE_CHECK(condition)                                                                       \
   do {                                                                                               \
@@ -50,7 +51,7 @@ inline UserFileTexts ReadUserFiles(const approot::ApplianceRoot &root) {
 // domain, whom only Samba knows.
 inline std::vector<std::string> GrpckComplaints(const approot::ApplianceRoot &root) {
   std::string output = root.hostPath("/tmp/grpck.out").string();
-  std::string command = "grpck -r -R '" + root.hostRoot().string() + "' >'" + output + "' 2>&1";
+  std::string command = "grpck -r -R " + ShellQuoted(root.hostRoot().string()) + " >" + ShellQuoted(output) + " 2>&1";
   if (system(command.c_str()) == -1) return {"grpck could not be started"};
   std::string report = root.readFile("/tmp/grpck.out");
   std::vector<std::string> complaints;

@@ -21,6 +21,7 @@
 #include "update_flags.h"
 #include "updater_state.h"
 #include "vlib/lock.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -431,7 +432,8 @@ TEST(FtpWriteOnlyFlag, BecomesTheThreeDisableFlagsAndSambaReadsTheResult) {
             "\tftp disable download=yes\n"
             "[photo]\n"
             "\tpath = /volume1/photo\n");
-  std::string testparm = "testparm -s '" + root.hostPath("/usr/velt/etc/smb.conf").string() + "' >/dev/null 2>&1";
+  std::string testparm =
+      "testparm -s " + ShellQuoted(root.hostPath("/usr/velt/etc/smb.conf").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(testparm.c_str()), 0);
   EXPECT_FALSE(root.exists("/usr/velt/etc/smb.conf.tmp"));
 }

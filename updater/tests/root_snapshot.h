@@ -9,6 +9,7 @@
 
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
+#include "shell_quoted.h"
 
 namespace updater_fixture {
 
@@ -16,10 +17,10 @@ class RootSnapshot {
  public:
   explicit RootSnapshot(const approot::ApplianceRoot &root)
       : root_(root.hostRoot().string()), saved_(root_ + ".snapshot") {
-    Run("/bin/mkdir -p '" + saved_ + "'");
+    Run("/bin/mkdir -p " + ShellQuoted(saved_));
     Sync(root_, saved_);
   }
-  ~RootSnapshot() { Run("/bin/rm -rf '" + saved_ + "'"); }
+  ~RootSnapshot() { Run("/bin/rm -rf " + ShellQuoted(saved_)); }
   RootSnapshot(const RootSnapshot &) = delete;
   RootSnapshot &operator=(const RootSnapshot &) = delete;
 
@@ -36,10 +37,10 @@ class RootSnapshot {
   // updater program, which no run changes, is left out for speed. The
   // paths are ours (a temporary folder's), never a test's input.
   static bool Sync(const std::string &from, const std::string &to) {
-    std::string command = "/usr/bin/rsync -a --delete --checksum --exclude='" + std::string(kUpdaterInRoot) + "'";
+    std::string command = "/usr/bin/rsync -a --delete --checksum --exclude=" + ShellQuoted(kUpdaterInRoot);
     for (const char *folder : {"etc", "etc.defaults", "usr", "var", "volume1", "tmp", "bin", "sbin"})
-      command += " '" + from + "/" + folder + "'";
-    return Run(command + " '" + to + "/'");
+      command += " " + ShellQuoted(from + "/" + folder);
+    return Run(command + " " + ShellQuoted(to + "/"));
   }
 
   std::string root_;

@@ -23,6 +23,7 @@
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
 #include "old_appliance.h"
+#include "shell_quoted.h"
 
 namespace {
 
@@ -375,7 +376,8 @@ void ExpectSettingsReadable(ApplianceRoot &root) {
   EXPECT_EQ(pwck.exitStatus, 0) << pwck.standardOutput << pwck.standardError;
   auto grpck = root.run({"/usr/sbin/grpck", "-r", "/etc/group"});
   EXPECT_EQ(grpck.exitStatus, 0) << grpck.standardOutput << grpck.standardError;
-  std::string testparm = "testparm -s '" + root.hostPath("/usr/velt/etc/smb.conf").string() + "' >/dev/null 2>&1";
+  std::string testparm =
+      "testparm -s " + ShellQuoted(root.hostPath("/usr/velt/etc/smb.conf").string()) + " >/dev/null 2>&1";
   EXPECT_EQ(std::system(testparm.c_str()), 0);
 }
 
