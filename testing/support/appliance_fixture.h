@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "shell_quoted.h"
 
 namespace updater_fixture {
 
@@ -34,17 +35,12 @@ struct Appliance {
 // and prints the listing of the partition -N names.
 inline void InstallSfdisk(approot::ApplianceRoot &root, const std::string &hda1Listing,
                           const std::string &hda3Listing) {
-  auto quoted = [](const std::string &text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-  };
   root.remove("/sbin/sfdisk");
   root.writeFile(
       "/sbin/sfdisk",
       std::string("#!/bin/sh\n{ printf '%s' \"$0\"; for a in \"$@\"; do printf ' %s' \"$a\"; done; echo; } >> ") +
-          approot::kCommandLog + "\ncase \"$3\" in\n-N1) printf '%s' " + quoted(hda1Listing) +
-          " ;;\n-N3) printf '%s' " + quoted(hda3Listing) + " ;;\nesac\n",
+          approot::kCommandLog + "\ncase \"$3\" in\n-N1) printf '%s' " + ShellQuoted(hda1Listing) +
+          " ;;\n-N3) printf '%s' " + ShellQuoted(hda3Listing) + " ;;\nesac\n",
       0755);
 }
 
