@@ -1,5 +1,0 @@
-#include "mfc/inet.h"
-
-void CInternetException::Delete() {
-    delete this;
-}
