@@ -444,6 +444,7 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
     constexpr long long kSeekMs = 500;
     constexpr long long kStopMs = 3000;
     constexpr long long kCloseMs = 5000;
+    constexpr DWORD kHandlesSettleMs = 2000;
     const struct {
         const char* name;
         std::vector<bool> stopped;
@@ -494,7 +495,13 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
                 handlesStopped = HandleCount();
         }
         EXPECT_LT(slowestSeek, kSeekMs);
-        EXPECT_EQ(handlesStopped, HandleCount()) << "after Stop";
+        // A thread on its way out holds its handle a moment longer; one
+        // ended by force holds it for good.
+        auto handlesSettleAt = [](DWORD handles) {
+            return PumpUntil([handles] { return HandleCount() == handles; }, kHandlesSettleMs);
+        };
+        EXPECT_TRUE(handlesSettleAt(handlesStopped))
+            << "after Stop: " << HandleCount() << " handles, " << handlesStopped << " before";
 
         ASSERT_TRUE(PlayUntilAppliancesStop(*f, row.stopped));
         const auto start = std::chrono::steady_clock::now();
@@ -502,7 +509,8 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
         const long long closeMs = MillisecondsSince(start);
         EXPECT_LT(closeMs, kCloseMs);
         EXPECT_EQ(forcedEnds, CBaseThread::ForcedEndCount()) << "a thread of the control was ended by force";
-        EXPECT_EQ(handlesWithoutPage, HandleCount()) << "after closing the page";
+        EXPECT_TRUE(handlesSettleAt(handlesWithoutPage))
+            << "after closing the page: " << HandleCount() << " handles, " << handlesWithoutPage << " before";
         std::printf("%s: seek %lld ms, Stop %lld ms, closing the page %lld ms\n", row.name, slowestSeek, stopMs,
                     closeMs);
     }
