@@ -12,7 +12,6 @@
 #include "flash_plan.h"
 #include "msys_flash.h"
 #include "saved_copy.h"
-#include "updater_state.h"
 
 namespace {
 
