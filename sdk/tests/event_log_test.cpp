@@ -299,6 +299,17 @@ void PrintTo(const DamagedCase &param, std::ostream *out) { *out << param.name; 
 
 class DamagedLog : public testing::TestWithParam<DamagedCase> {};
 
+// As a user: a shrink of the log by drop bytes, or else the writing of a
+// record whose text 1 is text.
+approot::RunResult ShrinkOrWrite(ApplianceRoot &root, bool shrink, int drop, const std::string &text) {
+  return root.runBody(
+      [shrink, drop, &text] {
+        if (shrink) return LogShrink(drop, kLog) == 0 ? 0 : 1;
+        return VELTLogSet(3, 1, 1, text.c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+      },
+      WithUser());
+}
+
 // A record whose texts do not fill it exactly is dropped, with a log line,
 // rather than left where readers start or copied on: the writer's head
 // never rests on one, and a shrink copies only whole records.
@@ -308,13 +319,7 @@ TEST_P(DamagedLog, KeepsOnlyWholeRecords) {
   root.makeFolder("/var/log");
   root.writeFile("/etc/veltlog.conf", Settings(256));
   root.writeFile(kLog, param.file, 0600);
-  bool shrink = param.shrink;
-  auto result = root.runBody(
-      [shrink] {
-        if (shrink) return LogShrink(0, kLog) == 0 ? 0 : 1;
-        return VELTLogSet(3, 1, 1, std::string(11, 'd').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
-      },
-      WithUser());
+  auto result = ShrinkOrWrite(root, param.shrink, 0, std::string(11, 'd'));
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
@@ -517,12 +522,7 @@ TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
   // Unwrapped, the new record does not fit after the tail.
   root.writeFile("/etc/veltlog.conf", Settings(static_cast<int>(file.size()) + (wrapped ? 64 : 24)));
   root.writeFile(kLog, file, 0600);
-  auto result = root.runBody(
-      [shrink] {
-        if (shrink) return LogShrink(1, kLog) == 0 ? 0 : 1;
-        return VELTLogSet(3, 1, 1, std::string(15, 'h').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
-      },
-      WithUser());
+  auto result = ShrinkOrWrite(root, shrink, 1, std::string(15, 'h'));
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
