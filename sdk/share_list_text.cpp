@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "group_store_internal.h"
 #include "share_internal.h"
 
 namespace {
@@ -10,17 +11,6 @@ namespace {
 constexpr const char kSeparators[] = " \t,;\r\n";
 
 bool IsSeparator(char c) { return c != '\0' && strchr(kSeparators, c) != nullptr; }
-
-// The entries of a list as the share store keeps it: joined by ",".
-std::vector<std::string> StoredEntries(const char *list) {
-  std::vector<std::string> entries;
-  for (const char *at = list;; ++at) {
-    const char *comma = strchrnul(at, ',');
-    entries.emplace_back(at, comma);
-    if (*comma == '\0') return entries;
-    at = comma;
-  }
-}
 
 }  // namespace
 
@@ -69,4 +59,6 @@ std::string ShareListFromConf(const char *value) {
   return list;
 }
 
-std::string ShareListToConf(const char *list) { return list == nullptr ? "" : ShareNameListWrite(StoredEntries(list)); }
+std::string ShareListToConf(const char *list) {
+  return list == nullptr ? "" : ShareNameListWrite(GroupSplit(list, ','));
+}
