@@ -40,13 +40,13 @@ int AccountRenameRewriteLines(const char *path, const std::function<bool(std::st
   return -1;
 }
 
-std::vector<std::string> AccountRenameFields(const std::string &line) {
+std::vector<std::string> AccountRenameFields(const std::string &line, char separator) {
   std::vector<std::string> fields;
   for (size_t start = 0;;) {
-    size_t colon = line.find(':', start);
-    fields.push_back(line.substr(start, colon - start));
-    if (colon == std::string::npos) return fields;
-    start = colon + 1;
+    size_t end = line.find(separator, start);
+    fields.push_back(line.substr(start, end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
   }
 }
 

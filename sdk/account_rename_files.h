@@ -11,6 +11,7 @@
 // only when a line changed. A missing file holds nothing to rename. 0 or -1.
 int AccountRenameRewriteLines(const char *path, const std::function<bool(std::string &line)> &change);
 
-// The line's ":" fields, and the line they make.
-std::vector<std::string> AccountRenameFields(const std::string &line);
+// The line's fields, parted by ":" as in the account files, and the line
+// they make.
+std::vector<std::string> AccountRenameFields(const std::string &line, char separator = ':');
 std::string AccountRenameJoin(const std::vector<std::string> &fields);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "account_rename_files.h"
 #include "velt/group.h"
 #include "vlib/error.h"
 #include "vlib/rewrite.h"
@@ -33,16 +34,6 @@ int SyncFolder() {
   return -1;
 }
 
-std::vector<std::string> TabFields(const std::string &line) {
-  std::vector<std::string> fields;
-  for (size_t start = 0;;) {
-    size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab == std::string::npos ? tab : tab - start));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
-
 // A decimal id as the account files write it.
 bool ParseId(const std::string &text, long *id) {
   if (text.empty() || text.size() > 11) return false;
@@ -54,7 +45,7 @@ bool ParseId(const std::string &text, long *id) {
 }
 
 bool ParseLine(const std::string &line, AccountRename *rename) {
-  std::vector<std::string> fields = TabFields(line);
+  std::vector<std::string> fields = AccountRenameFields(line, '\t');
   if (fields.size() != 3 && fields.size() != 4) return false;
   if (fields[0] != kKindNames[0] && fields[0] != kKindNames[1]) return false;
   rename->kind = fields[0] == kKindNames[0] ? AccountRenameKind::kUser : AccountRenameKind::kGroup;
