@@ -11,6 +11,7 @@
 #include "update_execute.h"
 #include "updater_state.h"
 #include "velt/model.h"
+#include "vlib/str.h"
 
 void UPDTMoveSystemArchive(void) {
   std::string archive = UPDTPatchFilePath(kSystemArchive);
@@ -19,8 +20,8 @@ void UPDTMoveSystemArchive(void) {
   std::string target = std::string(gszVolume) + "/" + kMovedSystemArchive;
   char command[kShellCommandSize];
   // A command that does not fit is never run: a failed move all the same.
-  if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", SzUPDTShellQuote(archive).c_str(),
-                        SzUPDTShellQuote(target).c_str()) != 0 ||
+  if (UPDTFormatCommand(command, sizeof command, "/bin/mv -f %s %s", ShellQuoted(archive).c_str(),
+                        ShellQuoted(target).c_str()) != 0 ||
       UPDTExecute(command) != 0)
     syslog(LOG_ERR, "%s(%d): mv %s to %s/%s fail.", "main", __LINE__, kSystemArchive, gszVolume, kMovedSystemArchive);
 }

@@ -5,18 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-std::string SzUPDTShellQuote(std::string_view text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  quoted += '\'';
-  return quoted;
-}
-
 int UPDTFormatCommand(char *buffer, std::size_t size, const char *format, ...) {
   if (buffer == nullptr || size == 0) return -1;
   std::va_list arguments;

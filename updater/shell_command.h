@@ -1,18 +1,13 @@
 // Building shell command lines from paths: every path goes in as one
-// single-quoted argument, and a command that does not fit its buffer is
-// refused rather than run cut short.
+// single-quoted argument (ShellQuoted, vlib/str.h), and a command that does
+// not fit its buffer is refused rather than run cut short.
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 // Room for one command line: a path of the patch folder or the work volume
 // quoted twice and a few words around it.
 inline constexpr std::size_t kShellCommandSize = 256;
-
-// text as one single-quoted shell argument; a quote inside becomes '\''.
-std::string SzUPDTShellQuote(std::string_view text);
 
 // printf into buffer (size bytes). 0, or -1 (logged, buffer emptied) when
 // the command would not fit.

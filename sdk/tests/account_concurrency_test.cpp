@@ -22,7 +22,7 @@
 #include "velt/share.h"
 #include "vlib/lock.h"
 #include "vlib/szlist.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

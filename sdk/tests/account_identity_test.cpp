@@ -14,7 +14,7 @@
 #include "account_calls.h"
 #include "velt/account.h"
 #include "velt/group.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "velt/download.h"
 #include "vlib/szhash.h"
 #include "vlib/szlist.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

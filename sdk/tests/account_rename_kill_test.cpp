@@ -32,7 +32,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/share.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "velt/ftp.h"
 #include "velt/group.h"
 #include "velt/rsync.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

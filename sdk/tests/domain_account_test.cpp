@@ -13,7 +13,7 @@
 #include "velt/account.h"
 #include "velt/user.h"
 #include "vlib/szlist.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "velt/mail.h"
 #include "veltsmtp/veltsmtp.h"
 #include "vlib/szhash.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "store_body.h"
 #include "velt/user.h"
 #include "vlib/lock.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

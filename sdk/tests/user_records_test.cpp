@@ -18,7 +18,7 @@
 #include "store_body.h"
 #include "velt/store.h"
 #include "velt/user.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "network_links.h"
 #include "read_whole_file.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace fs = std::filesystem;
 

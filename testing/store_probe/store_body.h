@@ -11,7 +11,7 @@
 #include "approot/appliance_root.h"
 #include "user_fixture.h"
 #include "vlib/error.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 #define STORE_CHECK(condition)                                                                       \
   do {                                                                                               \

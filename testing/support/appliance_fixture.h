@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace updater_fixture {
 

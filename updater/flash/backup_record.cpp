@@ -18,6 +18,7 @@
 #include "saved_copy.h"
 #include "shell_command.h"
 #include "update_execute.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int UPDTClearFlashingMark(void) {
 int UPDTRemoveWorkFolder(void) {
   if (UPDTClearFlashingMark() != 0) return -1;
   char command[kShellCommandSize];
-  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s", SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0)
+  if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s", ShellQuoted(UPDTWorkFolderPath()).c_str()) != 0)
     return -1;
   syslog(LOG_ERR, "szCmd=[%s]", command);
   return UPDTExecute(command);

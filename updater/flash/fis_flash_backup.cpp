@@ -7,6 +7,7 @@
 #include "shell_command.h"
 #include "update_execute.h"
 #include "update_progress.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int UPDTBackupOldPartition(const FISEntry *entries, int count) {
     syslog(LOG_ERR, "%s(%d): parameter error ", __func__, __LINE__);
     return -1;
   }
-  std::string folder = SzUPDTShellQuote(UPDTWorkFolderPath());
+  std::string folder = ShellQuoted(UPDTWorkFolderPath());
   char command[kShellCommandSize];
   if (UPDTFormatCommand(command, sizeof command, "/bin/rm -rf %s && /bin/mkdir -p %s", folder.c_str(),
                         folder.c_str()) != 0)

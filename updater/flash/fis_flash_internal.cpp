@@ -12,6 +12,7 @@
 #include "update_execute.h"
 #include "update_progress.h"
 #include "updater_state.h"
+#include "vlib/str.h"
 
 int64_t gTotalBytes;
 int64_t gDoneBytes;
@@ -31,8 +32,8 @@ int UPDTRunDd(const char *caller, const std::string &input, const std::string &o
               int64_t blockCount) {
   char command[kShellCommandSize];
   std::string count = blockCount > 0 ? " count=" + std::to_string(blockCount) : "";
-  if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d%s", SzUPDTShellQuote(input).c_str(),
-                        SzUPDTShellQuote(output).c_str(), blockSize, count.c_str()) != 0)
+  if (UPDTFormatCommand(command, sizeof command, "/bin/dd if=%s of=%s bs=%d%s", ShellQuoted(input).c_str(),
+                        ShellQuoted(output).c_str(), blockSize, count.c_str()) != 0)
     return -1;
   syslog(LOG_ERR, "%s(%d): command=[%s]", caller, __LINE__, command);
   return UPDTExecute(command);

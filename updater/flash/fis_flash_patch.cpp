@@ -14,6 +14,7 @@
 #include "shell_command.h"
 #include "update_execute.h"
 #include "updater_state.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ bool PrepareSources(void) {
       continue;
     }
     char command[kShellCommandSize];
-    if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s",
-                          SzUPDTShellQuote(UPDTWorkFolderPath()).c_str()) != 0 ||
+    if (UPDTFormatCommand(command, sizeof command, "/bin/mkdir -p %s", ShellQuoted(UPDTWorkFolderPath()).c_str()) !=
+            0 ||
         UPDTExecute(command) != 0 || UPDTSavePartitionCopy("UPDTDoPatch", device, source, record.datalen) != 0) {
       syslog(LOG_ERR, "%s(%d): cannot save [%s] before moving it", "UPDTDoPatch", __LINE__, record.name);
       return false;

@@ -12,6 +12,7 @@
 #include "shell_command.h"
 #include "velt/backup.h"
 #include "vlib/error.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ void MoveSetConfigBackup(const char *setName) {
   if (stat(backup.c_str(), &status) != 0) return;
   if (!AppFolderReady(appFolder.c_str())) return;
   char command[kCommandSize];
-  if (UPDTFormatCommand(command, sizeof command, "mv %s %s", SzUPDTShellQuote(backup).c_str(),
-                        SzUPDTShellQuote(target).c_str()) == 0)
+  if (UPDTFormatCommand(command, sizeof command, "mv %s %s", ShellQuoted(backup).c_str(),
+                        ShellQuoted(target).c_str()) == 0)
     std::system(command);
 }
 

@@ -8,6 +8,7 @@
 #include "shell_command.h"
 #include "update_flags.h"
 #include "updater_state.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void DumpDatabases() {
     char command[kCommandSize];
     std::string dump = folder + "/" + database + ".sql";
     if (UPDTFormatCommand(command, sizeof command, "/usr/velt/pgsql/bin/pg_dump -C -o -U admin %s > %s", database,
-                          SzUPDTShellQuote(dump).c_str()) == 0)
+                          ShellQuoted(dump).c_str()) == 0)
       std::system(command);
   }
 }

@@ -9,6 +9,7 @@
 #include "config_steps.h"
 #include "shell_command.h"
 #include "updater_state.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool RemoveBootFile(const char *path) {
 // empty folder without failing); the old boot files go only once they are
 // saved.
 int UPDTSaveOldConfig(void) {
-  std::string saved = SzUPDTShellQuote(std::string(gszVolume) + "/s@vedconfig");
+  std::string saved = ShellQuoted(std::string(gszVolume) + "/s@vedconfig");
   bool copied = Run("/bin/mkdir -p " + saved);
   copied = Run("/bin/cp -a /writeable/configs/. " + saved) && copied;
   copied = Run("/bin/cp -a /writeable/logs/. " + saved) && copied;

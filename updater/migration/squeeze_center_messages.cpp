@@ -8,6 +8,7 @@
 
 #include "config_steps.h"
 #include "shell_command.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void UPDTLinkSqueezeCenterMessages(void) {
     if (readlink(file.path, target, sizeof target) >= 0 || errno != EINVAL) continue;
     if (unlink(file.path) != 0)
       syslog(LOG_ERR, "%s(%d) Failed to remove %s in Squeeze Center.", "updater", __LINE__, file.name);
-    std::string command = std::string("ln -s ") + SzUPDTShellQuote(file.systemCopy) + " " + SzUPDTShellQuote(file.path);
+    std::string command = std::string("ln -s ") + ShellQuoted(file.systemCopy) + " " + ShellQuoted(file.path);
     if (std::system(command.c_str()) == -1)
       syslog(LOG_ERR, "%s(%d) Failed to link %s in Squeeze Center from system.", "updater", __LINE__, file.name);
   }

@@ -21,7 +21,7 @@
 #include "update_flags.h"
 #include "updater_state.h"
 #include "vlib/lock.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "update_message.h"
 #include "update_progress.h"
 #include "upgrade_result.h"
+#include "vlib/str.h"
 
 namespace {
 
@@ -203,12 +204,12 @@ TEST(Execute, OnlyANormalExitWithStatusZeroSucceeds) {
 }
 
 TEST(ShellCommand, PathsBecomeOneQuotedArgument) {
-  EXPECT_EQ(SzUPDTShellQuote("/volume1/upd@te"), "'/volume1/upd@te'");
-  EXPECT_EQ(SzUPDTShellQuote("it's $(here)"), "'it'\\''s $(here)'");
+  EXPECT_EQ(ShellQuoted("/volume1/upd@te"), "'/volume1/upd@te'");
+  EXPECT_EQ(ShellQuoted("it's $(here)"), "'it'\\''s $(here)'");
   ApplianceRoot root;
   auto result = root.runBody([] {
     char command[256];
-    UPDTFormatCommand(command, sizeof command, "/bin/touch %s", SzUPDTShellQuote("/tmp/a b;'c").c_str());
+    UPDTFormatCommand(command, sizeof command, "/bin/touch %s", ShellQuoted("/tmp/a b;'c").c_str());
     return UPDTExecute(command) == 0 ? 0 : 1;
   });
   EXPECT_EQ(result.exitStatus, 0);

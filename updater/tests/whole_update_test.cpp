@@ -23,7 +23,7 @@
 #include "appliance_fixture.h"
 #include "approot/appliance_root.h"
 #include "old_appliance.h"
-#include "shell_quoted.h"
+#include "vlib/str.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 // Small text operations: trimming, splitting into string lists, joining,
 // one-shot replacement, the ':'/';' escaping of colon-separated records,
-// a reallocation wrapper, Base64 and the byte scrambler of stored passwords.
+// a reallocation wrapper, Base64, the byte scrambler of stored passwords and
+// the quoting of one shell argument.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "vlib/szlist.h"
 
@@ -40,6 +43,9 @@ int VLIBBase64Decode(const char *text, int length, unsigned char *out, int *outS
 // VLIB_BASE64_ONE_LINE_MAX bytes.
 inline constexpr int VLIB_BASE64_ONE_LINE_MAX = 1533;
 char *SzBase64EncodeOneLine(const unsigned char *data, int length);
+// text as one single-quoted shell argument, each ' in it written as '\''.
+// Paths go into command lines this way: they may hold blanks and quotes.
+std::string ShellQuoted(std::string_view text);
 
 // The constants the scrambler derives its tables from. They hide a stored
 // password from a casual look; they are not a secret.
