@@ -72,6 +72,17 @@ inline void InstallUpdater(approot::ApplianceRoot &root, const std::filesystem::
   root.installProgram(program, kUpdaterInRoot);
 }
 
+// The user-mode emulator that runs the arm build on this machine.
+inline constexpr const char *kQemuArm = "/usr/bin/qemu-arm-static";
+
+// Copies the arm build of the updater into the patch folder and the emulator
+// into the root; the command that runs that updater, without arguments.
+inline std::vector<std::string> InstallArmUpdater(approot::ApplianceRoot &root, const std::filesystem::path &program) {
+  InstallUpdater(root, program);
+  root.installProgram(kQemuArm, kQemuArm);
+  return {kQemuArm, kUpdaterInRoot};
+}
+
 // A run of a program in the root, and what it left to read afterwards.
 struct UpdaterRun {
   approot::RunResult result;

@@ -22,8 +22,6 @@ using approot::ApplianceRoot;
 using testing::Contains;
 using testing::HasSubstr;
 
-constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
-
 struct ArmCase {
   const char *name;
   const char *program;  // environment variable naming the program
@@ -48,10 +46,8 @@ TEST_P(ArmUpdater, RunsUnderQemu) {
   if (program == nullptr || *program == '\0') GTEST_SKIP() << param.program << " is not set";
   ApplianceRoot root;
   updater_fixture::WriteAppliance(root);
-  updater_fixture::InstallUpdater(root, program);
-  root.installProgram(kQemu, kQemu);
+  std::vector<std::string> argv = updater_fixture::InstallArmUpdater(root, program);
   if (param.setup) param.setup(root);
-  std::vector<std::string> argv = {kQemu, updater_fixture::kUpdaterInRoot};
   argv.insert(argv.end(), param.arguments.begin(), param.arguments.end());
   auto result = root.run(argv);
   ASSERT_TRUE(result.exited()) << result.standardError;

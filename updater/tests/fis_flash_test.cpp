@@ -110,12 +110,12 @@ TEST_F(FisFlashing, TheArmBuildFlashesTheSameChip) {
   const char *program = std::getenv("ARM_UPDATER_SIM");
   if (program == nullptr || *program == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
   Install(flash_fixture::StandardLayout(), false);
-  updater_fixture::InstallUpdater(root_, program);
-  root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
+  std::vector<std::string> command = updater_fixture::InstallArmUpdater(root_, program);
+  command.push_back("-g");
   std::vector<uint8_t> zImage = Image(0x9001, 5);
   flash_fixture::WriteImage(root_, "zImage", zImage);
 
-  approot::RunResult result = root_.run({"/usr/bin/qemu-arm-static", updater_fixture::kUpdaterInRoot, "-g"});
+  approot::RunResult result = root_.run(command);
 
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   const Layout &l = layout_;
@@ -218,8 +218,8 @@ TEST_F(FisFlashing, AnImageOfGigabytesIsRefusedByTheHostAndTheArmBuild) {
   std::vector<std::vector<std::string>> commands = {{updater_fixture::kUpdaterInRoot, "-g"}};
   std::vector<std::string> programs = {UPDATER_PROGRAM};
   if (const char *arm = std::getenv("ARM_UPDATER_SIM"); arm != nullptr && *arm != '\0') {
-    root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
-    commands.push_back({"/usr/bin/qemu-arm-static", updater_fixture::kUpdaterInRoot, "-g"});
+    root_.installProgram(updater_fixture::kQemuArm, updater_fixture::kQemuArm);
+    commands.push_back({updater_fixture::kQemuArm, updater_fixture::kUpdaterInRoot, "-g"});
     programs.push_back(arm);
   }
   const std::string zImage = std::string(updater_fixture::kPatchFolder) + "/zImage";

@@ -287,9 +287,9 @@ TEST_P(Eth0Mtu, IsLoweredAndPutBackByTheArmBuild) {
   const char *program = std::getenv("ARM_UPDATER_SIM");
   if (program == nullptr || *program == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
   if (GetParam().applied.empty()) GTEST_SKIP() << "the host run covers the settings that apply nothing";
-  InstallUpdater(root_, program);
-  root_.installProgram("/usr/bin/qemu-arm-static", "/usr/bin/qemu-arm-static");
-  RunAndCheck({"/usr/bin/qemu-arm-static", kUpdaterInRoot, "-g"});
+  std::vector<std::string> command = InstallArmUpdater(root_, program);
+  command.push_back("-g");
+  RunAndCheck(command);
 }
 
 INSTANTIATE_TEST_SUITE_P(

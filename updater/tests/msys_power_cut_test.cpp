@@ -36,7 +36,6 @@ namespace {
 using flash_fixture::Layout;
 using updater_fixture::kWorkFolder;
 
-constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
 // A new "zImage" of 70 blocks outgrows its 64: the chip is re-partitioned;
 // one of 60 fits.
 constexpr uint32_t kOutgrowingZImage = 70;
@@ -73,11 +72,10 @@ struct Update {
   // blocks (more than 64 outgrow its partition: the chip is re-partitioned).
   Update(const std::string &updater, bool underQemu, uint32_t zImageBlocks) {
     updater_fixture::WriteAppliance(root);
-    updater_fixture::InstallUpdater(root, updater);
-    if (underQemu) {
-      root.installProgram(kQemu, kQemu);
-      program.insert(program.begin(), kQemu);
-    }
+    if (underQemu)
+      program = updater_fixture::InstallArmUpdater(root, updater);
+    else
+      updater_fixture::InstallUpdater(root, updater);
     flash_fixture::WriteImage(root, "zImage", flashtest::Pattern(zImageBlocks * 0x4000 - 100, 77));
     snapshot.emplace(root);
     before.emplace(Reset(), layout);

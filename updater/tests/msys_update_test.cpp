@@ -34,7 +34,6 @@ using namespace updater_fixture;
 constexpr uint32_t kBlock = 0x4000;
 constexpr const char *kRecordFile = "/.approot/progress.record";
 constexpr const char *kRecorderInRoot = "/.approot/progress_recorder.so";
-constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
 
 // An image of blocks erase blocks less a few bytes, so that its last block
 // is partly used.
@@ -360,9 +359,7 @@ TEST_F(SingleChip, ManifestIsWrittenAlikeByBothBuilds) {
   EXPECT_THAT(host, ContainsRegex("\n262144 [0-9a-f]{8} 0003a448 RedBoot\n"));
   EXPECT_THAT(host, ContainsRegex("\n1048576 [0-9a-f]{8} 000c5eda zImage\n"));
   EXPECT_THAT(host, HasSubstr(" 00000600 FIS Directory\n"));
-  InstallUpdater(root_, arm);
-  root_.installProgram(kQemu, kQemu);
-  EXPECT_EQ(keptManifest({kQemu, kUpdaterInRoot}), host);
+  EXPECT_EQ(keptManifest(InstallArmUpdater(root_, arm)), host);
 }
 
 struct RefusedPlanCase {

@@ -292,8 +292,6 @@ struct BuildCase {
   bool arm = false;
 };
 
-constexpr const char *kQemu = "/usr/bin/qemu-arm-static";
-
 // The command that runs the updater of the patch folder: the host build, or
 // the arm build with the flash simulator (ARM_UPDATER_SIM) under qemu; empty
 // when the arm build is wanted but not named.
@@ -301,9 +299,7 @@ std::vector<std::string> UpdaterCommand(ApplianceRoot &root, bool arm) {
   if (!arm) return {updater_fixture::kUpdaterInRoot};
   const char *program = std::getenv("ARM_UPDATER_SIM");
   if (program == nullptr || *program == '\0') return {};
-  updater_fixture::InstallUpdater(root, program);
-  root.installProgram(kQemu, kQemu);
-  return {kQemu, updater_fixture::kUpdaterInRoot};
+  return updater_fixture::InstallArmUpdater(root, program);
 }
 
 void PrintTo(const BuildCase &param, std::ostream *out) { *out << param.name; }
