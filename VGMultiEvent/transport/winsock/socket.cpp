@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -49,10 +50,7 @@ SocketClient::SocketClient(const std::string &host, int port, int timeoutMs, Clo
     : m_strHost(host), m_nPort(port), m_nTimeoutMs(timeoutMs), m_deadline(deadline) {}
 
 SocketClient::Clock::time_point SocketClient::EndOfWait(int timeoutMs) const {
-  const Clock::time_point now = Clock::now();
-  if (m_deadline <= now) return m_deadline;
-  return m_deadline - now < std::chrono::milliseconds(timeoutMs) ? m_deadline
-                                                                 : now + std::chrono::milliseconds(timeoutMs);
+  return std::min(m_deadline, Clock::now() + std::chrono::milliseconds(timeoutMs));
 }
 
 int SocketClient::Connect() {
@@ -104,26 +102,23 @@ int SocketClient::AwaitReady(Wait wait, Clock::time_point end) {
   }
 }
 
-int SocketClient::SendBytes(const char *data, int length) {
+int SocketClient::WhenReady(Wait wait, const std::function<int()> &call) {
   const Clock::time_point end = EndOfWait(m_nTimeoutMs);
   m_nWaitError = 0;
   for (;;) {
     if (ShutDownNow()) return -1;
-    const int sent = Socket::SendBytes(data, length);
-    if (sent >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return sent;
-    if (AwaitReady(Wait::kWriting, end) != 0) return -1;
+    const int result = call();
+    if (result >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return result;
+    if (AwaitReady(wait, end) != 0) return -1;
   }
 }
 
+int SocketClient::SendBytes(const char *data, int length) {
+  return WhenReady(Wait::kWriting, [&] { return Socket::SendBytes(data, length); });
+}
+
 int SocketClient::Receive(char *buffer, int capacity) {
-  const Clock::time_point end = EndOfWait(m_nTimeoutMs);
-  m_nWaitError = 0;
-  for (;;) {
-    if (ShutDownNow()) return -1;
-    const int received = recv(m_hSocket, buffer, capacity, 0);
-    if (received >= 0 || WSAGetLastError() != WSAEWOULDBLOCK) return received;
-    if (AwaitReady(Wait::kReading, end) != 0) return -1;
-  }
+  return WhenReady(Wait::kReading, [&] { return recv(m_hSocket, buffer, capacity, 0); });
 }
 
 int SocketClient::LastError() const { return m_nWaitError != 0 ? m_nWaitError : WSAGetLastError(); }

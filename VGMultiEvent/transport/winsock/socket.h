@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "stream_connection.h"
@@ -55,6 +56,11 @@ class SocketClient : public Socket, public StreamConnection {
   // it is, -1 when it failed, was shut down or `end` (or the deadline)
   // passed first, with the reason for LastError.
   int AwaitReady(Wait wait, Clock::time_point end);
+  // Makes the non-blocking call (a send or a receive) again each time the
+  // socket is ready for the wait's kind, until it would no longer block:
+  // its result, or -1 when a wait failed (see AwaitReady). Its waits
+  // together last no longer than the time-out, nor past the deadline.
+  int WhenReady(Wait wait, const std::function<int()> &call);
   // Whether Shutdown was called (noted as the reason for LastError).
   bool ShutDownNow();
   // The end of a wait that may last timeoutMs, at the deadline at the latest.
