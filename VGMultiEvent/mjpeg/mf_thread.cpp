@@ -94,13 +94,11 @@ BOOL CMFThread::ResetConnection() {
 }
 
 void CMFThread::AskToStop() {
-    {
-        std::lock_guard lock(m_streamLock);
-        m_bStopping = true;
-        if (m_pStream)
-            m_pStream->Interrupt();
-        CBaseThread::AskToStop();
-    }
+    std::lock_guard lock(m_streamLock);
+    m_bStopping = true;
+    if (m_pStream)
+        m_pStream->Interrupt();
+    CBaseThread::AskToStop();
 }
 
 void CMFThread::Destroy() {
