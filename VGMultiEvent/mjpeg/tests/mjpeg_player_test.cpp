@@ -89,10 +89,16 @@ Pixels DecodedFixture(const std::string& name) {
     return pixels;
 }
 
-// The index of the picture among the pictures, or -2 when it is none of them.
+// What a player holds when it holds no picture, or pixels that are not one
+// of the pictures looked for.
+constexpr int kNoPicture = -1;
+constexpr int kMixed = -2;
+
+// The index of the picture among the pictures, or kMixed when it is none of
+// them.
 int IndexOf(const Pixels& picture, const std::vector<Pixels>& pictures) {
     const auto found = std::find(pictures.begin(), pictures.end(), picture);
-    return found == pictures.end() ? -2 : static_cast<int>(found - pictures.begin());
+    return found == pictures.end() ? kMixed : static_cast<int>(found - pictures.begin());
 }
 
 class GdiplusSession {
@@ -139,8 +145,6 @@ protected:
     int ShownFrame() const { return FrameOf(window.Centre()); }
     // Which of the pictures the player holds, whole: its index, kNoPicture
     // when it holds none, kMixed for pixels that are not one picture.
-    static constexpr int kNoPicture = -1;
-    static constexpr int kMixed = -2;
     int HeldPictureAmong(const std::vector<Pixels>& pictures) {
         std::lock_guard lock(player.m_lock);
         return player.m_pImage ? IndexOf(PixelsOf(player.m_pImage), pictures) : kNoPicture;
