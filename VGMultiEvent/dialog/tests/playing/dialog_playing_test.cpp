@@ -200,16 +200,16 @@ constexpr const wchar_t* kRateStalled = L"parts=100000; pace=100; stall_ms=30000
 constexpr int kStallFrame = 30;
 constexpr const wchar_t* kStoppedWhole = L"parts=100000; pace=100; stall_at_frame=30; stall_ms=120000; deaf=1";
 
-// Four motion-JPEG events of 60 s, as the page plays them, each view's
-// appliance acting as its scenario says (a cookie of the server's); true
-// once all four show their streams.
-bool PlayMotionJpegEvents(DialogFixture& f, const std::vector<const wchar_t*>& scenarios) {
+// Four motion-JPEG events of 60 s, as the page plays them, the appliances
+// of the views marked acting as the scenario says (a cookie of the
+// server's), the others answering; true once all four show their streams.
+bool PlayMotionJpegEvents(DialogFixture& f, const std::vector<bool>& marked, const wchar_t* scenario) {
     CMainDialog& dialog = f.dialog();
     const unsigned int port = static_cast<unsigned int>(test_server::Port());
     f.Command(IDC_PLAY);
     for (unsigned int i = 0; i < 4; ++i) {
-        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, scenarios[i], 20 + i, L"Motion", 0, kStart,
-                            kStart + 60, 600, 0, 0, 0);
+        dialog.SetEventInfo(TRUE, i, L"Door", L"127.0.0.1", port, marked[i] ? scenario : kAnswering, 20 + i, L"Motion",
+                            0, kStart, kStart + 60, 600, 0, 0, 0);
     }
     f.Command(IDC_PLAY);
     return dialog.PlayState() == kPlaying && EveryViewShowsItsStream(f);
@@ -217,19 +217,13 @@ bool PlayMotionJpegEvents(DialogFixture& f, const std::vector<const wchar_t*>& s
 
 // Each view's appliance stalling its rate route or not.
 bool PlayStallingRates(DialogFixture& f, const std::vector<bool>& stalled) {
-    std::vector<const wchar_t*> scenarios;
-    for (bool stalls : stalled)
-        scenarios.push_back(stalls ? kRateStalled : kAnswering);
-    return PlayMotionJpegEvents(f, scenarios);
+    return PlayMotionJpegEvents(f, stalled, kRateStalled);
 }
 
 // Each view's appliance stopping whole or not; true once the stopped ones'
 // views froze on the last picture their appliances sent.
 bool PlayUntilAppliancesStop(DialogFixture& f, const std::vector<bool>& stopped) {
-    std::vector<const wchar_t*> scenarios;
-    for (bool stops : stopped)
-        scenarios.push_back(stops ? kStoppedWhole : kAnswering);
-    if (!PlayMotionJpegEvents(f, scenarios))
+    if (!PlayMotionJpegEvents(f, stopped, kStoppedWhole))
         return false;
     const bool frozen = PumpUntil(
         [&] {
