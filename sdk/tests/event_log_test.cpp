@@ -241,11 +241,35 @@ TEST(EventLog, RingKeepsTheNewestRecordsInOrder) {
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
 }
 
-// The first letter of each record's text 1, in the ring's order.
-std::string FirstLetters(const Ring &ring) {
-  std::string firsts;
-  for (const Record &r : ring.records) firsts += r.texts[0].substr(0, 1);
-  return firsts;
+// Every field of a record as a reader sees it, but its place in the file;
+// a time within a minute of now (a record written by the test) reads
+// "now".
+std::string Fields(const Record &record) {
+  int64_t age = static_cast<int64_t>(time(nullptr)) - record.time;
+  std::string fields = "level " + std::to_string(record.level) + ", time " +
+                       (age >= -60 && age <= 60 ? "now" : std::to_string(record.time)) + ", event " +
+                       std::to_string(record.eventId) + ", user \"" + record.user + "\", texts";
+  for (const std::string &text : record.texts) fields += " \"" + text + "\"";
+  return fields;
+}
+
+// The records of a ring, in its order, each with every field.
+std::vector<std::string> Records(const Ring &ring) {
+  std::vector<std::string> records;
+  for (const Record &record : ring.records) records.push_back(Fields(record));
+  return records;
+}
+
+// The fields of WholeRecord(length, text) below.
+std::string Whole(uint32_t length, char text) {
+  return "level 0, time 0, event 0, user \"u\", texts \"" + std::string(length - 25, text) + "\" \"\" \"\" \"\"";
+}
+std::string Whole40(char text) { return Whole(40, text); }
+
+// The fields of the record VELTLogSet(3, 1, 1, text1, NULL, NULL, NULL) writes
+// as user "u".
+std::string SetNow(const std::string &text1) {
+  return "level 1, time now, event 1, user \"u\", texts \"" + text1 + "\" \"\" \"\" \"\"";
 }
 
 // The 16 bytes before the records.
@@ -290,14 +314,17 @@ std::string LongRecord40(char text) {
 
 struct DamagedCase {
   const char *name;
-  std::string file;    // the log before
-  bool shrink;         // else a record "d" is written
-  std::string firsts;  // the first letter of each record text 1 after
+  std::string file;                  // the log before
+  bool shrink;                       // else a record "d" is written
+  std::vector<std::string> records;  // after
 };
 
 void PrintTo(const DamagedCase &param, std::ostream *out) { *out << param.name; }
 
 class DamagedLog : public testing::TestWithParam<DamagedCase> {};
+
+// Text 1 of the record the writer adds to a damaged log.
+const std::string kD(11, 'd');
 
 // As a user: a shrink of the log by drop bytes, or else the writing of a
 // record whose text 1 is text.
@@ -319,11 +346,11 @@ TEST_P(DamagedLog, KeepsOnlyWholeRecords) {
   root.makeFolder("/var/log");
   root.writeFile("/etc/veltlog.conf", Settings(256));
   root.writeFile(kLog, param.file, 0600);
-  auto result = ShrinkOrWrite(root, param.shrink, 0, std::string(11, 'd'));
+  auto result = ShrinkOrWrite(root, param.shrink, 0, kD);
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), param.firsts);
+  EXPECT_EQ(Records(ring), param.records);
   bool logged = false;
   for (const std::string &message : root.syslogMessages())
     logged = logged || message.find("damaged record") != std::string::npos;
@@ -332,27 +359,31 @@ TEST_P(DamagedLog, KeepsOnlyWholeRecords) {
 
 // Logs of at most 256 bytes: unwrapped data a, b, c from 16 to 136, or
 // wrapped data whose head is at 96 with the wrap mark at 176.
+const std::vector<std::string> kBCD = {Whole40('b'), Whole40('c'), SetNow(kD)};
+const std::vector<std::string> kBXD = {Whole40('b'), Whole40('x'), SetNow(kD)};
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedLog,
     testing::Values(DamagedCase{"WriterStepsOverAnOverrunAtTheHead",
-                                LogHeader(16, 136) + OverrunRecord40('a') + Record40('b') + Record40('c'), false,
-                                "bcd"},
+                                LogHeader(16, 136) + OverrunRecord40('a') + Record40('b') + Record40('c'), false, kBCD},
                     DamagedCase{"WriterStepsOverALengthPastTheTail",
-                                LogHeader(16, 136) + LongRecord40('a') + Record40('b') + Record40('c'), false, "bcd"},
+                                LogHeader(16, 136) + LongRecord40('a') + Record40('b') + Record40('c'), false, kBCD},
                     DamagedCase{"WriterStepsOverAnOverrunAtAWrappedHead",
                                 LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + OverrunRecord40('a') +
                                     Record40('b') + std::string(2, '\0'),
-                                false, "bxd"},
+                                false, kBXD},
                     DamagedCase{"WriterStepsOverALengthPastTheEnd",
                                 LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + LongRecord40('a') +
                                     Record40('b') + std::string(2, '\0'),
-                                false, "bxd"},
+                                false, kBXD},
                     DamagedCase{"ShrinkDropsAnOverrunRecord",
-                                LogHeader(16, 136) + Record40('a') + OverrunRecord40('b') + Record40('c'), true, "ac"},
+                                LogHeader(16, 136) + Record40('a') + OverrunRecord40('b') + Record40('c'),
+                                true,
+                                {Whole40('a'), Whole40('c')}},
                     DamagedCase{"ShrinkDropsAnOverrunInWrappedData",
                                 LogHeader(96, 56) + Record40('x') + std::string(40, 'z') + Record40('a') +
                                     OverrunRecord40('b') + std::string(2, '\0'),
-                                true, "ax"}),
+                                true,
+                                {Whole40('a'), Whole40('x')}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Forty records of 40 bytes, the i-th (from 0) with text 1 made of the
@@ -405,50 +436,63 @@ std::string FortyRecordLog(Damage damage, bool wrapped) {
          std::string(2, '\0');
 }
 
-// The first letters of records first to last (from 0), without the 20th.
-std::string FirstsWithout20(int first, int last) {
-  std::string firsts;
+// Records first to last (from 0), without the 20th.
+std::vector<std::string> FortyWithout20(int first, int last) {
+  std::vector<std::string> records;
   for (int i = first; i < last; ++i)
-    if (i != 19) firsts += static_cast<char>('!' + i);
-  return firsts;
+    if (i != 19) records.push_back(Whole40(static_cast<char>('!' + i)));
+  return records;
+}
+
+// The writer's text 1 for the forty records: with the 24 header bytes and
+// user "u", a record of 800 (1000 when wrapped) bytes, which frees the
+// space of records 1 to 21.
+std::string WriterText(bool wrapped) { return std::string((wrapped ? 1000 : 800) - 25, '~'); }
+
+// The forty records with the 20th damaged, after the writer added its
+// record (with a maximum of 2048) or a shrink dropped six records.
+Ring FortyAfter(Damage damage, bool wrapped, bool shrink) {
+  ApplianceRoot root;
+  root.makeFolder("/var/log");
+  root.writeFile("/etc/veltlog.conf", Settings(2048));
+  root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
+  const std::string text = WriterText(wrapped);
+  auto result = root.runBody(
+      [shrink, &text] {
+        if (shrink) return LogShrink(6 * 40, kLog) == 0 ? 0 : 1;
+        return VELTLogSet(3, 1, 1, text.c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
+      },
+      WithUser());
+  EXPECT_EQ(result.exitStatus, 0);
+  return ReadRing(root.readFile(kLog));
+}
+
+// What FortyAfter leaves when only the damaged record is lost.
+std::vector<std::string> FortyWithoutTheDamaged(bool wrapped, bool shrink) {
+  if (shrink) return FortyWithout20(6, 40);
+  std::vector<std::string> records = FortyWithout20(21, 40);
+  records.push_back(SetNow(WriterText(wrapped)));
+  return records;
 }
 
 class OneDamagedLength : public testing::TestWithParam<std::tuple<Damage, bool>> {};
 
 // The writer drops records from the head over the damaged one and goes on
 // with the next whole record: only the damaged record is lost, in data
-// that wraps or not. The record of 800 (1000 when wrapped) bytes frees the
-// space of records 1 to 21.
+// that wraps or not.
 TEST_P(OneDamagedLength, WriterLosesOnlyThatRecord) {
   auto [damage, wrapped] = GetParam();
-  ApplianceRoot root;
-  root.makeFolder("/var/log");
-  root.writeFile("/etc/veltlog.conf", Settings(2048));
-  root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
-  // 24 header bytes, user "u", text 1; texts 2 to 4 are empty.
-  size_t textLength = (wrapped ? 1000 : 800) - 25;
-  auto result = root.runBody(
-      [textLength] {
-        return VELTLogSet(3, 1, 1, std::string(textLength, '~').c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
-      },
-      WithUser());
-  ASSERT_EQ(result.exitStatus, 0);
-  Ring ring = ReadRing(root.readFile(kLog));
+  Ring ring = FortyAfter(damage, wrapped, false);
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), FirstsWithout20(21, 40) + "~");
+  EXPECT_EQ(Records(ring), FortyWithoutTheDamaged(wrapped, false));
 }
 
 // A shrink that drops six records keeps every other whole one.
 TEST_P(OneDamagedLength, ShrinkLosesOnlyThatRecord) {
   auto [damage, wrapped] = GetParam();
-  ApplianceRoot root;
-  root.makeFolder("/var/log");
-  root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
-  auto result = root.runBody([] { return LogShrink(6 * 40, kLog) == 0 ? 0 : 1; });
-  ASSERT_EQ(result.exitStatus, 0);
-  Ring ring = ReadRing(root.readFile(kLog));
+  Ring ring = FortyAfter(damage, wrapped, true);
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), FirstsWithout20(6, 40));
+  EXPECT_EQ(Records(ring), FortyWithoutTheDamaged(wrapped, true));
 }
 
 std::string DamageCaseName(const testing::TestParamInfo<std::tuple<Damage, bool>> &info) {
@@ -470,9 +514,9 @@ INSTANTIATE_TEST_SUITE_P(Damage, OneDamagedLength,
 // so only the damaged record is lost and nothing in it becomes a record.
 struct ResyncCase {
   const char *name;
-  std::string damaged;      // the damaged record's bytes
-  std::string after;        // the whole records after it
-  std::string afterFirsts;  // their first letters of text 1
+  std::string damaged;                    // the damaged record's bytes
+  std::string after;                      // the whole records after it
+  std::vector<std::string> afterRecords;  // their fields
 };
 
 void PrintTo(const ResyncCase &param, std::ostream *out) { *out << param.name; }
@@ -505,15 +549,13 @@ std::string ShortRecordInsideTheDamage() {
   return std::string("\xFF\xFF\x01\x01", 4) + inner + std::string(6, 'w');
 }
 
-class DamagedResync : public testing::TestWithParam<std::tuple<ResyncCase, bool, bool>> {};
-
 // Record "a" (dropped by the shrink of one byte or by the writer's head
-// walk), the damaged record, then the records after it; wrapped, that runs
-// from 136 up to the wrap mark, and records "x" and "y" lie from 16 to the
-// tail at 96. The writer adds a record "h" of 40 bytes.
-TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
-  auto [param, wrapped, shrink] = GetParam();
-  std::string data = Record40('a') + param.damaged + param.after;
+// walk, so the damaged record is reached as a record start), the damaged
+// record, then the records after it; wrapped, that runs from 136 up to the
+// wrap mark, and records "x" and "y" lie from 16 to the tail at 96. The
+// writer adds a record "h" of 40 bytes. The ring after it.
+Ring AfterResync(const std::string &damaged, const std::string &after, bool wrapped, bool shrink) {
+  std::string data = Record40('a') + damaged + after;
   std::string file =
       wrapped ? LogHeader(136, 96) + Record40('x') + Record40('y') + std::string(40, 'z') + data + std::string(2, '\0')
               : LogHeader(16, static_cast<uint32_t>(16 + data.size())) + data;
@@ -523,10 +565,24 @@ TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
   root.writeFile("/etc/veltlog.conf", Settings(static_cast<int>(file.size()) + (wrapped ? 64 : 24)));
   root.writeFile(kLog, file, 0600);
   auto result = ShrinkOrWrite(root, shrink, 1, std::string(15, 'h'));
-  ASSERT_EQ(result.exitStatus, 0);
-  Ring ring = ReadRing(root.readFile(kLog));
+  EXPECT_EQ(result.exitStatus, 0);
+  return ReadRing(root.readFile(kLog));
+}
+
+// The records AfterResync leaves when only the damaged record is lost.
+std::vector<std::string> OnlyTheDamagedLost(std::vector<std::string> after, bool wrapped, bool shrink) {
+  if (wrapped) after.insert(after.end(), {Whole40('x'), Whole40('y')});
+  if (!shrink) after.push_back(SetNow(std::string(15, 'h')));
+  return after;
+}
+
+class DamagedResync : public testing::TestWithParam<std::tuple<ResyncCase, bool, bool>> {};
+
+TEST_P(DamagedResync, LosesOnlyTheDamagedRecord) {
+  auto [param, wrapped, shrink] = GetParam();
+  Ring ring = AfterResync(param.damaged, param.after, wrapped, shrink);
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), param.afterFirsts + (wrapped ? "xy" : "") + (shrink ? "" : "h"));
+  EXPECT_EQ(Records(ring), OnlyTheDamagedLost(param.afterRecords, wrapped, shrink));
 }
 
 std::string ResyncCaseName(const testing::TestParamInfo<std::tuple<ResyncCase, bool, bool>> &info) {
@@ -534,16 +590,20 @@ std::string ResyncCaseName(const testing::TestParamInfo<std::tuple<ResyncCase, b
          (std::get<2>(info.param) ? "Shrink" : "Writer");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamagedResync,
-    testing::Combine(testing::Values(ResyncCase{"HeaderShapedText", HeaderShapedText(),
-                                                WholeRecord(400, 'b') + WholeRecord(400, 'c') + WholeRecord(400, 'd') +
-                                                    WholeRecord(400, 'e') + Record40('f') + Record40('g'),
-                                                "bcdefg"},
-                                     ResyncCase{"ShortRecordInsideTheDamage", ShortRecordInsideTheDamage(),
-                                                Record40('b') + Record40('c'), "bc"}),
-                     testing::Bool(), testing::Bool()),
-    ResyncCaseName);
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedResync,
+                         testing::Combine(testing::Values(ResyncCase{"HeaderShapedText",
+                                                                     HeaderShapedText(),
+                                                                     WholeRecord(400, 'b') + WholeRecord(400, 'c') +
+                                                                         WholeRecord(400, 'd') + WholeRecord(400, 'e') +
+                                                                         Record40('f') + Record40('g'),
+                                                                     {Whole(400, 'b'), Whole(400, 'c'), Whole(400, 'd'),
+                                                                      Whole(400, 'e'), Whole40('f'), Whole40('g')}},
+                                                          ResyncCase{"ShortRecordInsideTheDamage",
+                                                                     ShortRecordInsideTheDamage(),
+                                                                     Record40('b') + Record40('c'),
+                                                                     {Whole40('b'), Whole40('c')}}),
+                                          testing::Bool(), testing::Bool()),
+                         ResyncCaseName);
 
 // Older records after the tail (a log that once ran longer) are gone once a
 // wrap mark is written there: the head that later reaches the mark goes on
@@ -569,7 +629,7 @@ TEST(EventLog, WrapMarkLeavesNoOlderRecordBehind) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), "ef");
+  EXPECT_EQ(Records(ring), (std::vector<std::string>{SetNow(std::string(55, 'e')), SetNow(std::string(55, 'f'))}));
 }
 
 // A log whose head was stored on the wrap mark (a writer killed between
@@ -596,7 +656,9 @@ TEST(EventLog, HeadOnTheWrapMarkContinuesAtSixteen) {
   ASSERT_EQ(result.exitStatus, 0);
   Ring ring = ReadRing(root.readFile(kLog));
   ASSERT_EQ(ring.error, "");
-  EXPECT_EQ(FirstLetters(ring), "abcdef");
+  std::vector<std::string> expected = {Whole40('a'), Whole40('b')};
+  for (char c : {'c', 'd', 'e', 'f'}) expected.push_back(SetNow(std::string(11, c)));
+  EXPECT_EQ(Records(ring), expected);
 }
 
 TEST(EventLogSettings, MissingSettingsAreWrittenWithDefaults) {
