@@ -1,5 +1,6 @@
 // Internal to the schedule functions: the reading of crontab lines as
-// Debian's cron reads them, and the finding of a job's line.
+// Debian's cron reads them, the escapes of a job's command, and the finding
+// of a job's line.
 #pragma once
 
 #include <optional>
@@ -33,10 +34,23 @@ bool ScheduleIIsEnvironmentLine(std::string_view line);
 // The command field of a crontab line (see ScheduleIJobLine); empty for a
 // line that is no job.
 std::string_view ScheduleICommandField(std::string_view line);
+// cron hands the shell a command only up to its first "%" that no backslash
+// escapes (the rest goes to the command's standard input); a backslash
+// escapes a "%" or a backslash after it ("\%" is "%", "\\" is "\") and
+// stays before any other byte.
+// The command a field stands for, as cron reads it but for the cut: a bare
+// "%" is kept, as lines written by other programs or before commands were
+// escaped hold it.
+std::string ScheduleIUnescapeCommand(std::string_view field);
+// The command field that cron reads as command: each "%" written "\%", and
+// each backslash that cron would read as an escape doubled. A command cron
+// reads as written is written as it is.
+std::string ScheduleIEscapeCommand(std::string_view command);
 // Whether line (without its line break) is the line of the job named by
-// command: its command field is that text, or begins with it and a blank
-// before the job's arguments. A longer word ("/usr/bin/x2" for
-// "/usr/bin/x"), the text later in the field, in another field, in a
+// command: its command field, read as cron reads it or as it stands (a
+// line written before commands were escaped), is that text, or begins with
+// it and a blank before the job's arguments. A longer word ("/usr/bin/x2"
+// for "/usr/bin/x"), the text later in the field, in another field, in a
 // comment or in an environment setting does not count. Blanks before the
 // command count as cron counts them: not at all.
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "schedule_internal.h"
 #include "velt/schedule.h"
@@ -84,7 +83,7 @@ bool ScheduleIParseLine(const char *line, VELTSCHEDULE *schedule) {
   read.minute = std::atoi(minute.c_str());
   read.weekdays = WeekdayBits(weekdays);
   read.runsPerDay = read.hourInterval != 0 ? (read.hourEnd - read.hourStart) / read.hourInterval + 1 : 1;
-  std::string_view command = job->command.substr(0, sizeof read.command - 1);
+  std::string command = ScheduleIUnescapeCommand(job->command).substr(0, sizeof read.command - 1);
   command.copy(read.command, command.size());
   *schedule = read;
   return true;

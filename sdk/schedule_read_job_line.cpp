@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "schedule_internal.h"
@@ -98,11 +99,20 @@ std::string_view ScheduleICommandField(std::string_view line) {
   return job ? job->command : std::string_view();
 }
 
+namespace {
+
+// Whether field is command, or command followed by a blank and the job's
+// arguments: "/usr/bin/x" names neither "/usr/bin/x2" nor a job that only
+// mentions it later.
+bool IsCommandOf(std::string_view field, std::string_view command) {
+  if (command.empty() || !field.starts_with(command)) return false;
+  return field.size() == command.size() || field[command.size()] == ' ' || field[command.size()] == '\t';
+}
+
+}  // namespace
+
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command) {
   command.remove_prefix(std::min(command.find_first_not_of(kBlanks), command.size()));
   std::string_view field = ScheduleICommandField(line);
-  if (command.empty() || !field.starts_with(command)) return false;
-  // The command ends where its program's arguments begin: "/usr/bin/x"
-  // names neither "/usr/bin/x2" nor a job that only mentions it later.
-  return field.size() == command.size() || field[command.size()] == ' ' || field[command.size()] == '\t';
+  return IsCommandOf(ScheduleIUnescapeCommand(field), command) || IsCommandOf(field, command);
 }

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "schedule_internal.h"
 #include "velt/schedule.h"
 #include "vlib/error.h"
 
 constexpr const char *kSource = "schedule_set";
 
 namespace {
+
+// The longest command field cron takes.
+constexpr size_t kCronCommandLimit = 998;
 
 bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
@@ -44,22 +48,23 @@ int VELTScheduleSet(PVELTSCHEDULE schedule) {
     return -1;
   }
   schedule->command[VELT_SCHEDULE_COMMAND_SIZE - 1] = '\0';
-  if (!IsValid(*schedule)) {
-    VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", __func__, __LINE__, schedule->hourStart,
+  auto refuse = [schedule](VLIBERRCODE code, int line) {
+    VLIBErrSet(code, kSource, line);
+    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", "VELTScheduleSet", line, schedule->hourStart,
            schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
     return -1;
-  }
+  };
+  if (!IsValid(*schedule)) return refuse(VLIB_ERR_BAD_PARAMETER, __LINE__);
+  // Escaped, so that cron hands the shell the command as it was given.
+  std::string command = ScheduleIEscapeCommand(schedule->command);
+  // A longer command is an error to cron, which then runs no job of the
+  // crontab at all.
+  if (command.size() > kCronCommandLimit) return refuse(VLIB_ERR_BUFFER_SIZE, __LINE__);
   char line[1024];
   int length = std::snprintf(line, sizeof line, "%d\t%s\t*\t*\t%s\troot\t%s", schedule->minute,
-                             HourField(*schedule).c_str(), WeekdayField(schedule->weekdays).c_str(), schedule->command);
+                             HourField(*schedule).c_str(), WeekdayField(schedule->weekdays).c_str(), command.c_str());
   // A line cut short would run another command than the one asked for.
-  if (length < 0 || length >= static_cast<int>(sizeof line)) {
-    VLIBErrSet(VLIB_ERR_BUFFER_SIZE, kSource, __LINE__);
-    syslog(LOG_ERR, "%s(%d): time or command error %d,%d,%d,%d,%s", __func__, __LINE__, schedule->hourStart,
-           schedule->minute, schedule->hourInterval, schedule->hourEnd, schedule->command);
-    return -1;
-  }
+  if (length < 0 || length >= static_cast<int>(sizeof line)) return refuse(VLIB_ERR_BUFFER_SIZE, __LINE__);
   if (VELTCrontabUpdate(schedule->command, line) != 0) {
     syslog(LOG_ERR, "%s(%d): fail to set the schedule to /etc/crontab", __func__, __LINE__);
     return -1;

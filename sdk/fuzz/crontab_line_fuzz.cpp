@@ -3,7 +3,8 @@
 // line and begins with no blank, and no job hides in an environment
 // setting. A line the schedule reading accepts gives hours in range, a
 // range that runs at least once a day, weekday bits of the week only and a
-// terminated command; a line it refuses leaves the record untouched.
+// terminated command; a line it refuses leaves the record untouched. The
+// input taken as a command and escaped for a line reads back as itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string line(reinterpret_cast<const char *>(data), size < 1023 ? size : 1023);
   line = line.substr(0, line.find('\0'));
+  if (ScheduleIUnescapeCommand(ScheduleIEscapeCommand(line)) != line) std::abort();
   std::optional<ScheduleIJobLine> job = ScheduleIReadJobLine(line);
   if (job) {
     if (job->user.empty() || job->command.empty() || job->command[0] == ' ' || job->command[0] == '\t' ||

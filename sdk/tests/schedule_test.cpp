@@ -482,6 +482,142 @@ TEST(ScheduleSetBlankLedCommand, KeepsOneLine) {
   EXPECT_EQ(root.readFile("/etc/crontab"), "0\t2\t*\t*\t*\troot\t  /usr/bin/keep\n");
 }
 
+// Commands as cron reads them: it runs no job of a crontab where a command
+// passes 998 characters, hands the shell only what precedes a "%" that no
+// backslash escapes, and reads "\%" as "%" and "\\" as "\" (a backslash
+// before any other byte stays). A command is written so that cron hands
+// the shell exactly that text, and is then read back and found again by
+// that text; or it is refused, and the crontab and the daemon are left
+// alone.
+struct CronCommandCase {
+  const char *name;
+  std::string command;
+  std::string field;  // as written; empty: refused
+  int code = 0;       // of a refusal
+};
+
+void PrintTo(const CronCommandCase &param, std::ostream *out) { *out << param.name; }
+
+class CronCommand : public testing::TestWithParam<CronCommandCase> {};
+
+TEST_P(CronCommand, IsWrittenAsCronRunsItOrRefused) {
+  const CronCommandCase &param = GetParam();
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/.approot/commands.log", "");
+  auto set = root.runBody([&param] {
+    VELTSCHEDULE schedule = Schedule(127, 2, 2, 0, 30, param.command.c_str());
+    return VELTScheduleSet(&schedule) == 0 ? 0 : VLIBErrGet() >> 8;
+  });
+  EXPECT_EQ(set.exitStatus, param.code >> 8);
+  auto get = root.runBody([&param] {
+    VELTSCHEDULE schedule{};
+    int found = VELTScheduleGet(param.command.c_str(), &schedule);
+    if (found != 1) return 10 + found;
+    return schedule.hourStart == 2 && schedule.command == param.command ? 0 : 1;
+  });
+  if (param.field.empty()) {
+    EXPECT_EQ(get.exitStatus, 10);
+    EXPECT_EQ(root.readFile("/etc/crontab"), kCrontab);
+    EXPECT_EQ(root.recordedCommands(), std::vector<std::string>{});
+    return;
+  }
+  EXPECT_EQ(get.exitStatus, 0);
+  const std::string before = std::string(kCrontab) + "\n";
+  EXPECT_EQ(root.readFile("/etc/crontab"), before + "30\t2\t*\t*\t*\troot\t" + param.field + "\n");
+
+  auto setAgain = root.runBody([&param] {
+    VELTSCHEDULE schedule = Schedule(1, 4, 4, 0, 5, param.command.c_str());
+    return VELTScheduleSet(&schedule);
+  });
+  EXPECT_EQ(setAgain.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), before + "5\t4\t*\t*\t0\troot\t" + param.field + "\n");
+
+  auto removed = root.runBody([&param] { return VELTScheduleRemove(param.command.c_str()); });
+  EXPECT_EQ(removed.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), before);
+}
+
+// "/usr/bin/x " and then x's up to length characters.
+std::string CommandOf(size_t length) { return "/usr/bin/x " + std::string(length - 11, 'x'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CronCommand,
+    testing::Values(CronCommandCase{"Of998Characters", CommandOf(998), CommandOf(998)},
+                    CronCommandCase{"Of999Characters", CommandOf(999), "", VLIB_ERR_BUFFER_SIZE},
+                    CronCommandCase{"Of1006CharactersOnALineThatFits", CommandOf(1006), "", VLIB_ERR_BUFFER_SIZE},
+                    CronCommandCase{"Of997CharactersAndAPercent", CommandOf(997) + "%", "", VLIB_ERR_BUFFER_SIZE},
+                    CronCommandCase{"Of996CharactersAndAPercent", CommandOf(996) + "%", CommandOf(996) + "\\%"},
+                    CronCommandCase{"Percent", "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\%Y"},
+                    CronCommandCase{"PercentsInQuotes", "printf '%s %%\\n' a", "printf '\\%s \\%\\%\\n' a"},
+                    CronCommandCase{"BackslashBeforeAPercent", "/usr/bin/x --date=+\\%Y",
+                                    "/usr/bin/x --date=+\\\\\\%Y"},
+                    CronCommandCase{"TwoBackslashesBeforeAPercent", "/usr/bin/x a\\\\%b", "/usr/bin/x a\\\\\\\\\\%b"},
+                    CronCommandCase{"TwoBackslashes", "printf 'a\\\\n'", "printf 'a\\\\\\n'"},
+                    CronCommandCase{"BackslashesBeforeOtherBytesAndAtTheEnd", "/usr/bin/x 'a\\b' \\ \\",
+                                    "/usr/bin/x 'a\\b' \\ \\"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Job lines holding "%" and backslashes as others (or this library before it
+// escaped commands) wrote them: each is found by the command cron reads in
+// it and by the text it was set with, for a get, a remove and a set.
+struct EscapeLineCase {
+  const char *name;
+  const char *field;    // in the crontab
+  const char *command;  // the caller's text
+  const char *got;      // the command a get gives back: as cron reads it
+  const char *written;  // the field a set writes
+};
+
+void PrintTo(const EscapeLineCase &param, std::ostream *out) { *out << param.name; }
+
+class EscapeLine : public testing::TestWithParam<EscapeLineCase> {};
+
+TEST_P(EscapeLine, IsFoundByGetRemoveAndSet) {
+  const EscapeLineCase &param = GetParam();
+  const std::string crontab = std::string("0\t4\t*\t*\t*\troot\t") + param.field + "\n" + kCronLineAfter;
+  ApplianceRoot root;
+  PrepareRoot(root);
+  root.writeFile("/etc/crontab", crontab);
+
+  auto got = root.runBody([&param] {
+    VELTSCHEDULE schedule{};
+    int found = VELTScheduleGet(param.command, &schedule);
+    if (found != 1) return 10 + found;
+    return schedule.hourStart == 4 && std::strcmp(schedule.command, param.got) == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(got.exitStatus, 0);
+
+  auto removed = root.runBody([&param] { return VELTScheduleRemove(param.command); });
+  EXPECT_EQ(removed.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"), kCronLineAfter);
+
+  root.writeFile("/etc/crontab", crontab);
+  auto set = root.runBody([&param] {
+    VELTSCHEDULE schedule = Schedule(127, 9, 9, 0, 30, param.command);
+    return VELTScheduleSet(&schedule);
+  });
+  EXPECT_EQ(set.exitStatus, 0);
+  EXPECT_EQ(root.readFile("/etc/crontab"),
+            std::string("30\t9\t*\t*\t*\troot\t") + param.written + "\n" + kCronLineAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EscapeLine,
+    testing::Values(EscapeLineCase{"BarePercent", "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+%Y",
+                                   "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\%Y"},
+                    EscapeLineCase{"EscapedPercent", "/usr/bin/x --date=+\\%Y", "/usr/bin/x --date=+%Y",
+                                   "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\%Y"},
+                    EscapeLineCase{"EscapedPercentFollowedByArguments", "/usr/bin/x --date=+\\%Y -v",
+                                   "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+%Y -v", "/usr/bin/x --date=+\\%Y"},
+                    EscapeLineCase{"EscapedPercentByTheTextItWasSetWith", "/usr/bin/x --date=+\\%Y",
+                                   "/usr/bin/x --date=+\\%Y", "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\\\\\%Y"},
+                    EscapeLineCase{"TwoBackslashesAndABarePercent", "/usr/bin/x a\\\\%b", "/usr/bin/x a\\\\%b",
+                                   "/usr/bin/x a\\%b", "/usr/bin/x a\\\\\\\\\\%b"},
+                    EscapeLineCase{"TwoBackslashesByTheCommandCronReads", "/usr/bin/x 'a\\\\n'", "/usr/bin/x 'a\\n'",
+                                   "/usr/bin/x 'a\\n'", "/usr/bin/x 'a\\n'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct ReloadCase {
   const char *name;
   const char *pidFile;  // nullptr: missing

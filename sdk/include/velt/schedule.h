@@ -9,7 +9,14 @@
 // A job's line is written as
 //   "%d\t%s\t*\t*\t%s\troot\t%s" (minute, hours, weekdays, command)
 // with hours "start-end/step" (or a single hour) and weekdays "*" or a list
-// of day numbers. After each change the cron daemon is told to reload.
+// of day numbers. The command is written so that cron hands the shell
+// exactly that text: cron hands it only what precedes a "%" that no
+// backslash escapes and reads "\%" as "%" and "\\" as "\", so each "%" is
+// written "\%" and each backslash before a backslash or a "%" doubled. A
+// job's line is found by its command field read so (a bare "%" kept) or as
+// it stands, so lines written by other programs, or before commands were
+// escaped, are found too. After each change the cron daemon is told to
+// reload.
 #pragma once
 
 inline constexpr const char *VELT_CRONTAB = "/etc/crontab";
@@ -32,11 +39,14 @@ using PVELTSCHEDULE = VELTSCHEDULE *;
 // alone or followed by a blank and arguments.
 // Writes the job's line (replacing the job's existing line). 0, or -1 with
 // 0x0D00 for a NULL or out-of-range record, an empty command or one holding
-// a line break, 0x0100 when the line would pass 1023 characters.
+// a line break; 0x0100 when the command, escaped, would pass the 998
+// characters cron takes (a longer one makes cron ignore the whole crontab)
+// or the line 1023 characters.
 int VELTScheduleSet(PVELTSCHEDULE schedule);
-// Reads the job of command: 1 with the record filled, 0 with 0x2000 when
-// there is none, -1 when the line cannot be read or parsed or its time is
-// one a schedule cannot hold ("@reboot", "@monthly", "@yearly").
+// Reads the job of command: 1 with the record filled (its command as cron
+// reads it, without the escapes), 0 with 0x2000 when there is none, -1
+// when the line cannot be read or parsed or its time is one a schedule
+// cannot hold ("@reboot", "@monthly", "@yearly").
 int VELTScheduleGet(const char *command, PVELTSCHEDULE schedule);
 // Removes the job's line (none is fine). 0 or -1.
 int VELTScheduleRemove(const char *command);
