@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -37,8 +35,10 @@ class Resync {
         complete_(bytes_.size() == data.end() - offset),
         deadEnd_(bytes_.size(), false) {}
 
-  uint32_t find() {
-    for (size_t at = 1; at + kHeader <= bytes_.size(); ++at) {
+  // The offset of the first such place at least first bytes after the
+  // damaged record's, or the end of the data's part when there is none.
+  uint32_t find(size_t first) {
+    for (size_t at = first; at + kHeader <= bytes_.size(); ++at) {
       uint32_t length = LogIGetU16(&bytes_[at]);
       if (at + length <= bytes_.size() && CouldBeOurs(&bytes_[at], length) && chainsToTail(at + length))
         return offset_ + static_cast<uint32_t>(at);
@@ -99,7 +99,7 @@ class Resync {
 
 }  // namespace
 
-uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data) {
+uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data, LogIReached reached) {
   uint32_t end = data.end();
   if (offset >= end) return end;
   int length = LogIReadLength(fd, offset);
@@ -107,10 +107,11 @@ uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data) {
       LogIRecordIsWhole(fd, offset, static_cast<uint32_t>(length)))
     return offset;
   // Records are back to back at any byte offset: every later byte may start
-  // the next whole record.
+  // the next whole record, but for the header of one that begins here.
   std::vector<uint8_t> bytes(end - offset);
-  ssize_t read = pread(fd, bytes.data(), bytes.size(), offset);
-  if (read <= 0) return end;
-  bytes.resize(static_cast<size_t>(read));
-  return Resync(fd, offset, data, std::move(bytes)).find();
+  size_t read = LogIReadAt(fd, bytes.data(), bytes.size(), offset);
+  if (read == 0) return end;
+  bytes.resize(read);
+  size_t first = reached == LogIReached::kRecordStart ? kHeader : 1;
+  return Resync(fd, offset, data, std::move(bytes)).find(first);
 }

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The maximum size of the log being written; set by VELTLogSet from the
@@ -31,6 +32,9 @@ int LogIOpenLocked(const char *path, int flags, const char *openFailure);
 void LogIUnlockClose(int fd);
 // Reads the record length (u16) at offset; -1 when it cannot be read.
 int LogIReadLength(int fd, uint32_t offset);
+// Reads count bytes at offset into buffer, however many reads that takes;
+// the count read, short only at the end of the file or on an error.
+size_t LogIReadAt(int fd, uint8_t *buffer, size_t count, uint32_t offset);
 // Whether a record header claiming length adds up: the length holds the
 // header, and the texts (ident, user name, texts 1 to 4) fill exactly the
 // rest of it.
@@ -49,13 +53,25 @@ struct LogIData {
   // the file's end when the data wraps.
   uint32_t end() const { return wrapped ? fileEnd : tail; }
 };
+// How a walk over the records came to an offset.
+enum class LogIReached {
+  // Over the whole record before it, or to 16 after the wrap mark: a record
+  // begins there, even when its bytes are damaged.
+  kRecordStart,
+  // From the head stored in the file, which may itself be torn and lie
+  // anywhere inside a record.
+  kStoredHead,
+};
 // Where the data goes on from offset: offset itself when its record is
 // whole, else the first later offset where a record we write could begin
 // (it adds up, its ident is empty, its texts hold no NUL byte) and from
 // which whole records chain up to the tail; data.end() when there is none.
-// A damaged length loses only its own record, and no header-shaped text
-// inside it is taken for a record.
-uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data);
+// When a record begins at offset, no record begins inside its fixed header,
+// so the search starts after it: the header's own fields (an event id, an
+// empty text's length) never become part of a record. A damaged length
+// loses only its own record, and no header-shaped text inside it is taken
+// for a record.
+uint32_t LogIFindWholeRecord(int fd, uint32_t offset, const LogIData &data, LogIReached reached);
 
 // What "/etc/veltlog.conf" and the defaults say about one log class.
 struct LogIClass {

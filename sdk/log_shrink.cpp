@@ -33,12 +33,13 @@ class RecordWalk {
       if (!wrapped_ && position_ == tail_) return 0;
       LogIData data{tail_, fileEnd_, wrapped_};
       uint32_t end = data.end();
-      uint32_t found = LogIFindWholeRecord(fd_, position_, data);
+      uint32_t found = LogIFindWholeRecord(fd_, position_, data, reached_);
       if (wrapped_ && found == end) {
         if (LogIReadLength(fd_, position_) > 0)
           syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", position_);
         position_ = kStart;
         wrapped_ = false;
+        reached_ = LogIReached::kRecordStart;
         continue;
       }
       if (found != position_) {
@@ -56,12 +57,14 @@ class RecordWalk {
   void skip(uint32_t length) {
     position_ += length;
     passed_ += length;
+    reached_ = LogIReached::kRecordStart;
   }
 
  private:
   int fd_;
   uint32_t position_, tail_, fileEnd_;
   bool wrapped_;
+  LogIReached reached_ = LogIReached::kStoredHead;
   int64_t passed_ = 0;
 };
 

@@ -48,6 +48,7 @@ class Placement {
         continue;
       }
       head_ += dropped;
+      headReached_ = LogIReached::kRecordStart;
       if (LogHeadSet(fd_, head_) != 0) return -1;
     }
   }
@@ -91,6 +92,7 @@ class Placement {
     }
     if (LogHeadSet(fd_, kStart) != 0) return false;
     head_ = kStart;
+    headReached_ = LogIReached::kRecordStart;
     return true;
   }
 
@@ -104,7 +106,7 @@ class Placement {
       if (!wrapped_ && head_ == tail_) return true;
       LogIData data{tail_, fileEnd(), wrapped_};
       uint32_t end = data.end();
-      uint32_t found = LogIFindWholeRecord(fd_, head_, data);
+      uint32_t found = LogIFindWholeRecord(fd_, head_, data, headReached_);
       if (found == head_) return true;
       if (wrapped_ && found == end) {
         if (LogIReadLength(fd_, head_) > 0) syslog(LOG_ERR, "sdk/veltlog1 : damaged record at %u dropped", head_);
@@ -148,6 +150,9 @@ class Placement {
   const uint8_t *record_;
   uint32_t length_;
   uint32_t head_ = kStart, tail_ = kStart, storedTail_ = kStart;
+  // The head read from the file may be torn; each one the placement moves
+  // it to begins a record.
+  LogIReached headReached_ = LogIReached::kStoredHead;
   bool wrapped_ = false, wrappedHere_ = false;
 };
 

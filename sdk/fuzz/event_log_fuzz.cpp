@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int64_t head = placed >= 0 ? LogHeadGet(placed) : -1, tail = placed >= 0 ? LogTailGet(placed) : -1;
     if (head < 0 || tail < 0) std::abort();
     LogIData data{static_cast<uint32_t>(tail), static_cast<uint32_t>(status.st_size), tail < head};
-    if (LogIFindWholeRecord(placed, static_cast<uint32_t>(head), data) != head) std::abort();
+    if (LogIFindWholeRecord(placed, static_cast<uint32_t>(head), data, LogIReached::kStoredHead) != head) std::abort();
     close(placed);
   }
   if (LogShrink(drop, path.c_str()) == 0) {

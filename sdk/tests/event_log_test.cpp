@@ -1,5 +1,6 @@
 // The binary event logs, written and shrunk inside a throwaway appliance
 // root and read back by an independent ring reader.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +24,30 @@
 #include "event_log_ring.h"
 #include "read_whole_file.h"
 #include "velt/log.h"
+
+namespace {
+
+// The most bytes one positioned read of this program hands over; 0: as
+// many as asked for.
+size_t gReadCap = 0;
+
+}  // namespace
+
+// Every positioned read of this program comes through here, under both
+// names (the build's 64-bit file offsets rename one to the other), so a
+// test can show a short read without building a log of gigabytes.
+extern "C" ssize_t CappedPread(int fd, void *buffer, size_t count, int64_t offset) __asm__("pread");
+extern "C" ssize_t CappedPread64(int fd, void *buffer, size_t count, int64_t offset) __asm__("pread64");
+
+ssize_t CappedPread64(int fd, void *buffer, size_t count, int64_t offset) {
+  using Pread = ssize_t (*)(int, void *, size_t, int64_t);
+  static auto real = reinterpret_cast<Pread>(dlsym(RTLD_NEXT, "pread64"));
+  return real(fd, buffer, gReadCap != 0 && count > gReadCap ? gReadCap : count, offset);
+}
+
+ssize_t CappedPread(int fd, void *buffer, size_t count, int64_t offset) {
+  return CappedPread64(fd, buffer, count, offset);
+}
 
 namespace {
 
@@ -450,15 +475,17 @@ std::vector<std::string> FortyWithout20(int first, int last) {
 std::string WriterText(bool wrapped) { return std::string((wrapped ? 1000 : 800) - 25, '~'); }
 
 // The forty records with the 20th damaged, after the writer added its
-// record (with a maximum of 2048) or a shrink dropped six records.
-Ring FortyAfter(Damage damage, bool wrapped, bool shrink) {
+// record (with a maximum of 2048) or a shrink dropped six records; every
+// read of the body hands over at most readCap bytes (0: no cap).
+Ring FortyAfter(Damage damage, bool wrapped, bool shrink, size_t readCap = 0) {
   ApplianceRoot root;
   root.makeFolder("/var/log");
   root.writeFile("/etc/veltlog.conf", Settings(2048));
   root.writeFile(kLog, FortyRecordLog(damage, wrapped), 0600);
   const std::string text = WriterText(wrapped);
   auto result = root.runBody(
-      [shrink, &text] {
+      [shrink, readCap, &text] {
+        gReadCap = readCap;
         if (shrink) return LogShrink(6 * 40, kLog) == 0 ? 0 : 1;
         return VELTLogSet(3, 1, 1, text.c_str(), nullptr, nullptr, nullptr) == 0 ? 0 : 1;
       },
@@ -493,6 +520,21 @@ TEST_P(OneDamagedLength, ShrinkLosesOnlyThatRecord) {
   Ring ring = FortyAfter(damage, wrapped, true);
   ASSERT_EQ(ring.error, "");
   EXPECT_EQ(Records(ring), FortyWithoutTheDamaged(wrapped, true));
+}
+
+// The search after a damaged record reads the rest of the log whole, however
+// many reads that takes: Linux hands at most 0x7ffff000 bytes to one read,
+// so in a log of 2 GiB the records after a damaged one lie past the first.
+// Here each read hands over at most 64 bytes.
+TEST(EventLogShortReads, ResyncReadsTheWholeRest) {
+  for (bool wrapped : {false, true}) {
+    for (bool shrink : {false, true}) {
+      SCOPED_TRACE(std::string(wrapped ? "wrapped" : "unwrapped") + (shrink ? ", shrink" : ", writer"));
+      Ring ring = FortyAfter(Damage::kLengthFFFF, wrapped, shrink, 64);
+      ASSERT_EQ(ring.error, "");
+      EXPECT_EQ(Records(ring), FortyWithoutTheDamaged(wrapped, shrink));
+    }
+  }
 }
 
 std::string DamageCaseName(const testing::TestParamInfo<std::tuple<Damage, bool>> &info) {
@@ -604,6 +646,62 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedResync,
                                                                      {Whole40('b'), Whole40('c')}}),
                                           testing::Bool(), testing::Bool()),
                          ResyncCaseName);
+
+// A record as VELTLogWriteRecord builds it from texts of its author's
+// choosing: event 0x1180050A, no user name, texts 2 to 4 empty and a text 1
+// of 4,470 bytes without a NUL. Read from 14 bytes in, the high half of its
+// event id (0x1180) is a length that ends where the record does, its empty
+// text 4 an empty ident, and text 1 the rest of a header (a user name of
+// 257 bytes, event "EVIL") and texts: a record we could have written, made
+// of the record's own header. Its length field then reads damagedLength.
+constexpr uint32_t kForgingLength = 24 + 4470;
+
+std::string ForgingRecord(uint32_t damagedLength) {
+  auto u16 = [](uint32_t value) { return std::string{static_cast<char>(value), static_cast<char>(value >> 8)}; };
+  // The forged header's user-name length, event and text lengths (257, 257,
+  // 257 and 3,428 bytes): no NUL among them.
+  std::string text1 = u16(257) + "EVIL" + u16(257) + u16(257) + u16(257) + u16(3428);
+  text1 += std::string(4470 - text1.size(), 'e');
+  setenv("USERNAME", "", 1);
+  uint8_t *bytes = nullptr;
+  int length = LogRecordBuild(&bytes, 1, 0x1180050A, text1.c_str(), "", "", "");
+  std::string record(reinterpret_cast<const char *>(bytes), static_cast<size_t>(length));
+  std::free(bytes);
+  EXPECT_EQ(record.size(), kForgingLength);
+  record[0] = static_cast<char>(damagedLength);
+  record[1] = static_cast<char>(damagedLength >> 8);
+  return record;
+}
+
+struct ForgingCase {
+  const char *name;
+  uint32_t damagedLength;
+};
+
+void PrintTo(const ForgingCase &param, std::ostream *out) { *out << param.name; }
+
+class ForgedHeader : public testing::TestWithParam<std::tuple<ForgingCase, bool, bool>> {};
+
+// No record begins inside the fixed header of a record reached as a record
+// start: the damaged record is lost whole and nothing of it is read as a
+// record.
+TEST_P(ForgedHeader, IsNeverTakenForARecord) {
+  auto [param, wrapped, shrink] = GetParam();
+  Ring ring = AfterResync(ForgingRecord(param.damagedLength), Record40('b') + Record40('c'), wrapped, shrink);
+  ASSERT_EQ(ring.error, "");
+  EXPECT_EQ(Records(ring), OnlyTheDamagedLost({Whole40('b'), Whole40('c')}, wrapped, shrink));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, ForgedHeader,
+                         testing::Combine(testing::Values(ForgingCase{"LengthPlus2", kForgingLength + 2},
+                                                          ForgingCase{"LengthMinus1", kForgingLength - 1},
+                                                          ForgingCase{"LengthFFFF", 0xFFFF}, ForgingCase{"Length0", 0}),
+                                          testing::Bool(), testing::Bool()),
+                         [](const auto &info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Wrapped" : "Unwrapped") +
+                                  (std::get<2>(info.param) ? "Shrink" : "Writer");
+                         });
 
 // Older records after the tail (a log that once ran longer) are gone once a
 // wrap mark is written there: the head that later reaches the mark goes on
