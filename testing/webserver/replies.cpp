@@ -139,13 +139,18 @@ void ServeRate(ClientLink &link, const HttpRequest &request) {
   const std::string reply = request.Text("reply");
   if (reply == "close") return;
   if (request.Number("stall_ms", -1) >= 0) return StallAsAsked(link, request);
-  const std::string body = reply == "failed" ? "failed\r\n" : "success\r\n";
-  const std::string answer = StatusLine(request) + "\r\nContent-Type: text/plain\r\n\r\n" + body;
-  if (const int drip = request.Number("drip", 0); drip > 0) {
-    Drip(link, answer, drip);
-    return;
-  }
-  link.Send(answer);
+  // Kept open, the answer's body is the word alone: only its length tells
+  // the client where it ends.
+  const bool keepAlive = request.Number("keep_alive", 0) != 0;
+  const std::string body = std::string(reply == "failed" ? "failed" : "success") + (keepAlive ? "" : "\r\n");
+  const std::string length = request.Text("content_length", keepAlive ? std::to_string(body.size()) : "");
+  std::string answer = StatusLine(request) + "\r\nContent-Type: text/plain\r\n";
+  if (!length.empty()) answer += "Content-Length: " + length + "\r\n";
+  if (keepAlive) answer += "Connection: keep-alive\r\n";
+  answer += "\r\n" + body;
+  const int drip = request.Number("drip", 0);
+  const bool sent = drip > 0 ? Drip(link, answer, drip) : link.Send(answer);
+  if (sent && keepAlive) link.Stall();
 }
 
 void ServeNotFound(ClientLink &link) {

@@ -12,6 +12,11 @@
 //                     notice the client's close either: the appliance's
 //                     server is stopped whole
 //   drip=MS           the answer's bytes go one at a time, MS apart
+//   keep_alive=1      the answer carries the Content-Length of its body and
+//                     "Connection: keep-alive", its body has no line end, and
+//                     the connection stays open after it until the client
+//                     closes it (version=HTTP/1.1 for such a server's status)
+//   content_length=TEXT   this Content-Length, whatever the body's length
 // and on the stream route also:
 //   parts=N           pictures before the closing delimiter (default 10)
 //   pace=MS           wait between pictures (default from playrate: 33 ms / rate,

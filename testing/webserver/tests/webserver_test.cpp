@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -178,6 +179,7 @@ TEST(WebserverTest, CookieParametersPickTheScenarioOfFixedUrls) {
       {"id=7; reply=failed", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nfailed\r\n"},
       {"status=500;reply=x", "HTTP/1.0 500 Status\r\nContent-Type: text/plain\r\n\r\nsuccess\r\n"},
       {"reply=close", ""},
+      {"content_length=abc", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: abc\r\n\r\nsuccess\r\n"},
   };
   for (const auto &c : cases) EXPECT_EQ(Fetch(server.port(), rate + c.cookie + "\r\n\r\n"), c.reply) << c.cookie;
   const std::string query =
@@ -210,6 +212,38 @@ TEST(WebserverTest, StallsForTheTimeAskedThenCloses) {
       EXPECT_NE(reply.find(c.reply), std::string::npos) << c.request;
       EXPECT_EQ(reply.find(Frame(1)), std::string::npos) << c.request;
     }
+  }
+}
+
+// A keep-alive answer: its body, without a line end, is all that comes,
+// and the connection stays open until the client closes it.
+TEST(WebserverTest, KeepAliveRateAnswerLeavesTheConnectionOpen) {
+  RunningServer server;
+  const struct {
+    std::string query;
+    std::string answer;
+  } cases[] = {
+      {"&keep_alive=1&version=HTTP/1.1",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\nConnection: keep-alive\r\n\r\nsuccess"},
+      {"&keep_alive=1&reply=failed&content_length=9",
+       "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: keep-alive\r\n\r\nfailed"},
+  };
+  for (const auto &c : cases) {
+    const int fd = ConnectTo(server.port());
+    ASSERT_GE(fd, 0);
+    const std::string request = Get("surveillance/cgi/event.cgi?action=player_set_rate&rate=2" + c.query);
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[4096];
+    while (reply.size() < c.answer.size()) {
+      const ssize_t received = recv(fd, buffer, sizeof buffer, 0);
+      if (received <= 0) break;
+      reply.append(buffer, static_cast<size_t>(received));
+    }
+    EXPECT_EQ(reply, c.answer) << c.query;
+    pollfd waiting{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 300), 0) << c.query << ": nothing more, and no close";
+    close(fd);
   }
 }
 
