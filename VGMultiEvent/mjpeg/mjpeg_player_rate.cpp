@@ -47,7 +47,7 @@ BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
         if (client.SendRequest() != kHttpOk || client.result() != kHttpOk || client.status() != 200)
             return FALSE;
         char line[VGSocket::kLineSize];
-        if (client.socket().ReadLine(line, VGSocket::kLineSize, CloseAfterCr::EndsLine) < 0)
+        if (client.ReadBodyLine(line) < 0)
             return FALSE;
         return std::strstr(line, "success") != nullptr;
     } catch (const std::exception&) {

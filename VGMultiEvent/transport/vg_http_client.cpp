@@ -1,5 +1,6 @@
 #include "vg_http_client.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -114,4 +115,27 @@ int VGHttpClient::GetContentType(std::string &out) const {
 int VGHttpClient::ReadBody(int n, char *destination) {
   if (m_nState != kHeadersRead) return -1;
   return m_socket.ReceiveBytes(destination, n);
+}
+
+int VGHttpClient::ReadBodyLine(char *line) {
+  if (m_nState != kHeadersRead) return -1;
+  return m_socket.ReadLine(line, VGSocket::kLineSize, CloseAfterCr::EndsLine,
+                           BodyLength().value_or(VGSocket::kNoByteLimit));
+}
+
+std::optional<int> VGHttpClient::BodyLength() const {
+  const auto found = m_headers.find(kContentLength);
+  if (found == m_headers.end()) return std::nullopt;
+  // Stored as it came after the colon: digits between optional blanks. A
+  // sign, a second number or any other byte makes it no length at all, as
+  // does a count past an int.
+  const std::string_view value = found->second;
+  const size_t first = value.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = value.substr(first, value.find_last_not_of(" \t") + 1 - first);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int count = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return count;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ class VGHttpClient {
   int GetContentType(std::string &out) const;
   // n body bytes into destination: the count, or -1 before the headers.
   int ReadBody(int n, char *destination);
+  // The body's first line into a buffer of VGSocket::kLineSize bytes: it
+  // ends at a line end, at the close, or once the reply's Content-Length
+  // bytes were read, whichever comes first, so that a server keeping the
+  // connection open after a body without a line end is not waited for. A
+  // Content-Length that is no plain decimal count is no length. The line's
+  // length, -1 on a receive failure or before the headers.
+  int ReadBodyLine(char *line);
 
   // The request line as sent.
   std::string BuildRequestLine() const;
@@ -50,6 +58,8 @@ class VGHttpClient {
 
   int ReadStatus();
   int ReadHeaders();
+  // The Content-Length as a byte count; nothing without a usable one.
+  std::optional<int> BodyLength() const;
 
   VGSocket m_socket;
   std::map<int, std::string> m_headers;

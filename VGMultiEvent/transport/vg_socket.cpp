@@ -101,14 +101,15 @@ int VGSocket::ReceiveBytes(char *destination, int n) {
 
 int VGSocket::ReadLine(char *line) { return ReadLine(line, kLineSize, CloseAfterCr::Fails); }
 
-int VGSocket::ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr) {
+int VGSocket::ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr, int byteLimit) {
   int length = 0;
-  for (;;) {
+  for (int taken = 0; taken < byteLimit; ++taken) {
     char byte = 0;
     const int got = ReceiveBytes(&byte, 1);
     if (got < 0) return -1;
     if (got == 0 || byte == '\n') break;
     if (byte == '\r') {
+      if (taken + 1 == byteLimit) break;
       char dropped = 0;
       const int after = ReceiveBytes(&dropped, 1);
       if (after < 0 || (after == 0 && closeAfterCr == CloseAfterCr::Fails)) return -1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,8 @@ class VGSocket {
   // this is free behind them.
   static constexpr int kReceiveRoom = 65536;
   static constexpr int kLineSize = 2048;
+  // A line read without a byte limit ends only at a line end or the close.
+  static constexpr int kNoByteLimit = std::numeric_limits<int>::max();
 
   explicit VGSocket(ConnectionFactory connections);
   virtual ~VGSocket();
@@ -43,8 +46,10 @@ class VGSocket {
   // One line into a buffer of kLineSize bytes; its length, kLineSize when it
   // was cut, -1 on a receive failure.
   int ReadLine(char *line);
-  // The same into a buffer of capacity bytes.
-  int ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr);
+  // The same into a buffer of capacity bytes, taking at most byteLimit
+  // bytes off the connection: the line also ends there, a CR as the last of
+  // them included (nothing after it is read).
+  int ReadLine(char *line, int capacity, CloseAfterCr closeAfterCr, int byteLimit = kNoByteLimit);
 
   // Bulk access for scanners: the unread bytes, refilling the buffer when it
   // is empty (an empty view when the peer closed or the receive failed),

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -255,6 +256,38 @@ TEST_F(MjpegPlayerTest, RateRequestGivesUpAtItsDeadline) {
         EXPECT_FALSE(rated.SetRate(2)) << row.cookie;
         EXPECT_LT(MillisecondsSince(start), row.limitMs) << row.cookie;
         EXPECT_EQ(1, rated.m_nRate) << row.cookie;
+    }
+}
+
+// An appliance that keeps the connection open after its answer (HTTP/1.1
+// keep-alive) ends the body by its Content-Length alone, without a line
+// end: the answer is read at once, not at the request's deadline. A length
+// that is no number is no length: the answer is read to its line end or
+// its close, as one without a length.
+TEST_F(MjpegPlayerTest, AnAnswerKeptOpenEndsAtItsContentLength) {
+    constexpr long long kAnswerMs = 500;  // the request's deadline is a second
+    const struct {
+        const wchar_t* cookie;
+        BOOL taken;
+    } rows[] = {
+        {L"keep_alive=1; version=HTTP/1.1", TRUE},
+        {L"keep_alive=1; version=HTTP/1.1; reply=failed", FALSE},
+        {L"keep_alive=1; version=HTTP/1.1; content_length=6", FALSE},  // the body is "succes"
+        {L"content_length=abc", TRUE},
+        {L"content_length=100", TRUE},  // the line ends before the length
+    };
+    for (const auto& row : rows) {
+        CEventInfo event;
+        event.ip = L"127.0.0.1";
+        event.port = test_server::Port();
+        event.cookie = row.cookie;
+        CMjpegPlayer rated;
+        rated.m_pEventInfo = &event;
+        const auto start = Clock::now();
+        EXPECT_EQ(row.taken, rated.SetRate(4)) << row.cookie;
+        const long long took = MillisecondsSince(start);
+        EXPECT_LT(took, kAnswerMs) << row.cookie;
+        std::printf("rate answer \"%ls\": %lld ms\n", row.cookie, took);
     }
 }
 

@@ -118,6 +118,8 @@ TEST(HttpClientTest, RefusedConnectionIsAConnectionFailure) {
   EXPECT_EQ(client.GetContentType(type), kHttpBadCall) << "headers were never read";
   char byte;
   EXPECT_EQ(client.ReadBody(1, &byte), -1);
+  char line[VGSocket::kLineSize];
+  EXPECT_EQ(client.ReadBodyLine(line), -1);
 }
 
 TEST(HttpClientTest, KeepsFirstHeaderValuesByteForByte) {
@@ -158,6 +160,68 @@ TEST(HttpClientTest, StopsAfterThirtyHeaderLines) {
   ASSERT_EQ(client.socket().ReadLine(line), 10);
   EXPECT_STREQ(line, "X-Line: 31");
 }
+
+struct BodyLineCase {
+  const char *name;
+  std::string headers;  // header lines, each with its CRLF
+  std::string body;
+  bool keptOpen;  // after the body a receive fails, as at the deadline of a connection left open
+  int result;
+  std::string line;
+};
+
+// Names the case in test listings.
+void PrintTo(const BodyLineCase &c, std::ostream *out) { *out << c.name; }
+
+class HttpBodyLineTest : public testing::TestWithParam<BodyLineCase> {};
+
+// The body's first line ends at its line end, the close or the
+// Content-Length, whichever comes first, however the bytes are cut into
+// receives.
+TEST_P(HttpBodyLineTest, EndsAtTheLineEndTheCloseOrTheLength) {
+  const BodyLineCase &c = GetParam();
+  for (const size_t chunkSize : {size_t{1}, size_t{65536}}) {
+    MemoryServer server;
+    server.reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + c.headers + "\r\n" + c.body;
+    server.chunkSize = chunkSize;
+    server.failAtEnd = c.keptOpen;
+    VGHttpClient client("h", 80, "a", "", "", "", server.Factory());
+    ASSERT_EQ(client.SendRequest(), kHttpOk);
+    ASSERT_EQ(client.result(), kHttpOk);
+    char line[VGSocket::kLineSize];
+    EXPECT_EQ(client.ReadBodyLine(line), c.result) << "receives of " << chunkSize;
+    if (c.result >= 0) {
+      EXPECT_EQ(line, c.line) << "receives of " << chunkSize;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, HttpBodyLineTest,
+    testing::Values(
+        BodyLineCase{"length_ends_the_line", "Content-Length: 7\r\n", "success", true, 7, "success"},
+        BodyLineCase{"length_right_after_the_colon", "Content-Length:7\r\n", "success", true, 7, "success"},
+        BodyLineCase{"blanks_and_zeros_around_the_length", "Content-Length: \t007 \t\r\n", "success", true, 7,
+                     "success"},
+        BodyLineCase{"length_inside_the_word", "Content-Length: 4\r\n", "success", true, 4, "succ"},
+        BodyLineCase{"zero_length", "Content-Length: 0\r\n", "success", true, 0, ""},
+        BodyLineCase{"cr_as_the_last_byte", "Content-Length: 8\r\n", "success\r", true, 7, "success"},
+        BodyLineCase{"line_end_before_the_length", "Content-Length: 100\r\n", "success\r\nmore", true, 7, "success"},
+        BodyLineCase{"length_past_the_body", "Content-Length: 100\r\n", "success", true, -1, ""},
+        BodyLineCase{"first_length_counts", "Content-Length: 4\r\nContent-Length: 7\r\n", "success", true, 4, "succ"},
+        BodyLineCase{"no_length_kept_open", "", "success", true, -1, ""},
+        BodyLineCase{"no_length_closed", "", "success", false, 7, "success"},
+        // A length that is no plain decimal count is none: read as without one.
+        BodyLineCase{"negative_length", "Content-Length: -7\r\n", "success", true, -1, ""},
+        BodyLineCase{"signed_length", "Content-Length: +7\r\n", "success", true, -1, ""},
+        BodyLineCase{"length_and_text", "Content-Length: 7x\r\n", "success", true, -1, ""},
+        BodyLineCase{"two_lengths", "Content-Length: 7, 7\r\n", "success", true, -1, ""},
+        BodyLineCase{"hexadecimal_length", "Content-Length: 0x7\r\n", "success", true, -1, ""},
+        BodyLineCase{"fraction", "Content-Length: 7.0\r\n", "success", true, -1, ""},
+        BodyLineCase{"length_past_an_int", "Content-Length: 4294967303\r\n", "success", true, -1, ""},
+        BodyLineCase{"blank_length", "Content-Length: \r\n", "success", true, -1, ""},
+        BodyLineCase{"text_length_closed", "Content-Length: abc\r\n", "success\r\n", false, 7, "success"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Line and byte reading must not depend on how the bytes are cut into
 // receives.
