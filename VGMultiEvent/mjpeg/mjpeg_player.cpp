@@ -250,6 +250,7 @@ BOOL CMjpegPlayer::SetRate(int rate) {
     // taken only if the player still plays that record.
     CEventInfo asked;
     unsigned int record;
+    std::chrono::milliseconds limit;
     {
         std::lock_guard lock(m_lock);
         if (!m_pEventInfo)
@@ -260,12 +261,15 @@ BOOL CMjpegPlayer::SetRate(int rate) {
         asked.cookie = m_pEventInfo->cookie;
         asked.isCrossSite = m_pEventInfo->isCrossSite;
         record = m_nRecordsTaken;
+        limit = m_rateRequestLimit;
     }
-    if (!RequestRate(asked, rate))
+    if (!RequestRate(asked, rate, limit))
         return 0;
     std::lock_guard lock(m_lock);
-    if (record != m_nRecordsTaken)
+    if (record != m_nRecordsTaken) {
+        ++m_nStaleRatesDropped;
         return 0;
+    }
     CMediaPlayer::SetRate(rate);
     if (m_pThread)
         m_pThread->m_nRate = m_nRate;

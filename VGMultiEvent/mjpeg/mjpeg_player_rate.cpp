@@ -13,17 +13,16 @@
 
 namespace {
 
-// The appliance answers at once. The whole exchange (connect, request,
-// status, headers and the body's first line) has this long, however slowly
-// the appliance trickles its answer: a view waits for nothing else before
-// it can ask for the next rate, and closing the page waits for a request
-// under way.
-constexpr int kRateRequestMs = 1000;
 constexpr int kObjectChars = 1024;
 
 }  // namespace
 
-BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
+// The appliance answers at once. The whole exchange (connect, request,
+// status, headers and the body's first line) has the limit, however slowly
+// the appliance trickles its answer: a view waits for nothing else before
+// it can ask for the next rate, and closing the page waits for a request
+// under way.
+BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate, std::chrono::milliseconds limit) {
     if (HoldsLineBreak(event.cookie))
         return FALSE;
     CString object;
@@ -37,10 +36,10 @@ BOOL CMjpegPlayer::RequestRate(const CEventInfo& event, int rate) {
     // this exchange ends at its deadline. It keeps WinINet's Accept,
     // Accept-Charset and Host headers; it carries no stored cookies or
     // credentials, its only cookie is the explicit header.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRateRequestMs);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     try {
         VGHttpClient client(AnsiText(event.ip), event.port, AnsiText(object), "", "", AnsiText(event.cookie),
-                            SocketConnections(kRateRequestMs, deadline));
+                            SocketConnections(static_cast<int>(limit.count()), deadline));
         client.AddHeader("Accept: text/plain, text/html, text/htm");
         client.AddHeader("Accept-Charset: utf-8");
         client.AddHeader("Host: " + AnsiText(event.ip) + ":" + std::to_string(event.port));

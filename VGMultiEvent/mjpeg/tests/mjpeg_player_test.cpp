@@ -293,21 +293,29 @@ TEST_F(MjpegPlayerTest, AnAnswerKeptOpenEndsAtItsContentLength) {
 
 // The view asks for a rate without its lock, so the player may be given
 // its next event while the appliance answers: the answer was for the event
-// before, and the player's rate stays. The appliance answers 800 ms after
-// the request came, still within the request's second: time for the player
-// to get its next event first, also at i686 under emulation on a busy
-// machine.
+// before, and the player's rate stays. The appliance answers 2 s after the
+// request came, time for the player to get its next event first, also at
+// i686 under emulation on a busy machine; the request's limit is long
+// enough that the confirmation surely comes, and is then dropped.
 TEST_F(MjpegPlayerTest, ARateConfirmedAfterTheEventChangedIsNotTaken) {
-    ASSERT_TRUE(Start(L"tag=late-rate; parts=100000; delay=800", 300));
+    ASSERT_TRUE(Start(L"tag=late-rate; parts=100000; delay=2000", 300));
     ASSERT_TRUE(player.Play());
+    player.m_rateRequestLimit = std::chrono::seconds(30);
     std::atomic<int> taken{-1};
     std::thread rating([&] { taken = player.SetRate(4); });
     ASSERT_TRUE(
         WaitFor([&] { return test_server::Recorded("late-rate").find("player_set_rate") != std::string::npos; }, 5000));
     CEventInfo next = record;
+    next.cookie = L"tag=next-event; parts=100000";  // its stream answers at once
     ASSERT_TRUE(player.SetSource(&next));
+    const bool answeredLate = taken.load() == -1;
     rating.join();
+    ASSERT_TRUE(answeredLate) << "the appliance answered before the player had its next event";
     EXPECT_EQ(0, taken.load());
+    {
+        std::lock_guard lock(player.m_lock);
+        EXPECT_EQ(1u, player.m_nStaleRatesDropped) << "the confirmation came and was dropped";
+    }
     EXPECT_EQ(1, player.m_nRate);
     ASSERT_NE(nullptr, player.m_pThread);
     EXPECT_EQ(1, player.m_pThread->m_nRate.load());

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace Gdiplus {
@@ -73,11 +74,14 @@ public:
     // Lets a caller stop several players side by side.
     void AskToStop();
 
+    // How long a rate exchange may take, whatever the appliance does.
+    static constexpr std::chrono::milliseconds kRateRequestLimit{1000};
+
     // Tells the event's appliance the new rate over HTTP (ip, port,
     // timeStamp, cookie and isCrossSite are read): TRUE only when it
     // answered status 200 with "success" in the first line of the body.
-    // The whole exchange ends within a second, whatever the appliance does.
-    static BOOL RequestRate(const CEventInfo& event, int rate);
+    // The whole exchange ends within the limit.
+    static BOOL RequestRate(const CEventInfo& event, int rate, std::chrono::milliseconds limit = kRateRequestLimit);
 
     // Takes the picture the fetch thread decoded (may be null: a part that
     // was not a picture draws nothing); the old one is freed.
@@ -103,6 +107,12 @@ public:
     Gdiplus::GpImage* m_pImage = nullptr;  // owned, decoded into memory of its own
     std::atomic<bool> m_bShow{true};
     int m_nCheckPgId = 1;  // the request's checkpgid; the view sets 0
+    // The limit of SetRate's requests: kRateRequestLimit; a test lengthens
+    // it to be sure a slow answer still comes in time.
+    std::chrono::milliseconds m_rateRequestLimit = kRateRequestLimit;
+    // Rates the appliance confirmed after the player was given another
+    // record: dropped, not taken. Under m_lock.
+    unsigned int m_nStaleRatesDropped = 0;
 
     // Guards m_pImage, m_rcCrop, the source size, m_rcDest and the
     // m_pEventInfo and m_pThread pointers (their changes), and makes
