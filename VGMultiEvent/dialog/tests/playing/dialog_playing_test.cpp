@@ -427,6 +427,31 @@ TEST(DialogPlayingTest, ClosingThePageWaitsForAStalledRateRequestNoLongerThanIts
     std::printf("closing with four rate requests under way: %lld ms\n", took);
 }
 
+namespace {
+
+// A thread on its way out holds its handle a moment longer; one ended by
+// force holds it for good. The page's handle count is given this long to
+// settle.
+constexpr DWORD kHandlesSettleMs = 2000;
+// Two counts this far apart that agree are a settled count.
+constexpr DWORD kHandlesSteadyMs = 300;
+
+// The page's handle count once it has stopped changing, pumping meanwhile
+// (the last count when it still changes after kHandlesSettleMs).
+DWORD SettledHandleCount() {
+    const DWORD start = GetTickCount();
+    DWORD count = HandleCount();
+    for (;;) {
+        PumpFor(kHandlesSteadyMs);
+        const DWORD again = HandleCount();
+        if (again == count || GetTickCount() - start >= kHandlesSettleMs)
+            return again;
+        count = again;
+    }
+}
+
+}  // namespace
+
 // Appliances that stop whole while their views play, one and then all four:
 // a seek of a stalled view, Stop and closing the page end every thread of
 // the control by asking it, never by force, and leave the page's handles
@@ -438,7 +463,6 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
     constexpr long long kSeekMs = 500;
     constexpr long long kStopMs = 3000;
     constexpr long long kCloseMs = 5000;
-    constexpr DWORD kHandlesSettleMs = 2000;
     const struct {
         const char* name;
         std::vector<bool> stopped;
@@ -456,7 +480,7 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const long forcedEnds = CBaseThread::ForcedEndCount();
-        const DWORD handlesWithoutPage = HandleCount();
+        const DWORD handlesWithoutPage = SettledHandleCount();
         auto f = std::make_unique<MjpegDialogFixture>();
 
         // Played, rated and stopped once, so that each view holds what a
@@ -486,11 +510,9 @@ TEST(DialogPlayingTest, AppliancesStoppedWholeAreLeftWithoutForcedEnds) {
             EXPECT_LT(stopMs, kStopMs) << "round " << round;
             ASSERT_TRUE(f->WaitForRates()) << "the rate requests end within their second";
             if (round == 0)
-                handlesStopped = HandleCount();
+                handlesStopped = SettledHandleCount();
         }
         EXPECT_LT(slowestSeek, kSeekMs);
-        // A thread on its way out holds its handle a moment longer; one
-        // ended by force holds it for good.
         auto handlesSettleAt = [](DWORD handles) {
             return PumpUntil([handles] { return HandleCount() == handles; }, kHandlesSettleMs);
         };
