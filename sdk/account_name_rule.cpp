@@ -18,3 +18,10 @@ int AccountNameRuleCheck(const char *name, int maxCharacters) {
   }
   return 1;
 }
+
+bool AccountNameHasFoldedRun(const char *name) {
+  constexpr const char kWhiteSpace[] = " \t\n\v\f\r";
+  for (const char *c = name; c[0] != '\0' && c[1] != '\0'; ++c)
+    if (strchr(kWhiteSpace, c[0]) != nullptr && strchr(kWhiteSpace, c[1]) != nullptr) return true;
+  return false;
+}

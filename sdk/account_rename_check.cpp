@@ -8,6 +8,8 @@
 #include "account_id_rule.h"
 #include "account_rename_files.h"
 #include "account_rename_record.h"
+#include "group_store_internal.h"
+#include "user_store_internal.h"
 #include "velt/group.h"
 #include "velt/user.h"
 #include "vlib/unicode.h"
@@ -45,21 +47,24 @@ std::vector<Account> ReadAccounts(const char *path) {
   return accounts;
 }
 
+// The names a completion carries are stored or recorded ones, so they are
+// judged by the rule of names the stores take: a name with a run of blanks
+// that an older build gave is carried too.
 struct KindRules {
-  int (*nameIsValid)(const char *name);
+  int (*nameIsStorable)(const char *name);
   bool (*idIsSystem)(long id);
 };
 
 KindRules RulesOf(AccountRenameKind kind) {
-  if (kind == AccountRenameKind::kUser) return {VELTUserNameIsValid, UserIdIsSystem};
-  return {VELTGroupNameIsValid, GroupIdIsSystem};
+  if (kind == AccountRenameKind::kUser) return {UserNameIsStorable, UserIdIsSystem};
+  return {GroupNameIsStorable, GroupIdIsSystem};
 }
 
 // Why the rename may not be carried out, or "" when it may.
 std::string Refusal(const AccountRename &rename, const std::vector<AccountRename> &renames,
                     const std::vector<Account> &accounts) {
   KindRules rules = RulesOf(rename.kind);
-  if (!AccountRenameOldNameIsValid(rename.kind, rename.oldName) || rules.nameIsValid(rename.newName.c_str()) != 1)
+  if (!AccountRenameOldNameIsValid(rename.kind, rename.oldName) || rules.nameIsStorable(rename.newName.c_str()) != 1)
     return "not a valid name";
   std::string oldKey = Key(rename.oldName), newKey = Key(rename.newName);
   for (const AccountRename &other : renames) {
@@ -86,7 +91,7 @@ std::string Refusal(const AccountRename &rename, const std::vector<AccountRename
 }  // namespace
 
 bool AccountRenameOldNameIsValid(AccountRenameKind kind, const std::string &name) {
-  if (RulesOf(kind).nameIsValid(name.c_str()) == 1) return true;
+  if (RulesOf(kind).nameIsStorable(name.c_str()) == 1) return true;
   size_t keyMax = kind == AccountRenameKind::kUser ? size_t{VELT_USER_KEY_MAX} : size_t{VELT_GROUP_KEY_MAX};
   if (name.empty() || name.size() >= keyMax || name[0] == '#' || (kind == AccountRenameKind::kUser && name[0] == '@'))
     return false;

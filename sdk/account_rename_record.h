@@ -59,16 +59,17 @@ std::vector<std::string> AccountRenameRecordKeys();
 
 // The renames of the record that may be carried out, checked as the calls
 // check their input against the account files as they are now: a known
-// kind, a valid new name and an old name that may be renamed away
-// (AccountRenameOldNameIsValid), no system account, the new name free or
-// already the account's (the rename done), and no name that another rename
-// of the record gives or takes away. The others go to refused with the
-// reason, as logged (AccountRenameLogText).
+// kind, a new name the stores take (a run of blanks included: a record of
+// an older build may give one, and files may carry it already) and an old
+// name that may be renamed away (AccountRenameOldNameIsValid), no system
+// account, the new name free or already the account's (the rename done),
+// and no name that another rename of the record gives or takes away. The
+// others go to refused with the reason, as logged (AccountRenameLogText).
 std::vector<AccountRename> AccountRenameCheck(const std::vector<AccountRename> &renames,
                                               std::vector<std::string> *refused);
 
 // Whether a stored account name may be renamed away, by a call as by the
-// completion: a name of today's rule, or one an older build stored (such
+// completion: a name the stores take, or one an older build stored (such
 // as "o'neil"), short enough to be a store's key, that holds no byte the
 // files or lists give a meaning to: no control byte, ":", "," or backslash
 // (a domain account), no leading "#" (a comment line), and for a user no

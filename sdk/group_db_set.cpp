@@ -36,7 +36,7 @@ int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
-  if (VELTGroupNameIsValid(group->szName) != 1) {
+  if (GroupNameIsStorable(group->szName) != 1) {
     VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }

@@ -83,6 +83,17 @@ int RenameInShares(VELTSHAREDB *shares, const char *oldName, const char *newName
   return result;
 }
 
+// Whether name may be given to a group, new or renamed
+// (VELTGroupNameIsValid). The store still takes a name with a run of blanks
+// that an older build gave, so that its group can be changed and renamed
+// away; no group is given such a name anew (AccountNameHasFoldedRun).
+bool NameMayBeGiven(const char *name) {
+  if (VELTGroupNameIsValid(name) == 1) return true;
+  syslog(LOG_NOTICE, "%s:%d group name [%s] is BAD.", kSource, __LINE__, AccountRenameLogText(name).c_str());
+  VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
+  return false;
+}
+
 // The gid stored under key, or -1 (0x1800) when it cannot be read.
 int StoredGid(VELTGROUPDB *handle, const char *key, int keyLength) {
   void *text = nullptr;
@@ -157,10 +168,11 @@ int WriteGroup(VELTGROUPDB *handle, const char *oldName, VELTGROUP *group, std::
       VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
       return -1;
     }
+    if (strcmp(stored, group->szName) != 0 && !NameMayBeGiven(group->szName)) return -1;
     *storedOld = stored;
     written = VELTGroupDBSet(handle, oldKey, oldLength, group);
   } else {
-    if (!AccountIdMayChange("gid", group->szName, false, -1, group->gid)) return -1;
+    if (!AccountIdMayChange("gid", group->szName, false, -1, group->gid) || !NameMayBeGiven(group->szName)) return -1;
     written = VELTGroupDBSet(handle, nullptr, 0, group);
   }
   if (written != 0) {

@@ -26,6 +26,12 @@ inline constexpr const char *kGroupIndexTag = "_@GID__INDEX@_";
 inline constexpr int kGroupRebuildLockSeconds = 30;
 inline constexpr int kGroupLockSeconds = 5;
 
+// Whether a group name may be written to the store: the character rule of
+// group names (AccountNameRuleCheck). New names must pass
+// VELTGroupNameIsValid, which also refuses a run of blanks; a group stored
+// with such a name before keeps it, so that it can still be changed and
+// renamed away.
+int GroupNameIsStorable(const char *name);
 // The upper-cased name into key (VELT_GROUP_KEY_MAX bytes): its length, or
 // -1 (0x1600 when it does not fit).
 int GroupKeyFromName(const char *name, char *key);

@@ -195,7 +195,7 @@ int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELT
     VLIBErrSet(VLIB_ERR_BAD_PARAMETER, kSource, __LINE__);
     return -1;
   }
-  if (VELTUserNameIsValid(user->szName) != 1) {
+  if (UserNameIsStorable(user->szName) != 1) {
     VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
     return -1;
   }

@@ -43,6 +43,17 @@ bool NameKey(const char *name, char *key) {
 
 bool UserIsSystemAccount(const VELTUSER *user) { return UserIdIsSystem(user->uid); }
 
+// Whether name may be given to a user, new or renamed (VELTUserNameIsValid).
+// The store still takes a name with a run of blanks that an older build
+// gave, so that its user can be changed and renamed away; no user is given
+// such a name anew (AccountNameHasFoldedRun).
+bool NameMayBeGiven(const char *name) {
+  if (VELTUserNameIsValid(name) == 1) return true;
+  syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is BAD.", kSource, __LINE__, AccountRenameLogText(name).c_str());
+  VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
+  return false;
+}
+
 bool Exists(VELTUSERDB *store, const char *key) {
   return VELTUserDBCheckExists(store, key, static_cast<int>(strlen(key)), nullptr, 0) == 1;
 }
@@ -111,7 +122,7 @@ int UserSetNew(VELTUSERDB *store, VELTUSER *user, const CallRenames &call) {
       return -1;
     }
   }
-  if (!UserIdsMayChange(store, nullptr, record)) return -1;
+  if (!UserIdsMayChange(store, nullptr, record) || !NameMayBeGiven(record.szName)) return -1;
   if (VELTUserDBSet(store, nullptr, 0, &record) != 0) return -1;
   if (allocated && SetCurrentUid(store, record.uid) != 0) {
     // The user goes again: a uid not recorded as handed out would be handed
@@ -206,7 +217,7 @@ int UserSetUpdate(VELTUSERDB *store, const char *oldName, VELTUSER *user, VLIBSZ
   std::string storedName = stored->szName;
   int storedUid = stored->uid;
   VELTUserFree(stored);
-  if (!idsAllowed) return -1;
+  if (!idsAllowed || (storedName != user->szName && !NameMayBeGiven(user->szName))) return -1;
   if (VELTUserDBSet(store, oldKey, static_cast<int>(strlen(oldKey)), &record) != 0) return -1;
   if (VLIBSzHashSetValue(renames, oldKey, user->szName) < 0) {
     syslog(LOG_ERR, "%s:%d HashSetValue failed.", kSource, __LINE__);

@@ -10,13 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "account_calls.h"
 #include "store_body.h"
@@ -427,6 +430,146 @@ TEST_F(AccountRename, RefusedRecordLinesAreLoggedEscapedAndCut) {
   EXPECT_NE(logged[0].find("user\\x09al\\x1B[2Jice\\x07\\x09newname"), std::string::npos) << logged[0];
   EXPECT_NE(logged[1].find("user\\x09" + std::string(248, 'a') + "... ("), std::string::npos) << logged[1];
   ExpectRealReadersAccept();
+}
+
+int AddGroup(const char *name) {
+  const char *const members[] = {nullptr};
+  VELTGROUP *group = nullptr;
+  int result = VELTGroupAlloc2(&group, name, -1, members) == 0 ? VELTGroupSet(nullptr, group) : -1;
+  VELTGroupFree(group);
+  return result;
+}
+
+int SetGroupName(const char *stored, const char *newName) {
+  VELTGROUP *group = nullptr;
+  if (VELTGroupGet(stored, &group) != 0) return -1;
+  group->szName = const_cast<char *>(newName);
+  int result = VELTGroupSet(stored, group);
+  VELTGroupFree(group);
+  return result;
+}
+
+// Two new users in one call.
+int AddUsers(const char *first, const char *second) {
+  VELTUSER *users[2] = {};
+  const char *oldNames[2] = {};
+  int result = -1;
+  if (VELTUserAlloc(&users[0], first, "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0 &&
+      VELTUserAlloc(&users[1], second, "password", -1, -1, "", nullptr, nullptr, -1, 0, "", 0) == 0)
+    result = VELTUserSetMany(oldNames, users, 2);
+  VELTUserFree(users[0]);
+  VELTUserFree(users[1]);
+  return result;
+}
+
+// Samba's reader folds a run of blanks in a list into one blank, inside
+// quotes too: "eve  x" would be denied or allowed as "eve x", another
+// account. So no user or group is given such a name, neither new nor by a
+// rename, and a refused call changes no file.
+TEST_F(AccountRename, NoAccountIsGivenANameWithARunOfBlanks) {
+  struct Case {
+    const char *name;
+    const char *refusedName;
+    std::function<int()> call;
+    int result;  // of the call, whose code is the rule's
+    VLIBERRCODE code;
+  };
+  const Case cases[] = {
+      {"NewUser", "eve  x", [] { return CreateUser("eve  x"); }, -1, VLIB_ERR_BAD_USER_NAME},
+      {"UserRenamed", "user  0010", [] { return RenameUser("user0010", "user  0010"); }, -1, VLIB_ERR_BAD_USER_NAME},
+      {"UserOfOneBlankRenamedToTwo", "anna  maria0004", [] { return RenameUser("anna maria0004", "anna  maria0004"); },
+       -1, VLIB_ERR_BAD_USER_NAME},
+      {"NewUserBesideAnotherOfTheCall", "eve   x", [] { return AddUsers("carol", "eve   x"); }, 0,
+       VLIB_ERR_BAD_USER_NAME},
+      {"NewGroup", "my  team", [] { return AddGroup("my  team"); }, -1, VLIB_ERR_BAD_GROUP_NAME},
+      {"GroupRenamed", "my  crew", [] { return SetGroupName("staff", "my  crew"); }, -1, VLIB_ERR_BAD_GROUP_NAME},
+  };
+  const char *const kFiles[] = {
+      "/etc/passwd", "/etc/shadow",     "/etc/veltuser.conf",     "/usr/velt/etc/private/smbpasswd",
+      "/etc/group",  "/etc/group_desc", "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST};
+  for (const Case &c : cases) {
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc/group", kGroups);
+    root_.writeFile("/usr/velt/etc/smb.conf", kSmbConf);
+    std::map<std::string, std::string> before;
+    for (const char *path : kFiles) before[path] = root_.readFile(path);
+    RunChange([&c] {
+      VLIBErrSetCode(0);
+      int result = c.call();
+      STORE_CHECK(result == c.result && VLIBErrGet() == c.code);
+      return 0;
+    });
+    for (const char *path : kFiles) {
+      std::string text = root_.readFile(path);
+      EXPECT_EQ(text.find(c.refusedName), std::string::npos) << c.name << " " << path << "\n" << text;
+      if (c.result != 0) {
+        EXPECT_EQ(text, before[path]) << c.name << " " << path;
+      }
+    }
+    if (c.result == 0) {
+      EXPECT_TRUE(HasLine(root_.readFile("/etc/passwd"), "carol:")) << c.name;
+    }
+    EXPECT_FALSE(root_.exists("/etc/veltaccount.rename")) << c.name;
+    std::vector<std::string> denied = TestparmListEntries(RunTestparm(root_).output, "docs", "invalid users");
+    denied.erase(std::remove(denied.begin(), denied.end(), "nobody"), denied.end());
+    EXPECT_EQ(denied, std::vector<std::string>{"user0010"}) << c.name;
+    ExpectRealReadersAccept();
+  }
+}
+
+// A user and a group that an older build named with a run of blanks keep
+// working: they can be changed, their group and share entries follow the
+// renames of others, and they can be renamed away to a name Samba reads as
+// itself.
+TEST_F(AccountRename, NamesStoredWithARunOfBlanksStayUsableAndCanBeRenamedAway) {
+  for (const char *path : {"/etc/passwd", "/etc/shadow", "/etc/veltuser.conf", "/usr/velt/etc/private/smbpasswd"}) {
+    std::string text = root_.readFile(path);
+    for (size_t at; (at = text.find("user0010")) != std::string::npos;) text.replace(at, 8, "eve  x");
+    root_.writeFile(path, text);
+  }
+  root_.writeFile("/etc/group", "root:x:0:\nusers:x:100:\nsmmsp:x:25:admin,nobody\nmy  team:x:65536:user0000,eve  x\n");
+  root_.writeFile("/etc/group_desc", "my  team:Staff members\n");
+  root_.writeFile("/usr/velt/etc/smb.conf",
+                  "[global]\n\tworkgroup = VELTDOM\n\n[docs]\n\tpath = /volume1/docs\n\tinvalid users = \"eve  x\"\n"
+                  "\twrite list = user0000,\"@my  team\"\n\tread list = user0000\n");
+  root_.writeFile(VELT_FTP_CHROOT_LIST, "user0000\neve  x\n");
+  RunChange([] {
+    STORE_CHECK(DescribeUser("eve  x", "changed") == 0);
+    STORE_CHECK(RenameUser("user0000", "user0000b") == 0);
+    STORE_CHECK(SetGroupName("my  team", "my  team") == 0);
+    STORE_CHECK(RenameUser("eve  x", "evex") == 0);
+    STORE_CHECK(SetGroupName("my  team", "myteam") == 0);
+    return 0;
+  });
+  std::string passwd = root_.readFile("/etc/passwd");
+  EXPECT_TRUE(HasLine(passwd, "evex:")) << passwd;
+  EXPECT_NE(passwd.find(":changed:"), std::string::npos) << passwd;
+  EXPECT_EQ(passwd.find("eve  x"), std::string::npos) << passwd;
+  EXPECT_TRUE(HasLine(root_.readFile("/etc/group"), "myteam:x:65536:user0000b,evex\n")) << root_.readFile("/etc/group");
+  EXPECT_EQ(root_.readFile("/etc/group_desc"), "myteam:Staff members\n");
+  EXPECT_EQ(root_.readFile(VELT_FTP_CHROOT_LIST), "user0000b\nevex\n");
+  std::string output = RunTestparm(root_).output;
+  EXPECT_EQ(TestparmListEntries(output, "docs", "invalid users"),
+            (std::vector<std::string>{"nobody", "evex", "nobody"}))
+      << output;
+  EXPECT_EQ(TestparmListEntries(output, "docs", "write list"),
+            (std::vector<std::string>{"nobody", "user0000b", "@myteam", "nobody"}))
+      << output;
+  EXPECT_FALSE(root_.exists("/etc/veltaccount.rename"));
+  EXPECT_FALSE(root_.exists("/etc/veltaccount.rename.refused"));
+  ExpectRealReadersAccept();
+}
+
+// A rename that an older build recorded to a name with a run of blanks is
+// still carried out: some files may carry the new name already.
+TEST_F(AccountRename, ARecordedRenameToANameWithARunOfBlanksIsCompleted) {
+  root_.writeFile("/etc/veltaccount.rename", "user\tuser0000\tuser  0000\n", 0644);
+  RunChange([] { return DescribeUser("user0010", "changed"); });
+  std::string passwd = root_.readFile("/etc/passwd");
+  EXPECT_TRUE(HasLine(passwd, "user  0000:")) << passwd;
+  EXPECT_FALSE(HasLine(passwd, "user0000:")) << passwd;
+  EXPECT_FALSE(root_.exists("/etc/veltaccount.rename"));
+  EXPECT_FALSE(root_.exists("/etc/veltaccount.rename.refused"));
 }
 
 }  // namespace

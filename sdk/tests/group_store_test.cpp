@@ -290,6 +290,8 @@ TEST(GroupName, Rules) {
                 "1",
                 1},
                {"team a", 1},
+               {"team  a", 0},  // Samba reads a run of blanks in a list as one
+               {"a b c", 1},
                {"a:b", 0},
                {"a,b", 0},
                {"a\nb", 0},

@@ -42,3 +42,36 @@ inline TestparmReport RunTestparm(const approot::ApplianceRoot &root) {
   }
   return result;
 }
+
+// The entries of a name list as testparm shows it in a share's section:
+// parted by single blanks, an entry that holds a blank in double quotes.
+// Empty when the section or the key is not shown.
+inline std::vector<std::string> TestparmListEntries(const std::string &output, const std::string &share,
+                                                    const std::string &key) {
+  std::string header = "[" + share + "]\n";
+  size_t section = output.rfind(header, 0) == 0 ? 0 : output.find("\n" + header);
+  if (section == std::string::npos) return {};
+  size_t end = output.find("\n[", section + 1);
+  size_t line = output.find("\t" + key + " = ", section);
+  if (line == std::string::npos || line > end) return {};
+  line += key.size() + 4;
+  std::vector<std::string> entries;
+  std::string entry;
+  bool quoted = false, begun = false;
+  for (size_t at = line; at < output.size() && output[at] != '\n'; ++at) {
+    char c = output[at];
+    if (c == ' ' && !quoted) {
+      if (begun) entries.push_back(entry);
+      entry.clear();
+      begun = false;
+      continue;
+    }
+    if (c == '"')
+      quoted = !quoted;
+    else
+      entry += c;
+    begun = true;
+  }
+  if (begun) entries.push_back(entry);
+  return entries;
+}

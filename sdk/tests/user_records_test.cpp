@@ -387,7 +387,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD"
                     "\xE4\xB8\xAD\xE4\xB8\xAD",
                     nullptr, nullptr, nullptr, nullptr, 0},
-        HostileCase{"InnerBlank", "a b", nullptr, nullptr, nullptr, nullptr, 0}),
+        HostileCase{"InnerBlank", "a b", nullptr, nullptr, nullptr, nullptr, 0},
+        // No new name holds a run of blanks (VELTUserNameIsValid), but a user
+        // an older build stored so is written back as it is.
+        HostileCase{"RunOfBlanksStoredBefore", "a  b", nullptr, nullptr, nullptr, nullptr, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UserNames, Rules) {
@@ -398,8 +401,11 @@ TEST(UserNames, Rules) {
     std::string name;
     int valid;
   };
-  const Case cases[] = {{"alice", 1}, {chinese64, 1}, {chinese65, 0},   {"-x", 0}, {" x", 0},
-                        {"x ", 0},    {"a/b", 0},     {"a b.c-d_e", 1}, {"", 0},   {"\xC3", 0}};
+  // Samba folds a run of blanks in a list into one blank: "a  b" reads as
+  // "a b", another name.
+  const Case cases[] = {{"alice", 1}, {chinese64, 1}, {chinese65, 0},   {"-x", 0},    {" x", 0},
+                        {"x ", 0},    {"a/b", 0},     {"a b.c-d_e", 1}, {"", 0},      {"\xC3", 0},
+                        {"a  b", 0},  {"a b c", 1},   {"a   b", 0},     {"a\t\tb", 0}};
   for (const Case &c : cases) EXPECT_EQ(VELTUserNameIsValid(c.name.c_str()), c.valid) << c.name;
   EXPECT_EQ(VELTUserNameIsValid(nullptr), 0);
 }
