@@ -3,22 +3,29 @@
 // access kind from "@users" entries or the guest and write keys, the lists
 // checked against the accounts, the browse and FTP keys, and a list that
 // cannot be checked kept as it was read. The dump is read by testparm, and
-// a fresh build of the dump gives the same file again.
+// a fresh build of the dump gives the same file again. The list reader,
+// writer and the name rules are checked against testparm's reading of
+// names drawn at random too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "../account_name_rule.h"
 #include "../share_internal.h"
 #include "group_fixture.h"
 #include "store_body.h"
 #include "testparm_report.h"
+#include "velt/group.h"
 #include "velt/share.h"
+#include "velt/user.h"
 
 namespace {
 
@@ -227,6 +234,120 @@ TEST_F(ShareConfBuild, NameListsAreReadAndWrittenAsSambaReadsThem) {
                                  "]\n\tpath = /tmp\n\tread list = " + Shown(writtenRead[i]) + "\n"),
               std::string::npos)
         << parsed.output;
+}
+
+std::string Utf8(char32_t code) {
+  std::string text;
+  if (code < 0x80) return text + static_cast<char>(code);
+  if (code < 0x800) return text + static_cast<char>(0xC0 | code >> 6) + static_cast<char>(0x80 | (code & 0x3F));
+  if (code < 0x10000)
+    return text + static_cast<char>(0xE0 | code >> 12) + static_cast<char>(0x80 | (code >> 6 & 0x3F)) +
+           static_cast<char>(0x80 | (code & 0x3F));
+  return text + static_cast<char>(0xF0 | code >> 18) + static_cast<char>(0x80 | (code >> 12 & 0x3F)) +
+         static_cast<char>(0x80 | (code >> 6 & 0x3F)) + static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// A code point of 0x80 and above, as often of two, three and four bytes in
+// UTF-8; some of them are white space to other readers than Samba's.
+char32_t RandomWideCodePoint(std::mt19937 &random) {
+  static const char32_t kWhiteSpaceElsewhere[] = {0x85, 0xA0, 0x1680, 0x2007, 0x2028, 0x3000, 0xFEFF};
+  switch (random() % 4) {
+    case 0:
+      return kWhiteSpaceElsewhere[random() % std::size(kWhiteSpaceElsewhere)];
+    case 1:
+      return std::uniform_int_distribution<uint32_t>(0x80, 0x7FF)(random);
+    case 2: {
+      char32_t code = std::uniform_int_distribution<uint32_t>(0x800, 0xFFFD)(random);
+      return code >= 0xD800 && code <= 0xDFFF ? code - 0x800 : code;  // no surrogate
+    }
+    default:
+      return std::uniform_int_distribution<uint32_t>(0x10000, 0x10FFFF)(random);
+  }
+}
+
+// A name of the character rule of names, drawn at random: 1 to
+// maxCharacters code points, each a blank (one in five, so that runs of
+// blanks come up), one of the rule's other ASCII characters or a code point
+// of 0x80 and above.
+std::string RandomName(std::mt19937 &random, int maxCharacters) {
+  static const std::string kAscii = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_";
+  for (;;) {
+    std::string name;
+    int characters = std::uniform_int_distribution<int>(1, maxCharacters)(random);
+    for (int i = 0; i < characters; ++i) {
+      unsigned kind = random() % 10;
+      if (kind < 2)
+        name += ' ';
+      else if (kind < 7)
+        name += kAscii[random() % kAscii.size()];
+      else
+        name += Utf8(RandomWideCodePoint(random));
+    }
+    if (AccountNameRuleCheck(name.c_str(), maxCharacters) == 1) return name;
+  }
+}
+
+// Names drawn at random from the character rule, written by our list writer
+// into every kind of list the library writes and read by testparm in one
+// call: a user or group name the rule accepts is read back as exactly that
+// name; one it refuses is not (a run of blanks is folded), so the rule
+// refuses no more than it must. Our reader reads every written list back
+// whole, runs of blanks kept, as the stores keep them.
+TEST_F(ShareConfBuild, GeneratedNamesAreReadAsThemselvesExactlyWhenTheRuleAcceptsThem) {
+  constexpr unsigned kSeed = 20261216;
+  constexpr int kSharesPerKind = 50, kNamesPerShare = 10;
+  const struct {
+    const char *what, *prefix;
+    int maxCharacters;
+    int (*isValid)(const char *name);
+  } kinds[] = {{"user", "", VELT_USER_NAME_MAX_CHARACTERS, VELTUserNameIsValid},
+               {"group", "@", VELT_GROUP_NAME_MAX_CHARACTERS, VELTGroupNameIsValid}};
+  const char *const kLists[] = {"invalid users", "valid users", "read list", "write list"};
+  struct Share {
+    std::string name;
+    std::vector<std::string> entries;
+    std::vector<bool> accepted;
+  };
+  std::mt19937 random(kSeed);
+  std::vector<Share> shares;
+  std::string conf = "[global]\n\tworkgroup = VELTDOM\n";
+  int accepted = 0, refused = 0;
+  for (const auto &kind : kinds) {
+    for (int i = 0; i < kSharesPerKind; ++i) {
+      Share share{kind.what + std::to_string(i), {}, {}};
+      for (int j = 0; j < kNamesPerShare; ++j) {
+        std::string name = RandomName(random, kind.maxCharacters);
+        share.entries.push_back(kind.prefix + name);
+        share.accepted.push_back(kind.isValid(name.c_str()) == 1);
+        ++(share.accepted.back() ? accepted : refused);
+      }
+      std::string value = ShareNameListWrite(share.entries);
+      EXPECT_EQ(ShareNameListRead(value), share.entries) << "seed " << kSeed << ": " << value;
+      conf += "[" + share.name + "]\n\tpath = /tmp\n";
+      for (const char *list : kLists) conf += std::string("\t") + list + " = " + value + "\n";
+      shares.push_back(share);
+    }
+  }
+  EXPECT_GE(accepted, 300);
+  EXPECT_GE(refused, 100);
+  root_.writeFile("/usr/velt/etc/smb.conf", conf);
+  TestparmReport parsed = RunTestparm(root_);
+  ASSERT_EQ(parsed.status, 0) << parsed.output;
+  for (const Share &share : shares) {
+    for (const char *list : kLists) {
+      std::vector<std::string> read = TestparmListEntries(parsed.output, share.name, list);
+      if (read.size() != share.entries.size()) {
+        ADD_FAILURE() << "seed " << kSeed << ": [" << share.name << "] " << list << " read as " << read.size()
+                      << " entries\n"
+                      << parsed.output;
+        continue;
+      }
+      for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i] == share.entries[i], share.accepted[i])
+            << "seed " << kSeed << ": [" << share.entries[i] << "] in " << list << " read as [" << read[i]
+            << "], the rule " << (share.accepted[i] ? "accepts" : "refuses") << " it";
+    }
+  }
 }
 
 }  // namespace
