@@ -32,6 +32,7 @@ inline constexpr int kGroupLockSeconds = 5;
 // with such a name before keeps it, so that it can still be changed and
 // renamed away.
 int GroupNameIsStorable(const char *name);
+
 // The upper-cased name into key (VELT_GROUP_KEY_MAX bytes): its length, or
 // -1 (0x1600 when it does not fit).
 int GroupKeyFromName(const char *name, char *key);

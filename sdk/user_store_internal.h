@@ -37,6 +37,7 @@ inline constexpr int kUserRebuildLockSeconds = 30;
 // which also refuses a run of blanks; a user stored with such a name before
 // keeps it, so that it can still be changed and renamed away.
 int UserNameIsStorable(const char *name);
+
 // The upper-cased name into key (VELT_USER_KEY_MAX bytes): its length, or -1
 // (0x1A00 when it does not fit).
 int UserKeyFromName(const char *name, char *key);

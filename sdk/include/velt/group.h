@@ -100,6 +100,8 @@ int VELTGroupToUnixGroup(VELTGROUP *group, struct group *unixGroup);
 // The group text (members validated) into a growable buffer; its length
 // with the NUL.
 int VELTGroupDBPackFromUnix(struct group *unixGroup, char **buffer, int *size);
+// 1 when name may be given to a group, new or by a rename: the character
+// rule of names and no run of blanks, which Samba would read as one blank.
 int VELTGroupNameIsValid(const char *name);
 // Appends the group's members to the list ("users": every local user).
 int VELTGroupListMember(const char *name, VLIBSZLIST **list);

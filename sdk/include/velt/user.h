@@ -117,6 +117,8 @@ int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELT
 int VELTUserDBDelete(VELTUSERDB *handle, const char *key);
 int VELTUserGetByUid(int uid, VELTUSER **user);
 int VELTUserGetFreeUid(VELTUSERDB *handle);
+// 1 when name may be given to a user, new or by a rename: the character
+// rule of names and no run of blanks, which Samba would read as one blank.
 int VELTUserNameIsValid(const char *name);
 
 // The passwd and shadow lines as records. Each record is one heap block.
