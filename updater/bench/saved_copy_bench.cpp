@@ -83,7 +83,7 @@ BENCHMARK(BM_PlainFileFloor)->Unit(benchmark::kMillisecond);
 
 bool Restore(const char *partition, bool simulated, bool checkFirst) {
   std::string copy = UPDTSavedCopyPath(kPartitionName);
-  if (checkFirst && UPDTBackupVouchesFor({kPartitionName}, nullptr) != 1) return false;
+  if (checkFirst && UPDTBackupVouchesFor({kPartitionName}) != 1) return false;
   bool ok = simulated ? VELTMTDUnlockPartition(partition) == 0 && VELTMTDErasePartition(partition) == 0
                       : ErasePlain(partition);
   return ok && UPDTCopyFile(copy.c_str(), partition, kPartitionBytes, kWriteChunk) == 0 &&

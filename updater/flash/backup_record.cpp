@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,94 +73,89 @@ bool MeasureCopy(const std::string &copy, int64_t *length, uint32_t *checksum) {
   }
 }
 
-// The manifest's first line since it records data lengths; a manifest
-// without it has lines of length, CRC-32 and name only.
-constexpr const char *kManifestHeader = "# length crc-32 data-length name\n";
-
-// One line of the manifest into name and record. false when it does not
-// read as a line of its form.
-bool ParseManifestLine(const char *line, bool withDataLength, std::string &name, SavedCopyRecord &record) {
-  char text[sizeof(FISEntry{}.name) + 1] = {};
-  uint32_t dataLength = 0;
-  bool parsed = withDataLength ? std::sscanf(line, "%" SCNd64 " %" SCNx32 " %" SCNx32 " %16[^\n]", &record.length,
-                                             &record.checksum, &dataLength, text) == 4
-                               : std::sscanf(line, "%" SCNd64 " %" SCNx32 " %16[^\n]", &record.length, &record.checksum,
-                                             text) == 3;
-  if (withDataLength) record.dataLength = dataLength;
-  name = text;
-  return parsed;
-}
-
-// The manifest's records by partition name. false when there is none or a
-// line of it cannot be read (logged).
-bool ReadManifest(std::map<std::string, SavedCopyRecord> &records) {
-  std::FILE *file = std::fopen(RecordPath(kBackupManifest).c_str(), "re");
-  if (file == nullptr) {
+// The manifest's text, or nothing when it cannot be read (logged).
+std::optional<std::string> ManifestText(void) {
+  FlashDescriptor manifest(RecordPath(kBackupManifest).c_str(), O_RDONLY);
+  if (!manifest.open()) {
     syslog(LOG_ERR, "%s(%d): no record of the saved partitions in [%s]", __func__, __LINE__,
            UPDTWorkFolderPath().c_str());
+    return std::nullopt;
+  }
+  std::string text;
+  std::vector<char> chunk(4096);
+  for (ssize_t got; (got = UPDTReadUpTo(manifest.fd(), chunk.data(), chunk.size())) != 0;) {
+    if (got < 0) {
+      syslog(LOG_ERR, "%s(%d): the record of the saved partitions cannot be read", __func__, __LINE__);
+      return std::nullopt;
+    }
+    text.append(chunk.data(), static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// The manifest's records by partition name. false when there is none or it
+// does not read as a manifest (logged).
+bool ReadManifest(bool dataLengthsWrittenBack, std::map<std::string, SavedCopyRecord> &records) {
+  std::optional<std::string> text = ManifestText();
+  if (!text) return false;
+  std::string fault;
+  if (!UPDTParseManifest(*text, dataLengthsWrittenBack, records, &fault)) {
+    syslog(LOG_ERR, "%s(%d): the record of the saved partitions is refused: %s", __func__, __LINE__, fault.c_str());
     return false;
   }
-  bool readable = true;
-  bool withDataLength = false;
-  char line[128];
-  for (bool first = true; readable && std::fgets(line, sizeof line, file) != nullptr; first = false) {
-    if (first && std::strcmp(line, kManifestHeader) == 0) {
-      withDataLength = true;
-      continue;
-    }
-    SavedCopyRecord record;
-    std::string name;
-    readable = ParseManifestLine(line, withDataLength, name, record);
-    if (readable) records[name] = record;
-  }
-  std::fclose(file);
-  if (!readable) syslog(LOG_ERR, "%s(%d): the record of the saved partitions cannot be read", __func__, __LINE__);
-  return readable;
+  return true;
 }
 
-}  // namespace
-
-int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
-  std::string manifest = kManifestHeader;
-  for (int k = 0; k < count; ++k) {
-    std::string name = UPDTEntryName(entries[k]);
-    const char *device = SzUPDTGetDeviceByName(name.c_str());
-    std::string copy = UPDTSavedCopyPath(name.c_str());
-    int64_t length = 0;
-    uint32_t checksum = 0;
-    if (device == nullptr || !SyncPath(copy, 0) ||
-        UPDTCompareSavedCopy(__func__, copy, device, &length, &checksum) != 0) {
-      syslog(LOG_ERR, "%s(%d): the saved copy of [%s] cannot be trusted", __func__, __LINE__, name.c_str());
-      return -1;
-    }
-    char line[64];
-    std::snprintf(line, sizeof line, "%" PRId64 " %08" PRIx32 " %08" PRIx32 " ", length, checksum,
-                  entries[k].data_length);
-    manifest += line + name + "\n";
-  }
-  return WriteDurably(kBackupManifest, manifest) ? 0 : -1;
-}
-
-int UPDTBackupVouchesFor(const std::vector<std::string> &names, std::vector<SavedCopyRecord> *vouched) {
+// 1 when the manifest vouches for the copy of every partition of names, with
+// their records in *vouched when it is not null; else 0 (logged).
+int Vouches(const std::vector<std::string> &names, bool dataLengthsWrittenBack, std::vector<SavedCopyRecord> *vouched) {
   std::map<std::string, SavedCopyRecord> records;
-  if (!ReadManifest(records)) return 0;
+  if (!ReadManifest(dataLengthsWrittenBack, records)) return 0;
   if (vouched != nullptr) vouched->clear();
   for (const std::string &name : names) {
     auto record = records.find(name);
     if (record == records.end()) {
-      syslog(LOG_ERR, "%s(%d): the manifest has no record of the saved copy of [%s]", __func__, __LINE__, name.c_str());
+      syslog(LOG_ERR, "%s(%d): the manifest has no record of the saved copy of [%s]", "UPDTBackupVouchesFor", __LINE__,
+             name.c_str());
       return 0;
     }
     int64_t length = 0;
     uint32_t checksum = 0;
     if (!MeasureCopy(UPDTSavedCopyPath(name.c_str()), &length, &checksum) || length != record->second.length ||
         checksum != record->second.checksum) {
-      syslog(LOG_ERR, "%s(%d): the saved copy of [%s] does not match its record", __func__, __LINE__, name.c_str());
+      syslog(LOG_ERR, "%s(%d): the saved copy of [%s] does not match its record", "UPDTBackupVouchesFor", __LINE__,
+             name.c_str());
       return 0;
     }
     if (vouched != nullptr) vouched->push_back(record->second);
   }
   return 1;
+}
+
+}  // namespace
+
+int UPDTWriteBackupManifest(const FISEntry *entries, int count) {
+  std::vector<ManifestLine> lines;
+  for (int k = 0; k < count; ++k) {
+    std::string name = UPDTEntryName(entries[k]);
+    const char *device = SzUPDTGetDeviceByName(name.c_str());
+    std::string copy = UPDTSavedCopyPath(name.c_str());
+    SavedCopyRecord record;
+    if (device == nullptr || !SyncPath(copy, 0) ||
+        UPDTCompareSavedCopy(__func__, copy, device, &record.length, &record.checksum) != 0) {
+      syslog(LOG_ERR, "%s(%d): the saved copy of [%s] cannot be trusted", __func__, __LINE__, name.c_str());
+      return -1;
+    }
+    record.dataLength = entries[k].data_length;
+    lines.push_back({name, record});
+  }
+  return WriteDurably(kBackupManifest, UPDTManifestText(lines)) ? 0 : -1;
+}
+
+int UPDTBackupVouchesFor(const std::vector<std::string> &names) { return Vouches(names, false, nullptr); }
+
+int UPDTBackupVouchesForDataLengths(const std::vector<std::string> &names, std::vector<SavedCopyRecord> &vouched) {
+  return Vouches(names, true, &vouched);
 }
 
 int UPDTMarkFlashingBegun(void) { return WriteDurably(kFlashingMark, "flash writing began\n") ? 0 : -1; }

@@ -48,11 +48,11 @@ int UPDTResumeInterruptedUpdate(void) {
       [&] {
         // The saved directory names what the restore writes: every partition
         // in it must have a copy the manifest vouches for.
-        if (UPDTBackupVouchesFor({kFISDirectoryName}, nullptr) != 1) return false;
+        if (UPDTBackupVouchesFor({kFISDirectoryName}) != 1) return false;
         entries = SavedDirectory();
         std::vector<std::string> names;
         for (const FISEntry &entry : entries) names.push_back(UPDTEntryName(entry));
-        return !names.empty() && UPDTBackupVouchesFor(names, nullptr) == 1;
+        return !names.empty() && UPDTBackupVouchesFor(names) == 1;
       },
       [&] { return RestoreSavedPartitions(entries); });
 }

@@ -25,7 +25,7 @@ bool SavedCopiesVouched(const FISEntry *entries, int count, int directory) {
     int old = gPatchInfo[i].fneedupdate ? GetIdxByName(gPatchInfo[i].name, entries, count) : -1;
     if (old >= 0 && old != directory) names.push_back(UPDTEntryName(entries[old]));
   }
-  return UPDTBackupVouchesFor(names, nullptr) == 1;
+  return UPDTBackupVouchesFor(names) == 1;
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ int UPDTMSysResumeInterruptedUpdate(void) {
   std::vector<SavedCopyRecord> records;
   return UPDTPutBackInterruptedUpdate(
       kCaller,
-      [&] { return UPDTBackupVouchesFor(UPDTMSysPartitionNames(), &records) == 1 && OldTable(records, blockCounts); },
+      [&] {
+        return UPDTBackupVouchesForDataLengths(UPDTMSysPartitionNames(), records) == 1 &&
+               OldTable(records, blockCounts);
+      },
       [&] {
         // Only an update that re-partitioned the chip needs it formatted
         // again: any other put back in place leaves alone what it never wrote.

@@ -51,7 +51,7 @@ int UPDTMSysRollBack(const FISEntry *table, int count, int repartitioned) {
     return -1;
   }
   std::vector<SavedCopyRecord> records;
-  if (UPDTBackupVouchesFor(UPDTMSysPartitionNames(), &records) != 1) {
+  if (UPDTBackupVouchesForDataLengths(UPDTMSysPartitionNames(), records) != 1) {
     syslog(LOG_ERR, "%s(%d): nothing was put back; the saved partitions stay in [%s]", __func__, __LINE__,
            UPDTWorkFolderPath().c_str());
     return -1;

@@ -307,6 +307,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, AfterAnInterruptedUpdate,
                                                            root.remove(std::string(kWorkFolder) + "/mtd_AllLib.tgz");
                                                          },
                                                          15, false},
+                                         // A field the FIS restore does not use, changed after the
+                                         // manifest's last line checked it.
+                                         InterruptedCase{"ManifestChangedAfterItsCheck", false,
+                                                         [](approot::ApplianceRoot &root) {
+                                                           std::string manifest =
+                                                               std::string(kWorkFolder) + "/manifest";
+                                                           root.writeFile(manifest, flash_fixture::WithDataLength(
+                                                                                        root.readFile(manifest),
+                                                                                        "zImage", "00000001"));
+                                                         },
+                                                         15, false},
                                          InterruptedCase{"ManifestWithoutACopyThatChanged", false,
                                                          [](approot::ApplianceRoot &root) {
                                                            flash_fixture::RewriteManifest(root, {"zImage"});

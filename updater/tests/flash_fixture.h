@@ -5,13 +5,16 @@
 
 #include <unistd.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "appliance_fixture.h"
+#include "checksum.h"
 #include "flash_layout.h"
 #include "flash_test_support.h"
 #include "read_whole_file.h"
@@ -138,20 +141,70 @@ inline bool BackupComplete(const Layout &layout, const std::vector<uint8_t> &bef
   return true;
 }
 
+// The lines of a manifest, and lines joined into one.
+inline std::vector<std::string> ManifestLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+inline std::string JoinedLines(const std::vector<std::string> &lines) {
+  std::string text;
+  for (const std::string &line : lines) text += line + "\n";
+  return text;
+}
+
+inline bool EndsWithCheckLine(const std::vector<std::string> &lines) {
+  return !lines.empty() && lines.back().starts_with("# crc-32 ");
+}
+
+// manifest whose last line, when it is a check line, checks the lines above
+// it again: the damage done to them is then all a reader can go by.
+inline std::string Rechecked(const std::string &manifest) {
+  std::vector<std::string> lines = ManifestLines(manifest);
+  if (!EndsWithCheckLine(lines)) return manifest;
+  lines.pop_back();
+  std::string text = JoinedLines(lines);
+  char check[32];
+  std::snprintf(check, sizeof check, "# crc-32 %08" PRIx32 "\n", UPDTCrc32(0, text.data(), text.size()));
+  return text + check;
+}
+
+// manifest with the data-length field of name's line written as field (its
+// check line left as it was); the line itself, with that field, once more
+// right after it when twice.
+inline std::string WithDataLength(const std::string &manifest, const std::string &name, const std::string &field,
+                                  bool twice = false) {
+  std::vector<std::string> lines;
+  for (const std::string &line : ManifestLines(manifest)) {
+    if (!line.ends_with(" " + name) || line.starts_with("#")) {
+      lines.push_back(line);
+      continue;
+    }
+    size_t checksumEnd = line.find(' ', line.find(' ') + 1);
+    size_t dataLengthEnd = line.find(' ', checksumEnd + 1);
+    std::string damaged = line.substr(0, checksumEnd + 1) + field + line.substr(dataLengthEnd);
+    if (twice) lines.push_back(line);
+    lines.push_back(damaged);
+  }
+  return JoinedLines(lines);
+}
+
 // Damages the work folder's manifest: drops the lines of the partitions
-// named in drop, or keeps only its first line.
+// named in drop, or keeps only its first line (and its check line, made to
+// check what is left).
 inline void RewriteManifest(approot::ApplianceRoot &root, const std::vector<std::string> &drop,
                             bool firstLineOnly = false) {
   const std::string path = std::string(updater_fixture::kWorkFolder) + "/manifest";
-  std::istringstream lines(root.readFile(path));
-  std::string kept;
-  for (std::string line; std::getline(lines, line);) {
-    bool dropped = false;
-    for (const std::string &name : drop) dropped = dropped || line.ends_with(" " + name);
-    if (!dropped) kept += line + "\n";
-    if (firstLineOnly) break;
+  std::vector<std::string> lines = ManifestLines(root.readFile(path)), kept;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool checkLine = i + 1 == lines.size() && EndsWithCheckLine(lines);
+    bool dropped = (firstLineOnly && i > 0 && !checkLine);
+    for (const std::string &name : drop) dropped = dropped || lines[i].ends_with(" " + name);
+    if (!dropped) kept.push_back(lines[i]);
   }
-  root.writeFile(path, kept);
+  root.writeFile(path, Rechecked(JoinedLines(kept)));
 }
 
 // Rewrites the work folder's manifest as an older run wrote it: no header

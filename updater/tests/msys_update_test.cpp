@@ -241,8 +241,8 @@ TEST_F(SingleChip, RollbackGivesBackTheLengthOfAnImageEndingInErasedBlocks) {
 
 // The manifest of a backup is read by whichever build runs next: the host
 // build and the arm one (under qemu) write it alike, byte for byte, each
-// partition with its data length from the chip's table. A rollback that
-// fails keeps it.
+// partition with its data length from the chip's table, and its last line
+// checking the lines before it. A rollback that fails keeps it.
 TEST_F(SingleChip, ManifestIsWrittenAlikeByBothBuilds) {
   const char *arm = std::getenv("ARM_UPDATER_SIM");
   if (arm == nullptr || *arm == '\0') GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
@@ -257,10 +257,10 @@ TEST_F(SingleChip, ManifestIsWrittenAlikeByBothBuilds) {
   };
   WriteImage("zImage", Image(60, 11));
   std::string host = keptManifest({kUpdaterInRoot});
-  EXPECT_THAT(host, testing::StartsWith("# length crc-32 data-length name\n"));
+  EXPECT_THAT(host, testing::StartsWith("# length crc-32 data-length name; the last line: crc-32 of all before it\n"));
+  EXPECT_THAT(host, ContainsRegex(" 00000600 FIS Directory\n# crc-32 [0-9a-f]{8}\n$"));
   EXPECT_THAT(host, ContainsRegex("\n262144 [0-9a-f]{8} 0003a448 RedBoot\n"));
   EXPECT_THAT(host, ContainsRegex("\n1048576 [0-9a-f]{8} 000c5eda zImage\n"));
-  EXPECT_THAT(host, HasSubstr(" 00000600 FIS Directory\n"));
   EXPECT_EQ(keptManifest(InstallArmUpdater(root_, arm)), host);
 }
 
