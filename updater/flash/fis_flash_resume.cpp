@@ -10,6 +10,7 @@
 #include "fis_flash.h"
 #include "fis_flash_internal.h"
 #include "interrupted_update.h"
+#include "upgrade_result.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ int UPDTResumeInterruptedUpdate(void) {
       [&] {
         // The saved directory names what the restore writes: every partition
         // in it must have a copy the manifest vouches for.
-        if (UPDTBackupVouchesFor({kFISDirectoryName}) != 1) return false;
+        if (UPDTBackupVouchesFor({kFISDirectoryName}) != 1) return UPGRADE_ERR_BACKUP;
         entries = SavedDirectory();
         std::vector<std::string> names;
         for (const FISEntry &entry : entries) names.push_back(UPDTEntryName(entry));
-        return !names.empty() && UPDTBackupVouchesFor(names) == 1;
+        return !names.empty() && UPDTBackupVouchesFor(names) == 1 ? UPGRADE_SUCCESS : UPGRADE_ERR_BACKUP;
       },
       [&] { return RestoreSavedPartitions(entries); });
 }

@@ -12,7 +12,7 @@
 #include "updater_state.h"
 #include "upgrade_result.h"
 
-int UPDTPutBackInterruptedUpdate(const char *caller, const std::function<bool()> &vouched,
+int UPDTPutBackInterruptedUpdate(const char *caller, const std::function<int()> &check,
                                  const std::function<bool()> &putBack) {
   if (!UPDTFlashingBegun()) return UPGRADE_SUCCESS;
   const std::string folder = UPDTWorkFolderPath();
@@ -21,10 +21,14 @@ int UPDTPutBackInterruptedUpdate(const char *caller, const std::function<bool()>
            __LINE__, folder.c_str());
     return UPGRADE_ERR_BACKUP;
   }
-  if (!vouched()) {
-    syslog(LOG_ERR, "%s(%d): the backup of an interrupted update in [%s] is not complete; nothing touched", caller,
-           __LINE__, folder.c_str());
-    return UPGRADE_ERR_BACKUP;
+  if (int code = check()) {
+    if (code == UPGRADE_ERR_BACKUP)
+      syslog(LOG_ERR, "%s(%d): the backup of an interrupted update in [%s] is not complete; nothing touched", caller,
+             __LINE__, folder.c_str());
+    else
+      syslog(LOG_ERR, "%s(%d): the backup of an interrupted update in [%s] stays for the next run; nothing touched",
+             caller, __LINE__, folder.c_str());
+    return code;
   }
   syslog(LOG_ERR, "%s(%d): an interrupted update was found: putting back the partitions saved in [%s]", caller,
          __LINE__, folder.c_str());

@@ -53,10 +53,11 @@ int UPDTMSysRollBack(const FISEntry *table, int count, int repartitioned);
 // Before an update reads the chip's table: when the work folder holds the
 // flashing mark of an interrupted update, puts the saved copies back and
 // removes the work folder: onto the chip re-partitioned as the copies'
-// lengths give it when its partitioning differs from that, else in place
-// as the rollback does. 0 to go on; 15 for a group update, or a backup its
-// manifest does not vouch for (nothing touched); 20 when some partition did
-// not come back (everything kept).
+// lengths give it when its table gives other sizes, else in place as the
+// rollback does. 0 to go on; 15 for a group update, or a backup its
+// manifest does not vouch for, and 18 when the chip's table cannot be read
+// (nothing touched, everything kept); 20 when some partition did not come
+// back (everything kept).
 int UPDTMSysResumeInterruptedUpdate(void);
 
 // "/dev/mtd<partition>".
@@ -66,9 +67,10 @@ std::vector<std::string> UPDTMSysPartitionNames(void);
 // Puts back the saved copy of every partition as records (in table order)
 // have it, formatting and partitioning the chip into blockCounts first when
 // it is not null; chipTable is the chip's table as it stands otherwise (null
-// when it could not be read, which has every partition written back). A
-// partition that holds its copy with its recorded data length is left
-// alone, yet reported as done. Goes on past a partition that fails. 0 or -1
+// when it could not be read: a partition the plan wrote is then written
+// back, any other only where its bytes differ from its copy). A partition
+// that holds its copy with its recorded data length is left alone, yet
+// reported as done. Goes on past a partition that fails. 0 or -1
 // (logged under caller).
 int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts, const FISEntry *chipTable,
                              const std::vector<SavedCopyRecord> &records);

@@ -7,6 +7,7 @@
 #include "backup_record.h"
 #include "interrupted_update.h"
 #include "msys_flash.h"
+#include "upgrade_result.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ bool OldTable(const std::vector<SavedCopyRecord> &records, uint32_t *blockCounts
   return blocks <= kMSysUnits;
 }
 
-// Whether the chip is partitioned into blockCounts now, with its table in
-// table. A table that cannot be read counts as partitioned otherwise.
-bool PartitionedAs(const uint32_t *blockCounts, FISEntry *table) {
-  if (UPDTMSysGetPartitionInfo(table) != kMSysPartitions) return false;
+// Whether the chip's table gives it the partition sizes of blockCounts.
+bool PartitionedAs(const uint32_t *blockCounts, const FISEntry *table) {
   for (int i = 0; i < kMSysPartitions; ++i)
     if (table[i].size != blockCounts[i] * kMSysEraseBlock) return false;
   return true;
@@ -38,16 +37,20 @@ int UPDTMSysResumeInterruptedUpdate(void) {
   static constexpr const char *kCaller = "UPDTMSysResumeInterruptedUpdate";
   uint32_t blockCounts[kMSysPartitions] = {};
   std::vector<SavedCopyRecord> records;
+  FISEntry table[kMSysTableBytes / sizeof(FISEntry)];
   return UPDTPutBackInterruptedUpdate(
       kCaller,
       [&] {
-        return UPDTBackupVouchesForDataLengths(UPDTMSysPartitionNames(), records) == 1 &&
-               OldTable(records, blockCounts);
+        if (UPDTBackupVouchesForDataLengths(UPDTMSysPartitionNames(), records) != 1 || !OldTable(records, blockCounts))
+          return UPGRADE_ERR_BACKUP;
+        // Only the chip's table tells whether the interrupted update
+        // re-partitioned it: without it, formatting could erase what the
+        // update never wrote, so everything waits for the next run.
+        return UPDTMSysGetPartitionInfo(table) == kMSysPartitions ? UPGRADE_SUCCESS : UPGRADE_ERR_PARTITION_TABLE;
       },
       [&] {
         // Only an update that re-partitioned the chip needs it formatted
         // again: any other put back in place leaves alone what it never wrote.
-        FISEntry table[kMSysTableBytes / sizeof(FISEntry)];
         if (PartitionedAs(blockCounts, table)) return UPDTMSysWriteSavedCopies(kCaller, nullptr, table, records) == 0;
         return UPDTMSysWriteSavedCopies(kCaller, blockCounts, nullptr, records) == 0;
       });

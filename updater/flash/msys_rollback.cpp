@@ -16,6 +16,17 @@ namespace {
 constexpr int kRestoreProgressStart = 65;
 constexpr int kRestoreProgressStep = 5;
 
+// The data length partition i has on the chip before it is put back, -1
+// when it is not known.
+int64_t ChipDataLength(const uint32_t *blockCounts, const FISEntry *chipTable, int i, const SavedCopyRecord &record) {
+  // The format leaves every partition without data.
+  if (blockCounts != nullptr) return 0;
+  if (chipTable != nullptr) return chipTable[i].data_length;
+  // Without the table: a partition the plan did not write kept its data
+  // length, and only its bytes tell whether something else changed it.
+  return gPatchInfo[i].fneedupdate ? -1 : record.dataLength;
+}
+
 }  // namespace
 
 std::vector<std::string> UPDTMSysPartitionNames(void) {
@@ -33,8 +44,7 @@ int UPDTMSysWriteSavedCopies(const char *caller, const uint32_t *blockCounts, co
   // A partition that does not come back does not keep the others from it.
   int result = 0;
   for (int i = 0; i < gPartitionCount && i < kMSysPartitions && i < static_cast<int>(records.size()); ++i) {
-    // The format leaves every partition without data.
-    int64_t dataLength = blockCounts != nullptr ? 0 : chipTable != nullptr ? chipTable[i].data_length : -1;
+    int64_t dataLength = ChipDataLength(blockCounts, chipTable, i, records[i]);
     if (UPDTMSysPutBackPartition(caller, i, records[i], dataLength, blockCounts != nullptr) != 0) {
       result = -1;
       continue;

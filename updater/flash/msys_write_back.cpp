@@ -72,30 +72,6 @@ bool WriteRange(int copy, int partition, int64_t from, int64_t to) {
   return true;
 }
 
-// The differing bytes past the data length first, then the data from the
-// partition's start: its last write ends the data length.
-int WriteBackData(const char *caller, const std::string &copy, const std::string &device, const SavedCopyRecord &record,
-                  const std::vector<bool> &differs) {
-  int64_t unit = WriteUnit(device);
-  int64_t length = std::min((record.dataLength + unit - 1) / unit * unit, record.length);
-  syslog(LOG_ERR, "%s(%d): writing [%s] back to [%s], its data of %lld bytes last", caller, __LINE__, copy.c_str(),
-         device.c_str(), static_cast<long long>(length));
-  // Only an erase gives a partition no data.
-  if (length == 0) return UPDTUnlockAndErase(caller, device.c_str());
-  FlashDescriptor saved(copy.c_str(), O_RDONLY);
-  FlashDescriptor partition(device.c_str(), O_WRONLY);
-  bool written = saved.open() && partition.open();
-  for (size_t block = 0; written && block < differs.size(); ++block) {
-    int64_t from = std::max(static_cast<int64_t>(block) * kBlock, length);
-    int64_t to = std::min(static_cast<int64_t>(block + 1) * kBlock, record.length);
-    if (differs[block] && from < to) written = WriteRange(saved.fd(), partition.fd(), from, to);
-  }
-  written = written && WriteRange(saved.fd(), partition.fd(), 0, length);
-  if (!written)
-    syslog(LOG_ERR, "%s(%d): cannot write [%s] back to [%s]", caller, __LINE__, copy.c_str(), device.c_str());
-  return written ? 0 : -1;
-}
-
 // The blocks of copy up to its last one that is not wholly erased (0xFF),
 // or -1 when it cannot be read.
 int64_t BlocksHoldingData(const std::string &copy) {
@@ -110,6 +86,37 @@ int64_t BlocksHoldingData(const std::string &copy) {
     ++blocks;
     if (std::any_of(block.begin(), block.begin() + got, [](char byte) { return byte != '\xFF'; })) holdingData = blocks;
   }
+}
+
+// The differing bytes past the data length first, then the data from the
+// partition's start: its last write ends the data length.
+int WriteBackData(const char *caller, const std::string &copy, const std::string &device, const SavedCopyRecord &record,
+                  const std::vector<bool> &differs) {
+  int64_t unit = WriteUnit(device);
+  int64_t length = std::min((record.dataLength + unit - 1) / unit * unit, record.length);
+  // A copy holding data never trades it for a recorded length of 0: it
+  // comes back whole, and its length is one write unit.
+  if (length == 0) {
+    int64_t holdingData = BlocksHoldingData(copy);
+    if (holdingData < 0) return -1;
+    if (holdingData > 0) length = std::min(unit, record.length);
+  }
+  syslog(LOG_ERR, "%s(%d): writing [%s] back to [%s], its data of %lld bytes last", caller, __LINE__, copy.c_str(),
+         device.c_str(), static_cast<long long>(length));
+  // Only an erase gives a partition no data: a copy holding none.
+  if (length == 0) return UPDTUnlockAndErase(caller, device.c_str());
+  FlashDescriptor saved(copy.c_str(), O_RDONLY);
+  FlashDescriptor partition(device.c_str(), O_WRONLY);
+  bool written = saved.open() && partition.open();
+  for (size_t block = 0; written && block < differs.size(); ++block) {
+    int64_t from = std::max(static_cast<int64_t>(block) * kBlock, length);
+    int64_t to = std::min(static_cast<int64_t>(block + 1) * kBlock, record.length);
+    if (differs[block] && from < to) written = WriteRange(saved.fd(), partition.fd(), from, to);
+  }
+  written = written && WriteRange(saved.fd(), partition.fd(), 0, length);
+  if (!written)
+    syslog(LOG_ERR, "%s(%d): cannot write [%s] back to [%s]", caller, __LINE__, copy.c_str(), device.c_str());
+  return written ? 0 : -1;
 }
 
 // Without a recorded data length: the blocks that hold data, onto a

@@ -134,7 +134,8 @@ TEST_F(SingleChip, RepartitionedUpdateFillsMovedPartitionsFromTheirDataAndRollsB
 // still take blocks from a partition for an image that outgrows its own.
 struct RollbackInPlaceCase {
   const char *name;
-  std::function<void(flashsim::Chip &)> faults;  // or null: the configuration migration fails
+  bool migrationFails;
+  std::function<void(flashsim::Chip &)> faults;  // or null
   int status;
 };
 
@@ -144,7 +145,7 @@ class RollbackInPlace : public SingleChip, public testing::WithParamInterface<Ro
 
 TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
   const RollbackInPlaceCase &param = GetParam();
-  if (!param.faults) MakeConfigMigrationFail(root_);
+  if (param.migrationFails) MakeConfigMigrationFail(root_);
   WriteImage("zImage", Image(60, 11));
   std::vector<uint8_t> before = chip_->image();
   if (param.faults) param.faults(*chip_);
@@ -176,12 +177,18 @@ TEST_P(RollbackInPlace, KeepsTheDataLengthsForTheNextUpdate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Updates, RollbackInPlace,
-    testing::Values(RollbackInPlaceCase{"MigrationFails", nullptr, 17},
-                    RollbackInPlaceCase{"ZImageWriteFails",
+    testing::Values(RollbackInPlaceCase{"MigrationFails", true, nullptr, 17},
+                    RollbackInPlaceCase{"ZImageWriteFails", false,
                                         [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 30); }, 20},
                     // The chip is not changed at all.
-                    RollbackInPlaceCase{"FirstZImageWriteFails",
-                                        [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 1); }, 20}),
+                    RollbackInPlaceCase{"FirstZImageWriteFails", false,
+                                        [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Write, 1, 1); }, 20},
+                    // The rollback's read of the chip's table (the second
+                    // request on "/dev/mtd0") fails: the partitions the plan
+                    // did not write still come back only where they differ.
+                    RollbackInPlaceCase{"RollbackCannotReadTheTable", true,
+                                        [](flashsim::Chip &chip) { chip.failNth(flashsim::OpKind::Request, 0, 2); },
+                                        17}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The data lengths a rollback gives back are those the chip's table had
