@@ -78,8 +78,10 @@ test-host: root-or-sudo
 # prefix of its own inside a throwaway X server (see tools/test-win): x86_64
 # under wine64, then i686 under the 32-bit Wine loader, through qemu-i386
 # where the kernel runs no 32-bit x86 code (see tools/with-qemu-i386).
-TEST_WIN64 = tools/test-win "$(BUILD)" x86_64 -LE long-soak -j $(JOBS)
-TEST_WIN32 = tools/with-qemu-i386 "$(BUILD)" tools/test-win "$(BUILD)" i686 -LE long-soak -j $(JOBS)
+# Each recipe's shell is replaced by its tool (exec): a TERM to make reaches
+# only the recipe's process, and the tool ends its stage when it gets one.
+TEST_WIN64 = exec tools/test-win "$(BUILD)" x86_64 -LE long-soak -j $(JOBS)
+TEST_WIN32 = exec tools/with-qemu-i386 "$(BUILD)" tools/test-win "$(BUILD)" i686 -LE long-soak -j $(JOBS)
 test-win:
 	@$(TEST_WIN64)
 	@$(TEST_WIN32)
