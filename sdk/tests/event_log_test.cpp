@@ -858,7 +858,10 @@ TEST(EventLogConcurrency, AppendsDuringShrinksAreKept) {
           if (child == 0) {
             for (int i = 0; i < kRecords; ++i) {
               if (writer == kWriters) {
-                if (LogShrink(0, kLog) != 0 && access(kLog, F_OK) == 0) _exit(10);
+                // The log is made by the first writer and never removed: a
+                // shrink that fails must not have found it there first.
+                bool existed = access(kLog, F_OK) == 0;
+                if (LogShrink(0, kLog) != 0 && existed) _exit(10);
                 continue;
               }
               std::string text = std::to_string(writer) + ":" + std::to_string(i);
