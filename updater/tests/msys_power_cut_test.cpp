@@ -30,10 +30,13 @@
 #include "flash_fixture.h"
 #include "power_cut.h"
 #include "root_snapshot.h"
+#include "single_chip_journal.h"
 
 namespace {
 
 using flash_fixture::Layout;
+using single_chip_journal::InPlaceRun;
+using single_chip_journal::RequestOf;
 using updater_fixture::kWorkFolder;
 
 // A new "zImage" of 70 blocks outgrows its 64: the chip is re-partitioned;
@@ -119,9 +122,6 @@ struct Update {
   }
 };
 
-// The request number a journal line begins with (0 for none).
-uint64_t RequestOf(const std::string &line) { return std::strtoull(line.c_str(), nullptr, 10); }
-
 bool IsTableRequest(const std::string &line) { return line.find(" ioctl mtd0 0x") != std::string::npos; }
 
 // The first cut (every request; in make test every request on the chip's
@@ -148,27 +148,6 @@ std::vector<uint64_t> PartitionAndLastAllLibWrite(const std::vector<std::string>
   }
   return {partition, allLib};
 }
-
-// An update whose only image, "zImage", fits: its writes of "zImage", and
-// the requests of its rollback (from its first request on mtd0 after them
-// to its last on the chip). It never writes any other partition.
-struct InPlaceRun {
-  std::vector<uint64_t> zImageWrites, rollback;
-
-  explicit InPlaceRun(const std::vector<std::string> &journal) {
-    for (const std::string &line : journal) {
-      uint64_t request = RequestOf(line);
-      bool onChip = line.find("mtd") != std::string::npos;
-      if (request == 0 || !onChip) continue;
-      if (!rollback.empty() || (!zImageWrites.empty() && line.find("mtd0") != std::string::npos))
-        rollback.push_back(request);
-      else if (line.find(" write mtd1 ") != std::string::npos)
-        zImageWrites.push_back(request);
-    }
-  }
-  uint64_t MidZImage() const { return zImageWrites.empty() ? 0 : zImageWrites[zImageWrites.size() / 2]; }
-  uint64_t MidRollback() const { return rollback.empty() ? 0 : rollback[rollback.size() / 2]; }
-};
 
 const std::vector<int> kBesideZImage = {0, 2, 3, 4, 5, 6, 7};
 
