@@ -106,6 +106,22 @@ bool ReadManifest(bool dataLengthsWrittenBack, std::map<std::string, SavedCopyRe
   return true;
 }
 
+// record with a data length past its copy taken as the copy's length
+// (logged), for a restore that writes data lengths back. The reader let
+// such a length through only from a manifest whose check line shows that
+// our own writer wrote it: then the chip's table gave the partition more
+// than it holds, and the whole copy is everything the partition held.
+SavedCopyRecord WithinItsCopy(const std::string &name, SavedCopyRecord record, bool dataLengthsWrittenBack) {
+  if (!dataLengthsWrittenBack || record.dataLength <= record.length) return record;
+  syslog(LOG_ERR,
+         "%s(%d): the record of the saved partitions gives [%s] a data length of 0x%08llX past its copy of "
+         "0x%08llX bytes; the copy's length is taken",
+         "UPDTBackupVouchesFor", __LINE__, name.c_str(), static_cast<unsigned long long>(record.dataLength),
+         static_cast<unsigned long long>(record.length));
+  record.dataLength = record.length;
+  return record;
+}
+
 // 1 when the manifest vouches for the copy of every partition of names, with
 // their records in *vouched when it is not null; else 0 (logged).
 int Vouches(const std::vector<std::string> &names, bool dataLengthsWrittenBack, std::vector<SavedCopyRecord> *vouched) {
@@ -127,7 +143,7 @@ int Vouches(const std::vector<std::string> &names, bool dataLengthsWrittenBack, 
              name.c_str());
       return 0;
     }
-    if (vouched != nullptr) vouched->push_back(record->second);
+    if (vouched != nullptr) vouched->push_back(WithinItsCopy(name, record->second, dataLengthsWrittenBack));
   }
   return 1;
 }

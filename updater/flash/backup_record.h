@@ -27,9 +27,10 @@ int UPDTWriteBackupManifest(const FISEntry *entries, int count);
 // every copy it would write before it erases anything.
 int UPDTBackupVouchesFor(const std::vector<std::string> &names);
 // The same for a restore that writes the recorded data lengths back (the
-// single chip): the manifest must also name each partition once and give
-// none a data length past its copy's length. The records of names, in their
-// order, go into vouched.
+// single chip): the manifest must also name each partition once, and, in the
+// form without the check line, give none a data length past its copy's
+// length. The records of names, in their order, go into vouched, a data
+// length past its copy's length taken as the copy's (logged).
 int UPDTBackupVouchesForDataLengths(const std::vector<std::string> &names, std::vector<SavedCopyRecord> &vouched);
 
 // Writes the flashing mark. 0 or -1 (logged).

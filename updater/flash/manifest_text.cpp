@@ -110,7 +110,8 @@ bool UPDTParseManifest(const std::string &text, bool dataLengthsWrittenBack,
                        std::map<std::string, SavedCopyRecord> &records, std::string *fault) {
   std::string_view body = text;
   bool withDataLength = true;
-  if (body.starts_with(kCheckedHeader)) {
+  bool checked = body.starts_with(kCheckedHeader);
+  if (checked) {
     if (!CheckedPart(body, body)) {
       *fault = "its last line does not check the lines before it";
       return false;
@@ -138,7 +139,9 @@ bool UPDTParseManifest(const std::string &text, bool dataLengthsWrittenBack,
       *fault = "it names [" + name + "] twice";
       return false;
     }
-    if (record.dataLength > record.length) {
+    // Without the check line a length past the copy may be damage; with it,
+    // it is what our own writer took from the chip's table.
+    if (!checked && record.dataLength > record.length) {
       *fault = "it gives [" + name + "] a data length past its copy";
       return false;
     }

@@ -32,11 +32,12 @@ struct ManifestLine {
 // The manifest of lines in the form written now.
 std::string UPDTManifestText(const std::vector<ManifestLine> &lines);
 
-// The records of text by partition name. A restore that writes the recorded
-// data lengths back (the single chip) passes dataLengthsWrittenBack: a form
-// with data lengths must then name each partition once and give none a data
-// length past its copy's length. false, with why in *fault, when the text
-// is not a manifest of one of the forms, or its last line does not check
-// the bytes before it.
+// The records of text by partition name, as written. A restore that writes
+// the recorded data lengths back (the single chip) passes
+// dataLengthsWrittenBack: a form with data lengths must then name each
+// partition once, and the earlier form, without the check line, give none a
+// data length past its copy's length (there such a length may be damage).
+// false, with why in *fault, when the text is not a manifest of one of the
+// forms, or its last line does not check the bytes before it.
 bool UPDTParseManifest(const std::string &text, bool dataLengthsWrittenBack,
                        std::map<std::string, SavedCopyRecord> &records, std::string *fault);

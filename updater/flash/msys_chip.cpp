@@ -39,6 +39,15 @@ int UPDTMSysGetPartitionInfo(FISEntry *table) {
     table[i].flash_base = flashBase;
     table[i].size = partitions[i].size;
     table[i].data_length = partitions[i].data_length;
+    // A driver that reports more data than a partition holds would give the
+    // plan blocks the partition does not have, and the backup a length no
+    // copy of the partition can give back: the partition holds its size.
+    if (table[i].data_length > table[i].size) {
+      syslog(LOG_ERR,
+             "%s(%d): partition %d [%s] has a data length of 0x%08X past its size of 0x%08X; its size is taken",
+             __func__, __LINE__, i, table[i].name, table[i].data_length, table[i].size);
+      table[i].data_length = table[i].size;
+    }
     flashBase += partitions[i].size;
   }
   return kMSysPartitions;

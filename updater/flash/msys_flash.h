@@ -30,7 +30,9 @@ int UPDTMSysUpdate(UpdateStage *stage);
 
 // Reads the chip's table into table (kMSysTableBytes, zeroed first): entry i
 // is named after plan record i and holds partition i's size, data length and
-// place (the sizes of the partitions before it). 8, or -1.
+// place (the sizes of the partitions before it). A data length past the
+// partition's size is taken as the size (logged), so that the plan, the
+// backup and every restore see what the partition can hold. 8, or -1.
 int UPDTMSysGetPartitionInfo(FISEntry *table);
 // Fills gPatchInfo from the chip's table and the images in the patch
 // folder, and checks that the plan (balanced on a copy where an image

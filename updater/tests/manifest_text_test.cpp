@@ -74,13 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
                  false, 0},
         TextCase{"NowRepeatedWrittenBack", Checked(kRedBoot + kRedBoot), true, false, 0},
         TextCase{"NowRepeatedNotWrittenBack", Checked(kZImage + kRedBoot + kRedBoot), false, true, 0x3A448},
-        TextCase{"NowPastTheCopy", Checked("262144 1a2b3c4d 00040001 RedBoot\n"), true, false, 0},
+        // With the check line a length past the copy is read as written (the
+        // single chip's restore takes the copy's length); without it, it may
+        // be damage.
+        TextCase{"NowPastTheCopy", Checked("262144 1a2b3c4d 00040001 RedBoot\n"), true, true, 0x40001},
         TextCase{"NowTheWholeCopy", Checked("262144 1a2b3c4d 00040000 RedBoot\n"), true, true, 0x40000},
         TextCase{"NowPastTheCopyNotWrittenBack", Checked("262144 1a2b3c4d 00040001 RedBoot\n"), false, true, 0x40001},
         TextCase{"NowZero", Checked("262144 1a2b3c4d 00000000 RedBoot\n"), true, true, 0},
         TextCase{"EarlierForm", kUncheckedHeader + kRedBoot, true, true, 0x3A448},
         TextCase{"EarlierFormRepeated", kUncheckedHeader + kRedBoot + kRedBoot, true, false, 0},
         TextCase{"EarlierFormPastTheCopy", kUncheckedHeader + "262144 1a2b3c4d ffffffff RedBoot\n", true, false, 0},
+        TextCase{"EarlierFormOneBytePastTheCopy", kUncheckedHeader + "262144 1a2b3c4d 00040001 RedBoot\n", true, false,
+                 0},
         TextCase{"FirstForm", "262144 1a2b3c4d RedBoot\n" + std::string("1048576 0badf00d zImage\n"), true, true, -1},
         TextCase{"FirstFormRepeated", "262144 00000000 RedBoot\n262144 1a2b3c4d RedBoot\n", true, true, -1},
         TextCase{"FirstFormLastLineWithoutItsEnd", "262144 1a2b3c4d RedBoot", true, true, -1},

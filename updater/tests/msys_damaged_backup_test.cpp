@@ -1,19 +1,23 @@
 // The single chip's restores and a backup or a chip they cannot trust: a
 // manifest damaged between the backup and the restore, a partition whose
-// recorded data length is 0 although it holds data, and a chip whose table
-// cannot be read. A restore never trades a partition's data for what a
-// record says: it refuses a manifest it cannot trust before it touches
-// anything, and writes back no more than what the update changed.
+// recorded data length is 0 although it holds data, a chip whose table
+// cannot be read, and one whose table gives a partition more data than it
+// holds. A restore never trades a partition's data for what a record says:
+// it refuses a manifest it cannot trust before it touches anything, and
+// writes back no more than what the update changed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "single_chip_fixture.h"
+#include "single_chip_journal.h"
 
 namespace {
 
@@ -23,7 +27,12 @@ using flash_fixture::JoinedLines;
 using flash_fixture::ManifestLines;
 using flash_fixture::Rechecked;
 using flash_fixture::WithDataLength;
+using single_chip_journal::InPlaceRun;
+using single_chip_journal::RequestOf;
+using testing::Contains;
 using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::Not;
 
 const std::string kManifest = std::string(kWorkFolder) + "/manifest";
 const std::string kFlashingMark = std::string(kWorkFolder) + "/flashing";
@@ -48,9 +57,6 @@ std::string WithoutCheckLine(const std::string &manifest) {
   return JoinedLines(lines);
 }
 
-// The request number a journal line begins with (0 for none).
-uint64_t RequestOf(const std::string &line) { return std::strtoull(line.c_str(), nullptr, 10); }
-
 // Requests of a rolled-back update whose images fit, from a fresh chip: its
 // first read of the chip's table, and its rollback's first write of "zImage"
 // back (after its own read of the table).
@@ -72,12 +78,14 @@ struct RollbackRequests {
 
 class DamagedBackup : public SingleChip {
  protected:
-  // The chip as before the update, no work folder, and a "/bin/dd" that,
+  // The chip as before the update (its table giving the data lengths of
+  // tableDataLengths_ where it has them), no work folder, and a "/bin/dd" that,
   // as the update writes "zImage" (after its backup, before any rollback),
   // keeps the manifest as the backup wrote it in kSeenManifest and puts
   // kDamagedManifest, when there is one, in its place.
   void FreshChip() {
     chip_.emplace(flash_fixture::InstallSingleChip(root_, layout_));
+    for (const auto &[device, length] : tableDataLengths_) chip_->setDataLength(device, length);
     root_.remove(kWorkFolder);
     root_.installProgram(FLASH_DD_PATH, kFlashDd);
     root_.remove("/bin/dd");
@@ -93,6 +101,7 @@ class DamagedBackup : public SingleChip {
   struct RolledBack {
     std::string manifest;
     RollbackRequests requests;
+    InPlaceRun inPlace;
   };
   RolledBack RolledBackUpdate() {
     MakeConfigMigrationFail(root_);
@@ -100,7 +109,8 @@ class DamagedBackup : public SingleChip {
     FreshChip();
     before_ = chip_->image();
     EXPECT_EQ(Run().result.exitStatus, 17);
-    RolledBack run{root_.readFile(kSeenManifest), RollbackRequests(chip_->journal())};
+    std::vector<std::string> journal = chip_->journal();
+    RolledBack run{root_.readFile(kSeenManifest), RollbackRequests(journal), InPlaceRun(journal)};
     FreshChip();
     return run;
   }
@@ -140,6 +150,7 @@ class DamagedBackup : public SingleChip {
   }
 
   std::vector<uint8_t> before_;
+  std::map<int, uint32_t> tableDataLengths_;  // by device
 };
 
 // Damages to the manifest, and what a restore makes of them. The damages of
@@ -161,7 +172,10 @@ std::function<std::string(const std::string &)> RedBootDataLength(const char *fi
 // a length of one write unit (a byte on the simulator).
 const DamageCase kRedBootAtZero{"RedBootAtZero", RedBootDataLength("00000000"), false, 1};
 const DamageCase kRedBootTwice{"RedBootTwiceTheSecondAtZero", RedBootDataLength("00000000", true), true, 0};
-const DamageCase kRedBootPastItsCopy{"RedBootPastItsCopy", RedBootDataLength("00050000"), true, 0};
+// A length past the copy in a manifest with its check line is one our own
+// writer took from a chip's table that gave the partition more than it
+// holds: the whole copy comes back.
+const DamageCase kRedBootPastItsCopy{"RedBootPastItsCopy", RedBootDataLength("00050000"), false, 0x40000};
 // A line changed and its check line left as it was.
 const DamageCase kRedBootWrongLength{
     "RedBootWrongLengthUnchecked",
@@ -170,7 +184,9 @@ const DamageCase kRedBootWrongLength{
 const DamageCase kRedBootNineDigits{"RedBootNineDigits", RedBootDataLength("10003a448"), true, 0};
 
 const DamageCase kOnTheResumeOnly[] = {
-    {"RedBootAllOnes", RedBootDataLength("ffffffff"), true, 0},
+    // Eight hexadecimal digits, the largest length: past the copy, so the
+    // whole copy comes back.
+    {"RedBootAllOnes", RedBootDataLength("ffffffff"), false, 0x40000},
     {"RedBootMinusOne", RedBootDataLength("-1"), true, 0},
     {"RedBootNegative", RedBootDataLength("-3a448"), true, 0},
     {"RedBootSignedEightCharacters", RedBootDataLength("-003a448"), true, 0},
@@ -214,14 +230,26 @@ std::vector<DamageRow> DamageRows() {
   return rows;
 }
 
+// The arm updater with the flash simulator, or null when ARM_UPDATER_SIM is
+// not set.
+const char *ArmUpdaterSim() {
+  const char *arm = std::getenv("ARM_UPDATER_SIM");
+  return arm != nullptr && *arm != '\0' ? arm : nullptr;
+}
+
+// The program of a run: the host build, or the arm one under qemu, which
+// takes the host build's place in the root.
+std::vector<std::string> Updater(approot::ApplianceRoot &root, const char *arm) {
+  return arm != nullptr ? InstallArmUpdater(root, arm) : std::vector<std::string>{kUpdaterInRoot};
+}
+
 class DamagedManifest : public DamagedBackup, public testing::WithParamInterface<DamageRow> {};
 
 TEST_P(DamagedManifest, IsRefusedBeforeAnythingIsTouchedOrGivesTheDataBack) {
   const DamageCase &param = GetParam().damage;
   Route route = GetParam().route;
-  const char *arm = std::getenv("ARM_UPDATER_SIM");
-  if (route == Route::kResumeUnderQemu && (arm == nullptr || *arm == '\0'))
-    GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  const char *arm = route == Route::kResumeUnderQemu ? ArmUpdaterSim() : nullptr;
+  if (route == Route::kResumeUnderQemu && arm == nullptr) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
   RolledBack update = RolledBackUpdate();
   std::vector<uint32_t> restoredLengths = kOldDataLengths;
   restoredLengths[0] = param.redBootDataLength;
@@ -237,8 +265,7 @@ TEST_P(DamagedManifest, IsRefusedBeforeAnythingIsTouchedOrGivesTheDataBack) {
     ASSERT_NO_FATAL_FAILURE(CutAtTheFirstWriteBack(update.requests));
     root_.writeFile(kManifest, param.damage(root_.readFile(kManifest)));
   }
-  std::vector<std::string> program = {kUpdaterInRoot};
-  if (route == Route::kResumeUnderQemu) program = InstallArmUpdater(root_, arm);
+  std::vector<std::string> program = Updater(root_, arm);
   // The run that finds the interrupted update: it puts the chip back (and
   // updates and rolls back again), or refuses with 15 and touches nothing.
   std::vector<uint8_t> interrupted = chip_->image();
@@ -311,5 +338,114 @@ TEST_F(SingleChip, TableLengthZeroOfAPartitionHoldingDataKeepsItsData) {
   EXPECT_THAT(DataLengths(), ElementsAreArray(lengths));
   EXPECT_FALSE(root_.exists(kWorkFolder));
 }
+
+// A chip whose table gives a partition a data length past its size, as a
+// chip or driver that reports more than a partition holds would: the
+// updater takes the size for it, in the plan, the backup's manifest and
+// every restore alike. An update whose images fit ("zImage" of 60 blocks)
+// then writes only "zImage", and its rollback puts back what its backup
+// saved; a run after a cut in the middle of "zImage" puts the chip back
+// too, also from a manifest of the form with the check line that recorded
+// the table's length, as an updater that did not take the size wrote it.
+struct PastTheSize {
+  const char *name;
+  int device;
+  uint32_t tableLength;
+};
+
+const PastTheSize kZImageOneBytePast{"ZImageOneBytePast", 1, 0x100001};
+const PastTheSize kZImageFourBlocksPast{"ZImageFourBlocksPast", 1, 0x110000};
+const PastTheSize kRdGzOneBytePast{"RdGzOneBytePast", 2, 0x180001};
+const PastTheSize kRedBootPast{"RedBootPast", 0, 0x50000};
+
+struct TableRow {
+  PastTheSize table;
+  bool underQemu;
+};
+
+std::string RowName(const TableRow &row) { return std::string(row.table.name) + (row.underQemu ? "UnderQemu" : ""); }
+
+void PrintTo(const TableRow &row, std::ostream *out) { *out << RowName(row); }
+
+class TablePastTheSize : public DamagedBackup, public testing::WithParamInterface<TableRow> {};
+
+TEST_P(TablePastTheSize, RolledBackUpdateGivesTheChipBack) {
+  const PastTheSize &table = GetParam().table;
+  const char *arm = GetParam().underQemu ? ArmUpdaterSim() : nullptr;
+  if (GetParam().underQemu && arm == nullptr) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  tableDataLengths_ = {{table.device, table.tableLength}};
+  MakeConfigMigrationFail(root_);
+  WriteImage("zImage", Image(60, 11));
+  FreshChip();
+  before_ = chip_->image();
+
+  EXPECT_EQ(root_.run(Updater(root_, arm)).exitStatus, 17);
+  // "zImage" comes back with its whole copy; a partition never written
+  // keeps the length its table gave.
+  std::vector<uint32_t> lengths = kOldDataLengths;
+  lengths[table.device] = table.tableLength;
+  lengths[1] = table.device == 1 ? layout_["zImage"].size : kOldDataLengths[1];
+  ExpectOldChip(lengths);
+  // No re-partitioning: the update and its rollback changed only "zImage".
+  EXPECT_FALSE(JournalHas("0x40044D18"));
+  std::map<int, int> changes = ChangesByDevice();
+  EXPECT_EQ(changes.size(), 1u) << testing::PrintToString(changes);
+  EXPECT_GT(changes[1], 0);
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "): partition %d [%s] has a data length of 0x%08X past its size of 0x%08X; its size is taken",
+                table.device, layout_.partitions[table.device].name.c_str(), table.tableLength,
+                layout_.partitions[table.device].size);
+  EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr(line)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TablePastTheSize,
+                         testing::Values(TableRow{kZImageOneBytePast, false}, TableRow{kZImageFourBlocksPast, false},
+                                         TableRow{kRdGzOneBytePast, false}, TableRow{kRedBootPast, false},
+                                         TableRow{kZImageOneBytePast, true}),
+                         [](const auto &info) { return RowName(info.param); });
+
+struct CutRow {
+  const char *name;
+  bool manifestPastItsCopy;  // "zImage" recorded at 0x100001, with the check line
+  bool underQemu;
+};
+
+void PrintTo(const CutRow &row, std::ostream *out) { *out << row.name; }
+
+class CutWithTheTablePastTheSize : public DamagedBackup, public testing::WithParamInterface<CutRow> {};
+
+TEST_P(CutWithTheTablePastTheSize, TheNextRunGivesTheChipBack) {
+  const CutRow &row = GetParam();
+  const char *arm = row.underQemu ? ArmUpdaterSim() : nullptr;
+  if (row.underQemu && arm == nullptr) GTEST_SKIP() << "ARM_UPDATER_SIM is not set";
+  tableDataLengths_ = {{kZImageOneBytePast.device, kZImageOneBytePast.tableLength}};
+  uint64_t cut = RolledBackUpdate().inPlace.MidZImage();
+  ASSERT_NE(cut, 0u);
+  chip_->cutPowerAt(cut);
+  ASSERT_EQ(Run().result.signal, 9);
+  chip_->restorePower();
+  ASSERT_TRUE(root_.exists(kFlashingMark));
+  if (row.manifestPastItsCopy)
+    root_.writeFile(kManifest, Rechecked(WithDataLength(root_.readFile(kManifest), "zImage", "00100001")));
+
+  EXPECT_EQ(root_.run(Updater(root_, arm)).exitStatus, 17);
+  std::vector<uint32_t> lengths = kOldDataLengths;
+  lengths[1] = layout_["zImage"].size;
+  ExpectOldChip(lengths);
+  std::string taken =
+      "): the record of the saved partitions gives [zImage] a data length of 0x00100001 past its "
+      "copy of 0x00100000 bytes; the copy's length is taken";
+  if (row.manifestPastItsCopy)
+    EXPECT_THAT(root_.syslogMessages(), Contains(HasSubstr(taken)));
+  else
+    EXPECT_THAT(root_.syslogMessages(), Not(Contains(HasSubstr(taken))));
+}
+
+INSTANTIATE_TEST_SUITE_P(MidZImage, CutWithTheTablePastTheSize,
+                         testing::Values(CutRow{"ManifestOfTheSize", false, false},
+                                         CutRow{"ManifestPastItsCopy", true, false},
+                                         CutRow{"ManifestPastItsCopyUnderQemu", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
