@@ -379,9 +379,16 @@ RunResult ApplianceRoot::runChild(const std::function<void()> &child, const RunO
   std::fflush(nullptr);
   int statusPipe[2];
   if (pipe2(statusPipe, O_CLOEXEC) != 0) fail("pipe");
+  pid_t testProcess = getpid();
   pid_t outer = fork();
   if (outer < 0) fail("fork");
   if (outer == 0) {
+    // The run ends with the test process, however that ends (a stopped
+    // make, a time-out of ctest): the kernel kills this child when its
+    // parent is gone, the init with it (the init's own parent-death signal),
+    // and with the init every process of the run.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != testProcess) _exit(126);
     close(statusPipe[0]);
     runNamespaces(child, options, statusPipe[1]);
   }

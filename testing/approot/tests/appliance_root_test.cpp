@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -106,6 +107,35 @@ TEST(ApplianceRoot, ReportsSignalsAndTimeOuts) {
   quick.timeoutSeconds = 1;
   auto stuck = root.run({"/bin/sleep", "30"}, quick);
   EXPECT_TRUE(stuck.timedOut);
+}
+
+// A test killed by a signal (a stopped make, ctest's time-out) leaves none
+// of its run's processes behind: they would run on, as root, with files of
+// the build folder open.
+TEST(ApplianceRoot, ARunEndsWithTheTestProcessThatStartedIt) {
+  ApplianceRoot root;
+  // The run's program inherits the write end: the read end meets its end
+  // of file when the program has ended.
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  pid_t test = fork();
+  ASSERT_GE(test, 0);
+  if (test == 0) {
+    close(held[0]);
+    std::string started = "echo started >&" + std::to_string(held[1]) + "; exec sleep 60";
+    root.run({"/bin/sh", "-c", started});
+    _exit(0);
+  }
+  close(held[1]);
+  pollfd run{held[0], POLLIN, 0};
+  char said[8];
+  ASSERT_EQ(poll(&run, 1, 30000), 1);
+  ASSERT_GT(read(held[0], said, sizeof said), 0);
+  kill(test, SIGKILL);
+  waitpid(test, nullptr, 0);
+  ASSERT_EQ(poll(&run, 1, 10000), 1) << "the run's program still runs";
+  EXPECT_EQ(read(held[0], said, sizeof said), 0);
+  close(held[0]);
 }
 
 TEST(ApplianceRoot, CanStartWithStandardInputClosed) {
