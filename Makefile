@@ -15,9 +15,13 @@ STAGE := tools/stage
 WINE64 := /usr/lib/wine/wine64
 # The host tests and the updater demo need root (private namespaces): as
 # anyone else they run through sudo, and what they wrote under $(BUILD) is
-# given back (see tools/as-root). root-or-sudo says what to run, first,
-# when neither is at hand.
-AS_ROOT := tools/as-root "$(BUILD)"
+# given back (see tools/as-root). root-or-sudo makes sure, first, that they
+# can run (sudo asks for a password then, once for the whole make), and
+# otherwise says what to run.
+# Each recipe that runs a stage replaces its shell by its tool (exec): a
+# TERM to make reaches only the recipe's process, and the tool ends its
+# stage when it gets one.
+AS_ROOT := exec tools/as-root "$(BUILD)"
 # CI (which sets CI in the environment) fails on any warning.
 CONFIGURE := -DWARNINGS_AS_ERRORS=$(if $(CI),ON,OFF)
 export V
@@ -30,7 +34,7 @@ deps:
 	@tools/install-deps "$(BUILD)"
 
 root-or-sudo:
-	@tools/as-root --check "make $(or $(MAKECMDGOALS),build)"
+	@exec tools/as-root --check "make $(or $(MAKECMDGOALS),build)"
 
 host: deps
 	@$(STAGE) "configuring host" "$(LOGS)/host-configure.log" \
@@ -78,8 +82,6 @@ test-host: root-or-sudo
 # prefix of its own inside a throwaway X server (see tools/test-win): x86_64
 # under wine64, then i686 under the 32-bit Wine loader, through qemu-i386
 # where the kernel runs no 32-bit x86 code (see tools/with-qemu-i386).
-# Each recipe's shell is replaced by its tool (exec): a TERM to make reaches
-# only the recipe's process, and the tool ends its stage when it gets one.
 TEST_WIN64 = exec tools/test-win "$(BUILD)" x86_64 -LE long-soak -j $(JOBS)
 TEST_WIN32 = exec tools/with-qemu-i386 "$(BUILD)" tools/test-win "$(BUILD)" i686 -LE long-soak -j $(JOBS)
 test-win:
