@@ -47,12 +47,15 @@ std::string ScheduleIUnescapeCommand(std::string_view field);
 // reads as written is written as it is.
 std::string ScheduleIEscapeCommand(std::string_view command);
 // Whether line (without its line break) is the line of the job named by
-// command: its command field, read as cron reads it or as it stands (a
-// line written before commands were escaped), is that text, or begins with
-// it and a blank before the job's arguments. A longer word ("/usr/bin/x2"
-// for "/usr/bin/x"), the text later in the field, in another field, in a
-// comment or in an environment setting does not count. Blanks before the
-// command count as cron counts them: not at all.
+// command: its command field, read as cron reads it, is that text, or
+// begins with it and a blank before the job's arguments. The field as it
+// stands counts the same way only where ScheduleIEscapeCommand would not
+// have written it (escaping what cron reads in it does not give it back:
+// a bare "%", "a\\b"), so that a line written for one command is never the
+// line of a text that differs from it only in escapes. A longer word
+// ("/usr/bin/x2" for "/usr/bin/x"), the text later in the field, in another
+// field, in a comment or in an environment setting does not count. Blanks
+// before the command count as cron counts them: not at all.
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command);
 // Fills schedule from a job line of the crontab; false, with a log line,
 // when the line is no job, its time is one a schedule cannot hold, or the

@@ -114,5 +114,11 @@ bool IsCommandOf(std::string_view field, std::string_view command) {
 bool ScheduleIIsJobLine(std::string_view line, std::string_view command) {
   command.remove_prefix(std::min(command.find_first_not_of(kBlanks), command.size()));
   std::string_view field = ScheduleICommandField(line);
-  return IsCommandOf(ScheduleIUnescapeCommand(field), command) || IsCommandOf(field, command);
+  std::string cronReads = ScheduleIUnescapeCommand(field);
+  if (IsCommandOf(cronReads, command)) return true;
+  // The field as it stands names a job too only where this library would
+  // not have written it: a field written for one command would otherwise
+  // also be the line of the text equal to the field, which has a line of its
+  // own.
+  return ScheduleIEscapeCommand(cronReads) != field && IsCommandOf(field, command);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "approot/appliance_root.h"
+#include "schedule_calls.h"
 #include "velt/schedule.h"
 #include "vlib/error.h"
 
@@ -24,22 +25,7 @@ constexpr const char *kCrontab =
     "0\t3\t*\t*\t*\troot\t/usr/velt/bin/ntpdate pool\n"
     "15\t1-23/2\t*\t*\t1,3\troot\t/usr/velt/bin/netbkp 'set one'";
 
-VELTSCHEDULE Schedule(int weekdays, int hourStart, int hourEnd, int hourInterval, int minute, const char *command) {
-  VELTSCHEDULE schedule{};
-  schedule.weekdays = weekdays;
-  schedule.hourStart = hourStart;
-  schedule.hourEnd = hourEnd;
-  schedule.hourInterval = hourInterval;
-  schedule.minute = minute;
-  std::strncpy(schedule.command, command, sizeof schedule.command - 1);
-  return schedule;
-}
-
-void PrepareRoot(ApplianceRoot &root) {
-  root.writeFile("/etc/crontab", kCrontab);
-  root.writeFile("/var/run/crond.pid", "4321\n");
-  root.installStandIn("/bin/kill");
-}
+void PrepareRoot(ApplianceRoot &root) { PrepareCron(root, kCrontab); }
 
 struct SetCase {
   const char *name;
@@ -560,13 +546,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Job lines holding "%" and backslashes as others (or this library before it
 // escaped commands) wrote them: each is found by the command cron reads in
-// it and by the text it was set with, for a get, a remove and a set.
+// it, for a get, a remove and a set. A field this library would write for
+// that command is found by it alone: the text equal to the field, which
+// differs from it only in escapes, is another job, whose set adds a line of
+// its own. A field this library never writes is found by the text it was set
+// with too.
 struct EscapeLineCase {
   const char *name;
   const char *field;    // in the crontab
   const char *command;  // the caller's text
   const char *got;      // the command a get gives back: as cron reads it
   const char *written;  // the field a set writes
+  bool found = true;    // whether command finds the line
 };
 
 void PrintTo(const EscapeLineCase &param, std::ostream *out) { *out << param.name; }
@@ -586,11 +577,11 @@ TEST_P(EscapeLine, IsFoundByGetRemoveAndSet) {
     if (found != 1) return 10 + found;
     return schedule.hourStart == 4 && std::strcmp(schedule.command, param.got) == 0 ? 0 : 1;
   });
-  EXPECT_EQ(got.exitStatus, 0);
+  EXPECT_EQ(got.exitStatus, param.found ? 0 : 10);
 
   auto removed = root.runBody([&param] { return VELTScheduleRemove(param.command); });
   EXPECT_EQ(removed.exitStatus, 0);
-  EXPECT_EQ(root.readFile("/etc/crontab"), kCronLineAfter);
+  EXPECT_EQ(root.readFile("/etc/crontab"), param.found ? kCronLineAfter : crontab);
 
   root.writeFile("/etc/crontab", crontab);
   auto set = root.runBody([&param] {
@@ -598,8 +589,8 @@ TEST_P(EscapeLine, IsFoundByGetRemoveAndSet) {
     return VELTScheduleSet(&schedule);
   });
   EXPECT_EQ(set.exitStatus, 0);
-  EXPECT_EQ(root.readFile("/etc/crontab"),
-            std::string("30\t9\t*\t*\t*\troot\t") + param.written + "\n" + kCronLineAfter);
+  const std::string line = std::string("30\t9\t*\t*\t*\troot\t") + param.written + "\n";
+  EXPECT_EQ(root.readFile("/etc/crontab"), param.found ? line + kCronLineAfter : crontab + line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -610,12 +601,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\%Y"},
                     EscapeLineCase{"EscapedPercentFollowedByArguments", "/usr/bin/x --date=+\\%Y -v",
                                    "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+%Y -v", "/usr/bin/x --date=+\\%Y"},
-                    EscapeLineCase{"EscapedPercentByTheTextItWasSetWith", "/usr/bin/x --date=+\\%Y",
-                                   "/usr/bin/x --date=+\\%Y", "/usr/bin/x --date=+%Y", "/usr/bin/x --date=+\\\\\\%Y"},
+                    // Set with "\%Y" before commands were escaped, the line
+                    // has always run "%Y", and reads as the line written now
+                    // for "%Y": that job's, no longer the text's.
+                    EscapeLineCase{"EscapedPercentNotByTheTextItWasSetWith", "/usr/bin/x --date=+\\%Y",
+                                   "/usr/bin/x --date=+\\%Y", "", "/usr/bin/x --date=+\\\\\\%Y", false},
                     EscapeLineCase{"TwoBackslashesAndABarePercent", "/usr/bin/x a\\\\%b", "/usr/bin/x a\\\\%b",
                                    "/usr/bin/x a\\%b", "/usr/bin/x a\\\\\\\\\\%b"},
                     EscapeLineCase{"TwoBackslashesByTheCommandCronReads", "/usr/bin/x 'a\\\\n'", "/usr/bin/x 'a\\n'",
-                                   "/usr/bin/x 'a\\n'", "/usr/bin/x 'a\\n'"}),
+                                   "/usr/bin/x 'a\\n'", "/usr/bin/x 'a\\n'"},
+                    // This library writes "a\\b" as "a\\\b": the line of
+                    // "a\\b" is found by the text it was set with too.
+                    EscapeLineCase{"TwoBackslashesByTheTextItWasSetWith", "/usr/bin/x 'a\\\\n'", "/usr/bin/x 'a\\\\n'",
+                                   "/usr/bin/x 'a\\n'", "/usr/bin/x 'a\\\\\\n'"},
+                    EscapeLineCase{"ThreeBackslashesByTheCommandCronReads", "/usr/bin/x 'a\\\\\\n'",
+                                   "/usr/bin/x 'a\\\\n'", "/usr/bin/x 'a\\\\n'", "/usr/bin/x 'a\\\\\\n'"},
+                    EscapeLineCase{"ThreeBackslashesNotByTheTextItWasSetWith", "/usr/bin/x 'a\\\\\\n'",
+                                   "/usr/bin/x 'a\\\\\\n'", "", "/usr/bin/x 'a\\\\\\\\\\n'", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ReloadCase {

@@ -13,10 +13,16 @@
 // exactly that text: cron hands it only what precedes a "%" that no
 // backslash escapes and reads "\%" as "%" and "\\" as "\", so each "%" is
 // written "\%" and each backslash before a backslash or a "%" doubled. A
-// job's line is found by its command field read so (a bare "%" kept) or as
-// it stands, so lines written by other programs, or before commands were
-// escaped, are found too. After each change the cron daemon is told to
-// reload.
+// job's line is found by its command field read so (a bare "%" kept). The
+// field as it stands names a job too only where this library would not
+// have written it for any command (escaping what cron reads in it does not
+// give it back, as with a bare "%" or "a\\b"), so lines of other programs
+// are also found by the text they were set with; a line this library writes
+// is found by its own command alone, never by a text that differs from it
+// only in escapes, which has a line of its own. A line written before
+// commands were escaped that reads as one written now ("a\%b") is the job
+// of what cron runs for it ("a%b"). After each change the cron daemon is
+// told to reload.
 #pragma once
 
 inline constexpr const char *VELT_CRONTAB = "/etc/crontab";
