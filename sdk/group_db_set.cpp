@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "account_rename_record.h"
 #include "bdb_internal.h"
 #include "group_store_internal.h"
 #include "user_store_internal.h"
@@ -22,6 +23,20 @@ int ReadDescription(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, s
   if (read == 1) line->assign(static_cast<const char *>(value), strnlen(static_cast<const char *>(value), size));
   free(value);
   return read < 0 ? -1 : 0;
+}
+
+// A name VELTGroupNameIsValid refuses but the store holds (a run of blanks)
+// stays only with the group an older build gave it: written back under its
+// old key as stored, never given anew nor by a rename.
+bool NameMayBeWritten(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, const char *name) {
+  char stored[VELT_GROUP_KEY_MAX];
+  if (VELTGroupNameIsValid(name) == 1 ||
+      (oldKey != nullptr && VELTGroupDBCheckExists(handle, oldKey, oldKeyLength, stored, sizeof stored) == 1 &&
+       strcmp(stored, name) == 0))
+    return true;
+  syslog(LOG_NOTICE, "%s:%d group name [%s] is BAD.", kSource, __LINE__, AccountRenameLogText(name).c_str());
+  VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
+  return false;
 }
 
 int Put(VELTBDB *store, const char *key, int keyLength, const std::string &value) {
@@ -45,6 +60,7 @@ int GroupDBSetWith(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VE
     VLIBErrSet(VLIB_ERR_BAD_GROUP_NAME, kSource, __LINE__);
     return -1;
   }
+  if (!NameMayBeWritten(handle, oldKey, oldKeyLength, group->szName)) return -1;
   char key[VELT_GROUP_KEY_MAX];
   int keyLength = GroupKeyFromName(group->szName, key);
   if (keyLength < 0) {

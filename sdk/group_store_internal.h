@@ -26,8 +26,8 @@ inline constexpr const char *kGroupIndexTag = "_@GID__INDEX@_";
 inline constexpr int kGroupRebuildLockSeconds = 30;
 inline constexpr int kGroupLockSeconds = 5;
 
-// Whether a group name may be written to the store: the character rule of
-// group names (AccountNameRuleCheck). New names must pass
+// Whether a group name may be held in the store: the character rule of
+// group names (AccountNameRuleCheck). A name given anew must pass
 // VELTGroupNameIsValid, which also refuses a run of blanks; a group stored
 // with such a name before keeps it, so that it can still be changed and
 // renamed away.

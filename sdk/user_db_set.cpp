@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "account_rename_record.h"
 #include "bdb_internal.h"
 #include "user_store_internal.h"
 #include "velt/password_hash.h"
@@ -32,6 +33,16 @@ bool FieldsAreSound(const VELTUSER *user) {
   for (const char *path : {user->szHome, user->szShell})
     if (path != nullptr && path[0] != '\0' && path[0] != '/') return false;
   return true;
+}
+
+// A name VELTUserNameIsValid refuses but the store holds (a run of blanks,
+// "." or "..") stays only with the user an older build gave it: written back
+// under its old key as stored, never given anew nor by a rename.
+bool NameMayBeWritten(const VELTUSER *user, const VELTUSER *old) {
+  if (VELTUserNameIsValid(user->szName) == 1 || (old != nullptr && strcmp(old->szName, user->szName) == 0)) return true;
+  syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is BAD.", kSource, __LINE__, AccountRenameLogText(user->szName).c_str());
+  VLIBErrSet(VLIB_ERR_BAD_USER_NAME, kSource, __LINE__);
+  return false;
 }
 
 std::string Hex(const unsigned char *bytes) {
@@ -206,7 +217,8 @@ int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELT
   // Everything is checked, packed and hashed before the first change.
   OldUser old;
   Prepared prepared;
-  if ((oldKey != nullptr && ReadOld(handle, oldKey, &old) != 0) || Prepare(handle, user, &old, oldKey, &prepared) != 0)
+  if ((oldKey != nullptr && ReadOld(handle, oldKey, &old) != 0) || !NameMayBeWritten(user, old.record) ||
+      Prepare(handle, user, &old, oldKey, &prepared) != 0)
     return -1;
   if (VELTStoreChangeBegin(handle->pPWDName) != 0) return -1;
   if (oldKey != nullptr && VELTUserDBDelete(handle, oldKey) != 0) {

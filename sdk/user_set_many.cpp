@@ -44,9 +44,9 @@ bool NameKey(const char *name, char *key) {
 bool UserIsSystemAccount(const VELTUSER *user) { return UserIdIsSystem(user->uid); }
 
 // Whether name may be given to a user, new or renamed (VELTUserNameIsValid).
-// The store still takes a name with a run of blanks that an older build
-// gave, so that its user can be changed and renamed away; no user is given
-// such a name anew (AccountNameHasFoldedRun).
+// The store still takes a name with a run of blanks, "." or ".." that an
+// older build gave, so that its user can be changed and renamed away; no
+// user is given such a name anew.
 bool NameMayBeGiven(const char *name) {
   if (VELTUserNameIsValid(name) == 1) return true;
   syslog(LOG_NOTICE, "%s:%d pUser->szName[%s] is BAD.", kSource, __LINE__, AccountRenameLogText(name).c_str());

@@ -32,10 +32,11 @@ inline constexpr const char *kUserConfComment = "# record user misc, format \"us
 inline constexpr int kUserLockSeconds = 5;
 inline constexpr int kUserRebuildLockSeconds = 30;
 
-// Whether a user name may be written to the store: the character rule of
-// user names (AccountNameRuleCheck). New names must pass VELTUserNameIsValid,
-// which also refuses a run of blanks; a user stored with such a name before
-// keeps it, so that it can still be changed and renamed away.
+// Whether a user name may be held in the store: the character rule of user
+// names (AccountNameRuleCheck). A name given anew must pass
+// VELTUserNameIsValid, which also refuses a run of blanks, "." and ".."; a
+// user stored with such a name before keeps it, so that it can still be
+// changed and renamed away.
 int UserNameIsStorable(const char *name);
 
 // The upper-cased name into key (VELT_USER_KEY_MAX bytes): its length, or -1

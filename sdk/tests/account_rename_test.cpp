@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -515,6 +516,163 @@ TEST_F(AccountRename, NoAccountIsGivenANameWithARunOfBlanks) {
     EXPECT_EQ(denied, std::vector<std::string>{"user0010"}) << c.name;
     ExpectRealReadersAccept();
   }
+}
+
+// Writes the user stored under oldKey, or a new user when it is NULL, under
+// name through the user store.
+int StoreUser(const char *oldKey, const char *name) {
+  VELTUSERDB *store = VELTUserDBOpen();
+  VELTUSER *user = nullptr;
+  int result = -1;
+  if (store != nullptr && (oldKey != nullptr ? VELTUserDBGet(store, oldKey, &user)
+                                             : VELTUserAlloc(&user, name, "password", 2500, 100, "", nullptr, nullptr,
+                                                             -1, 0, "", 0)) == 0) {
+    user->szName = const_cast<char *>(name);
+    result = VELTUserDBSet(store, oldKey, oldKey != nullptr ? static_cast<int>(strlen(oldKey)) : 0, user);
+  }
+  VLIBERRCODE code = VLIBErrGet();
+  VELTUserFree(user);
+  VELTUserDBClose(store);
+  VLIBErrSetCode(code);
+  return result;
+}
+
+// The same for a group without members, through the group store.
+int StoreGroup(const char *oldKey, const char *name) {
+  VELTGROUPDB *store = VELTGroupDBOpen();
+  const char *const members[] = {nullptr};
+  VELTGROUP *group = nullptr;
+  int result = -1;
+  if (store != nullptr && VELTGroupAlloc2(&group, name, 65537, members) == 0)
+    result = VELTGroupDBSet(store, oldKey, oldKey != nullptr ? static_cast<int>(strlen(oldKey)) : 0, group);
+  VLIBERRCODE code = VLIBErrGet();
+  VELTGroupFree(group);
+  VELTGroupDBClose(store);
+  VLIBErrSetCode(code);
+  return result;
+}
+
+// Writes both stores out to their files.
+int DumpStores() {
+  VELTUSERDB *users = VELTUserDBOpen();
+  VELTGROUPDB *groups = VELTGroupDBOpen();
+  bool dumped = users != nullptr && groups != nullptr && VELTUserDBDump(users) == 0 && VELTGroupDBDump(groups) == 0;
+  VELTUserDBClose(users);
+  VELTGroupDBClose(groups);
+  return dumped ? 0 : -1;
+}
+
+// Whether text names the account: a line of its own (as in the FTP chroot
+// list), a record line of it, or its home folder.
+bool NamesAccount(const std::string &text, const std::string &name) {
+  return HasLine(text, name + "\n") || HasLine(text, name + ":") || text.find("/" + name + ":") != std::string::npos;
+}
+
+// Names given anew, by a store call as by the calls above them: a run of
+// blanks (Samba would read another name), and for a user "." and "..",
+// which name no home of their own ("/var/services/homes/.." is the parent
+// of every home folder). Each refusal logs one NOTICE line where it is
+// made; the stores, dumped after the call, and every file are as before.
+TEST_F(AccountRename, NamesNoReaderTakesAsThemselvesAreGivenByNoCall) {
+  struct Case {
+    const char *name;
+    const char *refusedName;
+    std::function<int()> call;
+    int result;  // of the call, whose code is the rule's
+    VLIBERRCODE code;
+    const char *logged;  // the NOTICE line, as a regular expression
+  };
+  const char *const kUserStoreLine = R"(user_db_set\.cpp:[0-9]+ pUser->szName\[)";
+  const char *const kGroupStoreLine = R"(group_db_set\.cpp:[0-9]+ group name \[)";
+  const char *const kUserSetLine = R"(user_set_many\.cpp:[0-9]+ pUser->szName\[)";
+  const Case cases[] = {
+      {"StoreNewUser", "eve  x", [] { return StoreUser(nullptr, "eve  x"); }, -1, VLIB_ERR_BAD_USER_NAME,
+       kUserStoreLine},
+      {"StoreUserRenamed", "user  0010", [] { return StoreUser("USER0010", "user  0010"); }, -1, VLIB_ERR_BAD_USER_NAME,
+       kUserStoreLine},
+      {"StoreNewGroup", "my  team", [] { return StoreGroup(nullptr, "my  team"); }, -1, VLIB_ERR_BAD_GROUP_NAME,
+       kGroupStoreLine},
+      {"StoreGroupRenamed", "my  crew", [] { return StoreGroup("STAFF", "my  crew"); }, -1, VLIB_ERR_BAD_GROUP_NAME,
+       kGroupStoreLine},
+      {"StoreNewUserDot", ".", [] { return StoreUser(nullptr, "."); }, -1, VLIB_ERR_BAD_USER_NAME, kUserStoreLine},
+      {"StoreNewUserDotDot", "..", [] { return StoreUser(nullptr, ".."); }, -1, VLIB_ERR_BAD_USER_NAME, kUserStoreLine},
+      {"StoreUserRenamedDotDot", "..", [] { return StoreUser("USER0010", ".."); }, -1, VLIB_ERR_BAD_USER_NAME,
+       kUserStoreLine},
+      {"NewUserDot", ".", [] { return CreateUser("."); }, -1, VLIB_ERR_BAD_USER_NAME, kUserSetLine},
+      {"NewUserDotDot", "..", [] { return CreateUser(".."); }, -1, VLIB_ERR_BAD_USER_NAME, kUserSetLine},
+      {"UserRenamedDot", ".", [] { return RenameUser("user0010", "."); }, -1, VLIB_ERR_BAD_USER_NAME, kUserSetLine},
+      {"UserRenamedDotDot", "..", [] { return RenameUser("user0010", ".."); }, -1, VLIB_ERR_BAD_USER_NAME,
+       kUserSetLine},
+      {"NewUserDotDotBesideAnotherOfTheCall", "..", [] { return AddUsers("carol", ".."); }, 0, VLIB_ERR_BAD_USER_NAME,
+       kUserSetLine},
+  };
+  const char *const kFiles[] = {
+      "/etc/passwd", "/etc/shadow",     "/etc/veltuser.conf",     "/usr/velt/etc/private/smbpasswd",
+      "/etc/group",  "/etc/group_desc", "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST};
+  for (const Case &c : cases) {
+    InstallUserFiles(root_, files_);
+    root_.writeFile("/etc/group", kGroups);
+    root_.writeFile("/usr/velt/etc/smb.conf", kSmbConf);
+    RunChange(DumpStores);
+    std::map<std::string, std::string> before;
+    for (const char *path : kFiles) before[path] = root_.readFile(path);
+    size_t earlier = root_.syslogDatagrams().size();
+    RunChange([&c] {
+      VLIBErrSetCode(0);
+      int result = c.call();
+      VLIBERRCODE code = VLIBErrGet();
+      STORE_CHECK(DumpStores() == 0);
+      STORE_CHECK(result == c.result && code == c.code);
+      return 0;
+    });
+    // "<PRI>Mmm dd hh:mm:ss TAG: message": 13 is a NOTICE of the user facility.
+    std::vector<std::string> refusals, datagrams = root_.syslogDatagrams();
+    for (size_t i = earlier; i < datagrams.size(); ++i)
+      if (datagrams[i].find(" is BAD.") != std::string::npos) refusals.push_back(datagrams[i]);
+    std::string name = std::regex_replace(c.refusedName, std::regex(R"(\.)"), R"(\.)");
+    EXPECT_EQ(refusals.size(), 1u) << c.name;
+    for (const std::string &refusal : refusals)
+      EXPECT_TRUE(std::regex_match(refusal, std::regex("<13>.*: " + std::string(c.logged) + name + R"(\] is BAD\.)")))
+          << c.name << " " << refusal;
+    for (const char *path : kFiles) {
+      std::string text = root_.readFile(path);
+      EXPECT_FALSE(NamesAccount(text, c.refusedName)) << c.name << " " << path << "\n" << text;
+      if (c.result != 0) {
+        EXPECT_EQ(text, before[path]) << c.name << " " << path;
+      }
+    }
+    if (c.result == 0) {
+      EXPECT_TRUE(HasLine(root_.readFile("/etc/passwd"), "carol:")) << c.name;
+    }
+    ExpectRealReadersAccept();
+  }
+}
+
+// A user an older build named ".." keeps working and can be renamed away:
+// its group and share entries and its FTP chroot line follow the rename.
+TEST_F(AccountRename, AUserNamedDotDotBeforeStaysUsableAndCanBeRenamedAway) {
+  for (const char *path : {"/etc/passwd", "/etc/shadow", "/etc/veltuser.conf", "/usr/velt/etc/private/smbpasswd",
+                           "/etc/group", "/usr/velt/etc/smb.conf", VELT_FTP_CHROOT_LIST}) {
+    std::string text = root_.readFile(path);
+    for (size_t at; (at = text.find("user0010")) != std::string::npos;) text.replace(at, 8, "..");
+    root_.writeFile(path, text);
+  }
+  RunChange([] {
+    STORE_CHECK(DescribeUser("..", "changed") == 0);
+    STORE_CHECK(RenameUser("..", "dotdot") == 0);
+    return 0;
+  });
+  std::string passwd = root_.readFile("/etc/passwd");
+  EXPECT_TRUE(HasLine(passwd, "dotdot:")) << passwd;
+  EXPECT_NE(passwd.find(":changed:/var/services/homes/dotdot:"), std::string::npos) << passwd;
+  EXPECT_FALSE(NamesAccount(passwd, "..")) << passwd;
+  EXPECT_TRUE(HasLine(root_.readFile("/etc/group"), "staff:x:65536:user0000,dotdot\n")) << root_.readFile("/etc/group");
+  EXPECT_EQ(root_.readFile(VELT_FTP_CHROOT_LIST), "user0000\ndotdot\n");
+  std::vector<std::string> denied = TestparmListEntries(RunTestparm(root_).output, "docs", "invalid users");
+  denied.erase(std::remove(denied.begin(), denied.end(), "nobody"), denied.end());
+  EXPECT_EQ(denied, std::vector<std::string>{"dotdot"});
+  EXPECT_FALSE(root_.exists("/etc/veltaccount.rename"));
+  ExpectRealReadersAccept();
 }
 
 // A user and a group that an older build named with a run of blanks keep

@@ -347,6 +347,36 @@ TEST_P(HostileFields, AreRefusedOrStoredWithoutChangingAnotherLine) {
   for (const std::string &message : root_.syslogMessages()) EXPECT_EQ(message.find("Secr3t"), std::string::npos);
 }
 
+// A user an older build named "a  b" (a run of blanks, which no name given
+// now holds) is written back under its old key as it is stored; another
+// spelling of the same key is refused.
+TEST_F(UserRecords, ANameAnOlderBuildGaveIsWrittenBackAsItIs) {
+  userfixture::Account &planted = Account("user0010");
+  planted.name = "a  b";
+  planted.home = "/var/services/homes/a  b";
+  files_.passwd = userfixture::PasswdText(files_.accounts);
+  files_.shadow = userfixture::ShadowText(files_.accounts);
+  files_.settings = userfixture::SettingsText(files_.accounts, files_.currentUid);
+  files_.smbpasswd = userfixture::SmbpasswdText(files_.accounts);
+  InstallUserFiles(root_, files_);
+  ExpectChange([](VELTUSERDB *handle) {
+    VELTUSER *user = nullptr;
+    STORE_CHECK(VELTUserDBGet(handle, "A  B", &user) == 0);
+    user->szName = const_cast<char *>("a  B");
+    STORE_CHECK(VELTUserDBSet(handle, "A  B", 4, user) == -1 && VLIBErrGet() == VLIB_ERR_BAD_USER_NAME);
+    user->szName = const_cast<char *>("a  b");
+    user->szDesc = const_cast<char *>("changed");
+    STORE_CHECK(VELTUserDBSet(handle, "A  B", 4, user) == 0);
+    VELTUserFree(user);
+    return 0;
+  });
+  planted.desc = "changed";
+  planted.lastChange = 19675;
+  planted.changeTime = static_cast<unsigned>(kNow);
+  ExpectFiles();
+  ExpectPwckAccepts();
+}
+
 const std::string kLongName(65, 'a');
 // 64 code points of 2 bytes whose upper case takes three code points of 2
 // bytes: the key grows to 384 bytes and still fits (no name of 64 code
@@ -388,9 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xE4\xB8\xAD\xE4\xB8\xAD",
                     nullptr, nullptr, nullptr, nullptr, 0},
         HostileCase{"InnerBlank", "a b", nullptr, nullptr, nullptr, nullptr, 0},
-        // No new name holds a run of blanks (VELTUserNameIsValid), but a user
-        // an older build stored so is written back as it is.
-        HostileCase{"RunOfBlanksStoredBefore", "a  b", nullptr, nullptr, nullptr, nullptr, 0}),
+        // No new user is given a run of blanks, "." or ".." (VELTUserNameIsValid).
+        HostileCase{"RunOfBlanks", "a  b", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
+        HostileCase{"Dot", ".", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
+        HostileCase{"DotDot", "..", nullptr, nullptr, nullptr, nullptr, VLIB_ERR_BAD_USER_NAME},
+        HostileCase{"ThreeDots", "...", nullptr, nullptr, nullptr, nullptr, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UserNames, Rules) {
@@ -402,10 +434,10 @@ TEST(UserNames, Rules) {
     int valid;
   };
   // Samba folds a run of blanks in a list into one blank: "a  b" reads as
-  // "a b", another name.
-  const Case cases[] = {{"alice", 1}, {chinese64, 1}, {chinese65, 0},   {"-x", 0},    {" x", 0},
-                        {"x ", 0},    {"a/b", 0},     {"a b.c-d_e", 1}, {"", 0},      {"\xC3", 0},
-                        {"a  b", 0},  {"a b c", 1},   {"a   b", 0},     {"a\t\tb", 0}};
+  // "a b", another name. "." and ".." name no home folder of their own.
+  const Case cases[] = {{"alice", 1}, {chinese64, 1},   {chinese65, 0}, {"-x", 0},   {" x", 0},   {"x ", 0},
+                        {"a/b", 0},   {"a b.c-d_e", 1}, {"", 0},        {"\xC3", 0}, {"a  b", 0}, {"a b c", 1},
+                        {"a   b", 0}, {"a\t\tb", 0},    {".", 0},       {"..", 0},   {"...", 1},  {".a", 1}};
   for (const Case &c : cases) EXPECT_EQ(VELTUserNameIsValid(c.name.c_str()), c.valid) << c.name;
   EXPECT_EQ(VELTUserNameIsValid(nullptr), 0);
 }

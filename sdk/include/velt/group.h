@@ -72,7 +72,9 @@ int GroupDbConfSyncTimeSet(VELTGROUPDB *handle);
 // 1 when the group is stored (its stored spelling copied into buffer when
 // given), else 0.
 int VELTGroupDBCheckExists(VELTGROUPDB *handle, const char *key, int keyLength, char *buffer, int bufferSize);
-// Writes one local group, renaming it from oldKey when given; 0 or -1.
+// Writes one local group, renaming it from oldKey when given; 0 or -1. The
+// name must pass VELTGroupNameIsValid, unless it is byte for byte the name
+// of the group stored under oldKey, as an older build may have given it.
 int VELTGroupDBSet(VELTGROUPDB *handle, const char *oldKey, int oldKeyLength, VELTGROUP *group);
 // Deletes a local group with its own id and description records; 0 or -1.
 int VELTGroupDBDelete(VELTGROUPDB *handle, const char *key, int keyLength);

@@ -112,13 +112,16 @@ int VELTUserPushDUserUsed(VLIBSZLIST **list);
 
 // One user in the store.
 int VELTUserDBGet(VELTUSERDB *handle, const char *key, VELTUSER **user);
-// Writes a user's five records, replacing those of oldKey when given.
+// Writes a user's five records, replacing those of oldKey when given. The
+// name must pass VELTUserNameIsValid, unless it is byte for byte the name of
+// the user stored under oldKey, as an older build may have given it.
 int VELTUserDBSet(VELTUSERDB *handle, const char *oldKey, int oldKeyLength, VELTUSER *user);
 int VELTUserDBDelete(VELTUSERDB *handle, const char *key);
 int VELTUserGetByUid(int uid, VELTUSER **user);
 int VELTUserGetFreeUid(VELTUSERDB *handle);
 // 1 when name may be given to a user, new or by a rename: the character
-// rule of names and no run of blanks, which Samba would read as one blank.
+// rule of names, no run of blanks, which Samba would read as one blank, and
+// neither "." nor "..", which name no home folder of their own.
 int VELTUserNameIsValid(const char *name);
 
 // The passwd and shadow lines as records. Each record is one heap block.
