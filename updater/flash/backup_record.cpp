@@ -106,11 +106,11 @@ bool ReadManifest(bool dataLengthsWrittenBack, std::map<std::string, SavedCopyRe
   return true;
 }
 
-// record with a data length past its copy taken as the copy's length
-// (logged), for a restore that writes data lengths back. The reader let
-// such a length through only from a manifest whose check line shows that
-// our own writer wrote it: then the chip's table gave the partition more
-// than it holds, and the whole copy is everything the partition held.
+// The record of name, for a restore that writes data lengths back, with a
+// data length past its copy taken as the copy's length (logged). The reader
+// let such a length through only from a manifest whose check line shows
+// that our own writer wrote it: then the chip's table gave the partition
+// more than it holds, and the whole copy is everything the partition held.
 SavedCopyRecord WithinItsCopy(const std::string &name, SavedCopyRecord record, bool dataLengthsWrittenBack) {
   if (!dataLengthsWrittenBack || record.dataLength <= record.length) return record;
   syslog(LOG_ERR,
